@@ -1,0 +1,95 @@
+// Sound clips, sound sources, positional one-shots and haptics: the data the game writes into.
+// Playing for real is the desktop front end's job, through AudioBackend.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/EngineModule.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SoundClip : public Asset {
+public:
+    static constexpr const char* kAssetType = "SoundClip";
+    int sampleRate = 44100;
+    int channels = 1;
+    std::vector<std::int16_t> samples;  // interleaved
+    float length() const {              // seconds
+        return sampleRate > 0 && channels > 0
+                   ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate * channels)
+                   : 0.0f;
+    }
+};
+
+class AudioSource;
+
+// What a real sound device does with the model's requests.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void play(AudioSource& source) = 0;
+    virtual void stop(AudioSource& source) = 0;
+    virtual void playOneShot(const SoundClip& clip, const Vec3& position, float volume) = 0;
+    virtual void setListener(const Vec3& position, const Quat& rotation) = 0;
+    virtual void vibrate() = 0;
+};
+
+class AudioSource : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "AudioSource";
+    std::shared_ptr<SoundClip> clip;
+    float volume = 1.0f;
+    bool loop = false;
+    bool playOnEnable = false;
+    bool spatial = false;
+
+    void play();   // from the start of `clip`, cutting off what was playing
+    void stop();
+    // True from play() until the clip's length has passed in game time (always, if looping).
+    bool isPlaying() const;
+    double startedAt() const { return mStartedAt; }
+    int playCount() const { return mPlayCount; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    bool mPlaying = false;
+    double mStartedAt = 0.0;
+    int mPlayCount = 0;
+};
+
+struct OneShotRecord {
+    std::string clip;
+    Vec3 position{0.0f};
+    float volume = 1.0f;
+    double time = 0.0;
+};
+
+class AudioSystem : public EngineModule {
+public:
+    // Plays a clip once at a world position, beside every other sound.
+    void playClipAtPoint(const std::shared_ptr<SoundClip>& clip, const Vec3& position,
+                         float volume = 1.0f);
+    void vibrate();  // one default device vibration
+    const std::vector<OneShotRecord>& oneShots() const { return mOneShots; }
+    int vibrationCount() const { return mVibrations; }
+
+    void setBackend(std::unique_ptr<AudioBackend> b) { mBackend = std::move(b); }
+    AudioBackend* backend() const { return mBackend.get(); }
+    void bind(Engine& e) { mEngine = &e; }
+
+private:
+    Engine* mEngine = nullptr;
+    std::unique_ptr<AudioBackend> mBackend;
+    std::vector<OneShotRecord> mOneShots;
+    int mVibrations = 0;
+};
+
+}  // namespace engine

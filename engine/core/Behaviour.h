@@ -1,0 +1,69 @@
+// Base of game behaviours: the engine's steps, contact hooks, routines and delayed calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Component.h"
+#include "Math.h"
+#include "Routine.h"
+
+namespace engine {
+
+class Log;
+struct Time;
+
+// What a contact or trigger callback knows about the other side. The pointers are valid for
+// the duration of the callback only.
+struct Contact {
+    GameObject* other = nullptr;      // the object of the other collider
+    GameObject* otherBody = nullptr;  // the object of the other collider's body (else `other`)
+    GameObject* self = nullptr;       // the object of this side's collider
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+};
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return mEnabled; }
+    void setEnabled(bool on);
+    bool isEnabledSelf() const override { return mEnabled; }
+
+    // Runs `r` at once up to its first wait; it then resumes between frames until it ends,
+    // this behaviour's routines are stopped, or its object is deactivated or destroyed.
+    RoutineId startRoutine(Routine r);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+    // Calls the registered operation `op` after `seconds`; deactivation does not cancel it,
+    // destroying the object does. An unknown name is logged and ignored.
+    void invoke(std::string_view op, float seconds);
+
+    const Time& time() const;
+    Log& log() const;
+
+    // Steps, called by the engine in creation order (see the frame order in Engine.h).
+    virtual void onFirstActive() {}
+    virtual void onPhysicsStep() {}
+    virtual void onFrame() {}
+    virtual void onAfterFrame() {}
+    virtual void onContactBegin(const Contact&) {}
+    virtual void onContactEnd(const Contact&) {}
+    virtual void onTriggerEnter(const Contact&) {}
+    virtual void onTriggerExit(const Contact&) {}
+
+    bool hasStarted() const { return mStarted; }
+
+    // Lifecycle hooks made public so that tests and game code can override them freely.
+    void onCreate() override {}
+    void onEnable() override {}
+    void onDisable() override {}
+    void onDestroy() override {}
+
+private:
+    friend class Engine;
+    bool mEnabled = true;
+    bool mStarted = false;
+    bool mStartQueued = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,399 @@
+// The frame loop, object lifetime, activation, delayed calls and scene records.
+#include "Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr double kStepTolerance = 1e-9;
+}
+
+Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
+    mLog = std::make_unique<Log>(mOptions.consoleLevel, mOptions.logFile, mOptions.logFileLevel);
+    mLog->setCapture(mOptions.captureLog);
+    mRandom.seed(mOptions.seed);
+    mSettings = std::make_unique<Settings>(*mLog, mOptions.dataDir);
+    mTime.fixedDeltaTime = mOptions.fixedDeltaTime;
+    mTime.maxStepsPerFrame = mOptions.maxStepsPerFrame;
+    mRoutines = std::make_unique<RoutineScheduler>(mTime.time, mTime.frameCount, *mLog);
+}
+
+Engine::~Engine() {
+    // Routines first: their frames may hold handles into objects.
+    mRoutines.reset();
+    mInvokes.clear();
+    for (auto& [id, o] : mObjects) o->mDestroyed = true;
+    for (auto& [id, o] : mObjects)
+        for (auto& c : o->mComponents) {
+            c->mDestroyed = true;
+            if (c->mAttached) c->onDestroy();
+        }
+    mModules.clear();
+    mObjects.clear();
+    mGraveyard.clear();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::frame(float dt) {
+    if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;
+    mTime.deltaTime = dt;
+    mTime.time += static_cast<double>(dt);
+    mTime.frameCount++;
+    ++mIterating;
+
+    for (auto& m : mModules) m->onFrameBegin(*this);
+    runPendingStarts();
+
+    mAccumulator += static_cast<double>(dt);
+    const double step = static_cast<double>(mTime.fixedDeltaTime);
+    int steps = 0;
+    while (mAccumulator + kStepTolerance >= step) {
+        if (steps >= mTime.maxStepsPerFrame) {
+            mAccumulator = 0.0;  // drop what a slow frame cannot catch up
+            break;
+        }
+        mAccumulator -= step;
+        ++steps;
+        mTime.fixedTime += step;
+        mTime.fixedStepCount++;
+        runPendingStarts();
+        forEachStarted([](Behaviour& b) { b.onPhysicsStep(); });
+        for (auto& m : mModules) m->onSimulate(*this, mTime.fixedDeltaTime);
+    }
+    if (mAccumulator < 0.0) mAccumulator = 0.0;
+
+    for (auto& m : mModules) m->onInput(*this);
+    runPendingStarts();
+    forEachStarted([](Behaviour& b) { b.onFrame(); });
+
+    mRoutines->resumeDue();
+    runInvokes();
+
+    for (auto& m : mModules) m->onAnimate(*this, dt);
+    runPendingStarts();
+    forEachStarted([](Behaviour& b) { b.onAfterFrame(); });
+
+    for (auto& m : mModules) m->onDraw(*this);
+
+    --mIterating;
+    runDestroys();
+    for (auto& m : mModules) m->onFrameEnd(*this);
+}
+
+template <class Fn>
+void Engine::forEachStarted(Fn&& fn) {
+    ++mIterating;
+    // Behaviours created during the walk are appended; they have not started, so they wait.
+    for (size_t i = 0; i < mBehaviours.size(); ++i) {
+        Behaviour* b = mBehaviours[i];
+        if (b && b->mStarted && !b->isDestroyed() && b->isActiveAndEnabled()) fn(*b);
+    }
+    --mIterating;
+    if (mIterating == 0) std::erase(mBehaviours, nullptr);
+}
+
+void Engine::runPendingStarts() {
+    if (mPendingStart.empty()) return;
+    // Starting may create objects that queue more starts; the index walk picks them up.
+    for (size_t i = 0; i < mPendingStart.size(); ++i) {
+        Behaviour* b = mPendingStart[i].get();
+        if (!b || b->mStarted || !b->isActiveAndEnabled()) continue;
+        b->mStarted = true;
+        b->mStartQueued = false;
+        b->onFirstActive();
+    }
+    // Those no longer active and enabled are queued again when they become so.
+    std::erase_if(mPendingStart, [](const Ref<Behaviour>& r) {
+        Behaviour* b = r.get();
+        if (!b || b->mStarted) return true;
+        if (!b->isActiveAndEnabled()) {
+            b->mStartQueued = false;
+            return true;
+        }
+        return false;
+    });
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void Engine::invoke(Behaviour& target, std::string_view op, float seconds) {
+    const TypeInfo* t = mTypes.typeOf(target);
+    if (!t || t->operations.find(op) == t->operations.end()) {
+        mLog->error("delayed call of unknown operation \"" + std::string(op) + "\" on \"" +
+                    target.gameObject().name() + "\"");
+        return;
+    }
+    mInvokes.push_back({target.ref<Behaviour>(), std::string(op),
+                        mTime.time + static_cast<double>(std::max(0.0f, seconds)),
+                        mInvokeOrder++});
+}
+
+void Engine::runInvokes() {
+    if (mInvokes.empty()) return;
+    // Calls scheduled by a running call wait at least until the next frame.
+    std::vector<Invoke> due;
+    std::vector<Invoke> later;
+    for (auto& inv : mInvokes) {
+        if (!inv.target) continue;  // destroyed: dropped
+        if (mTime.time + RoutineScheduler::kTimeTolerance >= inv.due) due.push_back(std::move(inv));
+        else later.push_back(std::move(inv));
+    }
+    mInvokes = std::move(later);
+    std::stable_sort(due.begin(), due.end(), [](const Invoke& a, const Invoke& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+    for (auto& inv : due) {
+        Behaviour* b = inv.target.get();
+        if (!b) continue;
+        const TypeInfo* t = mTypes.typeOf(*b);
+        auto it = t->operations.find(inv.op);
+        it->second(*b);
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::createUnborn(std::string name, GameObject* parent, SceneId scene) {
+    if (parent) scene = parent->mScene;
+    if (scene < 0 || !this->scene(scene)) {
+        if (mActiveScene < 0 || !this->scene(mActiveScene)) mActiveScene = createScene("scene");
+        scene = mActiveScene;
+    }
+    const std::uint64_t id = mNextObjectId++;
+    auto obj = std::make_shared<GameObject>(*this, id, std::move(name), scene);
+    GameObject& o = *obj;
+    mObjects.emplace(id, std::move(obj));
+    if (parent) {
+        o.mParent = parent;
+        parent->mChildren.push_back(&o);
+    } else {
+        for (auto& s : mScenes)
+            if (s.id == scene) s.roots.push_back(&o);
+    }
+    return o;
+}
+
+GameObject& Engine::createObject(std::string name, GameObject* parent, SceneId scene) {
+    GameObject& o = createUnborn(std::move(name), parent, scene);
+    bringToLife(o);
+    return o;
+}
+
+void Engine::goLive(GameObject& o) {
+    o.mLive = true;
+    for (auto* c : o.mChildren) goLive(*c);
+}
+
+void Engine::bringToLife(GameObject& root) {
+    if (root.mLive) return;
+    goLive(root);
+    // Creation and enable steps, object by object in tree order, only for active objects;
+    // an inactive object gets its creation step when it first becomes active.
+    std::vector<GameObject*> order;
+    auto collect = [&](auto&& self, GameObject& o) -> void {
+        order.push_back(&o);
+        for (auto* c : o.mChildren) self(self, *c);
+    };
+    collect(collect, root);
+    for (GameObject* o : order) {
+        if (o->mDestroyed) continue;
+        auto comps = o->mComponents;
+        for (auto& c : comps) componentAdded(*o, *c);
+    }
+}
+
+void Engine::componentAdded(GameObject& o, Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c))
+        if (std::find(mBehaviours.begin(), mBehaviours.end(), b) == mBehaviours.end())
+            mBehaviours.push_back(b);
+    if (!o.activeInHierarchy() || c.mDestroyed) return;
+    if (!c.mAttached) {
+        c.mAttached = true;
+        c.onCreate();
+    }
+    if (!c.mDestroyed && o.activeInHierarchy()) setComponentState(c, c.isEnabledSelf());
+}
+
+void Engine::setComponentState(Component& c, bool on) {
+    if (c.mEnabledState == on) return;
+    c.mEnabledState = on;
+    if (on) {
+        c.onEnable();
+        if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->mStarted && !b->mStartQueued) {
+            b->mStartQueued = true;
+            mPendingStart.push_back(b->ref<Behaviour>());
+        }
+    } else {
+        c.onDisable();
+    }
+}
+
+void Engine::activeChanged(GameObject& object, bool wasActive) {
+    const bool now = object.activeInHierarchy();
+    if (now == wasActive) return;
+    // Walk the subtree; children that are inactive themselves do not change.
+    auto walk = [&](auto&& self, GameObject& o) -> void {
+        if (!o.mActiveSelf || o.mDestroyed) return;
+        if (!now) mRoutines->stopOnObject(o.mId);
+        auto comps = o.mComponents;
+        for (auto& c : comps) {
+            if (c->mDestroyed) continue;
+            if (now) {
+                if (!c->mAttached) {
+                    c->mAttached = true;
+                    c->onCreate();
+                }
+                if (o.activeInHierarchy()) setComponentState(*c, c->isEnabledSelf());
+            } else {
+                setComponentState(*c, false);
+            }
+        }
+        auto kids = o.mChildren;
+        for (auto* k : kids) self(self, *k);
+    };
+    walk(walk, object);
+}
+
+void Engine::enabledChanged(Behaviour& b) {
+    if (b.isDestroyed() || !b.gameObject().activeInHierarchy()) return;
+    if (!b.mAttached) return;
+    setComponentState(b, b.mEnabled);
+}
+
+void Engine::destroy(GameObject& object, float delay) {
+    if (object.mDestroyed) return;
+    mDestroys.push_back({object.ref(), mTime.time + static_cast<double>(std::max(0.0f, delay))});
+}
+
+void Engine::unlinkFromParent(GameObject& o) {
+    if (o.mParent) {
+        auto& sib = o.mParent->mChildren;
+        sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+        o.mParent = nullptr;
+    } else {
+        moveToScene(o, -2);
+    }
+}
+
+void Engine::killObject(GameObject& o) {
+    // Children first, so that a parent is still whole while its children leave.
+    auto kids = o.mChildren;
+    for (auto* k : kids) killObject(*k);
+    const bool wasActive = o.activeInHierarchy();
+    mRoutines->stopOnObject(o.mId);
+    for (auto& c : o.mComponents) {
+        if (c->mDestroyed) continue;
+        if (wasActive && c->mEnabledState) {
+            c->mEnabledState = false;
+            c->onDisable();
+        }
+    }
+    o.mDestroyed = true;
+    for (auto& c : o.mComponents) {
+        if (c->mDestroyed) continue;
+        c->mDestroyed = true;
+        if (c->mAttached) c->onDestroy();
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            auto it = std::find(mBehaviours.begin(), mBehaviours.end(), b);
+            if (it != mBehaviours.end()) *it = nullptr;
+        }
+    }
+}
+
+void Engine::destroyImmediate(GameObject& object) {
+    if (object.mDestroyed) return;
+    killObject(object);
+    unlinkFromParent(object);
+    // Keep the memory until the end of the frame: the caller may still be inside it.
+    auto collect = [&](auto&& self, GameObject& o) -> void {
+        for (auto* k : o.mChildren) self(self, *k);
+        auto it = mObjects.find(o.mId);
+        if (it != mObjects.end()) {
+            mGraveyard.push_back(it->second);
+            mObjects.erase(it);
+        }
+    };
+    collect(collect, object);
+    if (mIterating == 0) mGraveyard.clear();
+}
+
+void Engine::runDestroys() {
+    std::vector<PendingDestroy> later;
+    auto pending = std::move(mDestroys);
+    mDestroys.clear();
+    for (auto& d : pending) {
+        GameObject* o = d.object.get();
+        if (!o) continue;
+        if (mTime.time + RoutineScheduler::kTimeTolerance >= d.due) destroyImmediate(*o);
+        else later.push_back(std::move(d));
+    }
+    for (auto& d : mDestroys) later.push_back(std::move(d));  // requested by onDestroy hooks
+    mDestroys = std::move(later);
+    std::erase(mBehaviours, nullptr);
+    mGraveyard.clear();
+}
+
+GameObject* Engine::objectById(std::uint64_t id) const {
+    auto it = mObjects.find(id);
+    return it == mObjects.end() ? nullptr : it->second.get();
+}
+
+GameObject* Engine::find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (const auto& s : mScenes)
+        for (GameObject* r : s.roots) {
+            if (r->mDestroyed || r->mName != first || !r->mActiveSelf) continue;
+            GameObject* o = rest.empty() ? r : r->find(rest);
+            if (o && o->activeInHierarchy()) return o;
+        }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- scenes
+
+SceneId Engine::createScene(std::string name) {
+    SceneRecord s;
+    s.id = mNextScene++;
+    s.name = std::move(name);
+    mScenes.push_back(std::move(s));
+    if (mActiveScene < 0) mActiveScene = mScenes.back().id;
+    return mScenes.back().id;
+}
+
+void Engine::destroyScene(SceneId id) {
+    auto it = std::find_if(mScenes.begin(), mScenes.end(), [&](auto& s) { return s.id == id; });
+    if (it == mScenes.end()) return;
+    auto roots = it->roots;
+    for (auto* r : roots) destroyImmediate(*r);
+    it = std::find_if(mScenes.begin(), mScenes.end(), [&](auto& s) { return s.id == id; });
+    if (it != mScenes.end()) mScenes.erase(it);
+    if (mActiveScene == id) mActiveScene = mScenes.empty() ? -1 : mScenes.front().id;
+}
+
+const SceneRecord* Engine::scene(SceneId id) const {
+    for (const auto& s : mScenes)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+void Engine::moveToScene(GameObject& root, SceneId id) {
+    for (auto& s : mScenes) std::erase(s.roots, &root);
+    if (root.mParent) return;
+    for (auto& s : mScenes)
+        if (s.id == id) {
+            s.roots.push_back(&root);
+            auto setScene = [&](auto&& self, GameObject& o) -> void {
+                o.mScene = id;
+                for (auto* c : o.mChildren) self(self, *c);
+            };
+            setScene(setScene, root);
+        }
+}
+
+}  // namespace engine

@@ -1,0 +1,180 @@
+// The engine: owns every object, runs the frame in a fixed order and holds the core services.
+//
+// One frame(dt):
+//   1. scene loads requested earlier complete (modules' onFrameBegin)
+//   2. first-active step of every enabled behaviour that has not had it
+//   3. fixed steps of fixedDeltaTime, as many as the accumulated time holds (at most
+//      maxStepsPerFrame): behaviours' physics step, then the physics world (onSimulate),
+//      which delivers trigger and contact callbacks
+//   4. queued input is delivered (onInput)
+//   5. frame step of every enabled behaviour
+//   6. timed routines whose wait is over resume; delayed calls that are due run
+//   7. value animations advance (onAnimate)
+//   8. after-frame step of every enabled behaviour
+//   9. drawing (onDraw)
+//  10. destroys requested this frame take effect; destroyed objects are freed
+// Behaviours run in creation order within a step. A behaviour's first-active step always
+// comes before its first physics or frame step, also when it was created mid-frame.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Behaviour.h"
+#include "EngineModule.h"
+#include "GameObject.h"
+#include "Log.h"
+#include "Random.h"
+#include "Routine.h"
+#include "Settings.h"
+#include "Time.h"
+#include "TypeRegistry.h"
+
+namespace engine {
+
+struct EngineOptions {
+    float fixedDeltaTime = 0.02f;
+    int maxStepsPerFrame = 8;
+    std::uint64_t seed = 1;
+    std::filesystem::path dataDir;  // empty: settings live in memory only
+    LogLevel consoleLevel = LogLevel::Warning;
+    std::string logFile;
+    LogLevel logFileLevel = LogLevel::Info;
+    bool captureLog = false;
+};
+
+// A loaded scene as the core sees it: a name and its root objects in order.
+struct SceneRecord {
+    SceneId id = 0;
+    std::string name;
+    std::vector<GameObject*> roots;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void frame(float dt);
+
+    // Services
+    const Time& time() const { return mTime; }
+    Log& log() { return *mLog; }
+    Random& random() { return mRandom; }
+    Settings& settings() { return *mSettings; }
+    TypeRegistry& types() { return mTypes; }
+    RoutineScheduler& routines() { return *mRoutines; }
+    const EngineOptions& options() const { return mOptions; }
+
+    // Modules, called in the order they were added
+    template <class M>
+    M& addModule(std::unique_ptr<M> m) {
+        M& r = *m;
+        mModules.push_back(std::move(m));
+        return r;
+    }
+    template <class M>
+    M* findModule() const {
+        for (const auto& m : mModules)
+            if (auto* t = dynamic_cast<M*>(m.get())) return t;
+        return nullptr;
+    }
+
+    // Objects. createObject makes a live object at once (creation and enable steps run);
+    // loaders build with createUnborn and bring the finished tree to life in one go.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr, SceneId scene = -1);
+    GameObject& createUnborn(std::string name, GameObject* parent, SceneId scene);
+    void bringToLife(GameObject& root);
+    // Destroys at the end of this frame, or `delay` seconds from now.
+    void destroy(GameObject& object, float delay = 0.0f);
+    // Destroys at once: handles read empty now; memory is freed at the end of the frame.
+    void destroyImmediate(GameObject& object);
+    // An active object by path of names from a scene root ("Stage/Finishline").
+    GameObject* find(std::string_view path) const;
+    GameObject* objectById(std::uint64_t id) const;
+    size_t objectCount() const { return mObjects.size(); }
+
+    // Scenes as seen by the core; the scene manager gives them names and loading.
+    SceneId createScene(std::string name);
+    void destroyScene(SceneId id);  // destroys every object of the scene at once
+    const SceneRecord* scene(SceneId id) const;
+    const std::vector<SceneRecord>& scenes() const { return mScenes; }
+    SceneId activeScene() const { return mActiveScene; }
+    void setActiveScene(SceneId id) { mActiveScene = id; }
+    void moveToScene(GameObject& root, SceneId id);
+
+    // Delayed calls by operation name (see Behaviour::invoke).
+    void invoke(Behaviour& target, std::string_view op, float seconds);
+    int pendingInvokes() const { return static_cast<int>(mInvokes.size()); }
+
+    // Called by GameObject and Behaviour
+    void activeChanged(GameObject& object, bool wasActive);
+    void componentAdded(GameObject& object, Component& c);
+    void enabledChanged(Behaviour& b);
+    std::uint64_t nextStamp() { return ++mStampCounter; }
+
+    // Runs a contact or trigger hook on every enabled behaviour of `target`, safely.
+    template <class Fn>
+    void forEachBehaviour(GameObject& target, Fn&& fn) {
+        auto comps = target.components();  // copy: callbacks may add or remove components
+        for (auto& c : comps) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && !b->isDestroyed() && b->hasStarted() && b->isActiveAndEnabled()) fn(*b);
+        }
+    }
+
+private:
+    struct Invoke {
+        Ref<Behaviour> target;
+        std::string op;
+        double due = 0.0;
+        std::uint64_t order = 0;
+    };
+    struct PendingDestroy {
+        ObjectRef object;
+        double due = 0.0;
+    };
+
+    void runPendingStarts();
+    void runInvokes();
+    void runDestroys();
+    template <class Fn>
+    void forEachStarted(Fn&& fn);
+    void setComponentState(Component& c, bool shouldBeOn);
+    void goLive(GameObject& o);
+    void killObject(GameObject& o);
+    void unlinkFromParent(GameObject& o);
+
+    EngineOptions mOptions;
+    Time mTime;
+    std::unique_ptr<Log> mLog;
+    Random mRandom;
+    std::unique_ptr<Settings> mSettings;
+    TypeRegistry mTypes;
+    std::unique_ptr<RoutineScheduler> mRoutines;
+    std::vector<std::unique_ptr<EngineModule>> mModules;
+
+    std::unordered_map<std::uint64_t, std::shared_ptr<GameObject>> mObjects;
+    std::vector<std::shared_ptr<GameObject>> mGraveyard;
+    std::vector<Behaviour*> mBehaviours;        // creation order; nulls are compacted later
+    std::vector<Ref<Behaviour>> mPendingStart;
+    std::vector<Invoke> mInvokes;
+    std::vector<PendingDestroy> mDestroys;
+    std::vector<SceneRecord> mScenes;
+    SceneId mActiveScene = -1;
+    SceneId mNextScene = 1;
+    std::uint64_t mNextObjectId = 1;
+    std::uint64_t mStampCounter = 0;
+    std::uint64_t mInvokeOrder = 0;
+    double mAccumulator = 0.0;
+    int mIterating = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// Routes the three log levels to spdlog sinks and keeps counts and captured lines.
+#include "Log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+namespace {
+spdlog::level::level_enum toSpd(LogLevel l) {
+    switch (l) {
+        case LogLevel::Info: return spdlog::level::info;
+        case LogLevel::Warning: return spdlog::level::warn;
+        case LogLevel::Error: return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+}  // namespace
+
+Log::Log(LogLevel consoleLevel, const std::string& file, LogLevel fileLevel) {
+    auto console = std::make_shared<spdlog::sinks::stderr_color_sink_st>();
+    console->set_level(toSpd(consoleLevel));
+    std::vector<spdlog::sink_ptr> sinks{console};
+    if (!file.empty()) {
+        auto f = std::make_shared<spdlog::sinks::basic_file_sink_st>(file, true);
+        f->set_level(toSpd(fileLevel));
+        sinks.push_back(f);
+    }
+    mLogger = std::make_shared<spdlog::logger>("swell",
+                                               sinks.begin(), sinks.end());
+    mLogger->set_level(spdlog::level::trace);
+    mLogger->set_pattern("[%l] %v");
+    mLogger->flush_on(spdlog::level::warn);
+}
+
+Log::~Log() {
+    if (mLogger) mLogger->flush();
+}
+
+void Log::write(LogLevel level, std::string_view text) {
+    mCounts[static_cast<int>(level)]++;
+    if (mCapture) mCaptured.push_back({level, std::string(text)});
+    mLogger->log(toSpd(level), "{}", text);
+}
+
+void Log::info(std::string_view t) { write(LogLevel::Info, t); }
+void Log::warn(std::string_view t) { write(LogLevel::Warning, t); }
+void Log::error(std::string_view t) { write(LogLevel::Error, t); }
+
+bool Log::contains(std::string_view text) const { return countOf(text) > 0; }
+
+int Log::countOf(std::string_view text) const {
+    int n = 0;
+    for (const auto& l : mCaptured)
+        if (l.text.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+void Log::setConsoleLevel(LogLevel level) {
+    if (!mLogger->sinks().empty()) mLogger->sinks().front()->set_level(toSpd(level));
+}
+
+bool parseLogLevel(std::string_view name, LogLevel& out) {
+    if (name == "info") out = LogLevel::Info;
+    else if (name == "warning" || name == "warn") out = LogLevel::Warning;
+    else if (name == "error") out = LogLevel::Error;
+    else return false;
+    return true;
+}
+
+}  // namespace engine

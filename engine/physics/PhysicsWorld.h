@@ -1,0 +1,53 @@
+// The Bullet world behind the bodies and colliders: stepping, contacts, triggers and ray casts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class GameObject;
+class TypeRegistry;
+
+// Every layer but layer 2 ("ignore ray casts").
+inline constexpr std::uint32_t kDefaultRaycastLayers = ~(1u << 2);
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    GameObject* object = nullptr;      // the collider's object
+    GameObject* bodyObject = nullptr;  // the body's object, or the collider's own when static
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float distance = 0.0f;
+};
+
+struct PhysicsImpl;
+
+class PhysicsWorld : public EngineModule {
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+
+    void setGravity(const Vec3& g);
+    Vec3 gravity() const;
+
+    // Nearest hit within maxDistance along `direction`, on the layers of `layerMask`.
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                 std::uint32_t layerMask = kDefaultRaycastLayers) const;
+
+    void onSimulate(Engine& engine, float dt) override;
+
+    PhysicsImpl& impl() { return *mImpl; }
+
+private:
+    std::unique_ptr<PhysicsImpl> mImpl;
+};
+
+void registerPhysicsTypes(TypeRegistry& types);
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// A physics body on an object: velocity, forces, position moves, kinematic flag, frozen rotation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class ForceMode {
+    Force,           // mass-scaled, over the next step
+    Acceleration,    // mass ignored: v += a * dt in the next step
+    Impulse,         // mass-scaled, at once
+    VelocityChange,  // mass ignored: v += dv at once
+};
+
+class PhysicsWorld;
+struct BodyState;
+
+class Rigidbody : public Component {
+public:
+    static constexpr const char* kTypeName = "Rigidbody";
+    Rigidbody();
+    ~Rigidbody() override;
+
+    // Set in the scene; changes after creation go through the setters below.
+    float mass = 1.0f;
+    float drag = 0.0f;          // linear damping per second
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    bool freezeRotationX = false;
+    bool freezeRotationY = false;
+    bool freezeRotationZ = false;
+
+    Vec3 velocity() const;
+    void setVelocity(const Vec3& v);
+    Vec3 angularVelocity() const;         // degrees per second, world axes
+    void setAngularVelocity(const Vec3& v);
+    void addForce(const Vec3& f, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode = ForceMode::Impulse);
+    // The body is at `p` after the next physics step; its velocity is kept.
+    void movePosition(const Vec3& p);
+    void setKinematic(bool on);
+    bool kinematic() const { return isKinematic; }
+    void setUseGravity(bool on);
+    void setMass(float m);
+    void setDrag(float d);
+    // Freezes rotation about world x, y and z independently.
+    void setFreezeRotation(bool x, bool y, bool z);
+    Vec3 position() const;
+
+    BodyState* state() const { return mState.get(); }
+
+protected:
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    std::unique_ptr<BodyState> mState;  // Bullet objects; null before the body exists
+};
+
+}  // namespace engine

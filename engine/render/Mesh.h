@@ -1,0 +1,32 @@
+// Triangle mesh data shared by renderers and mesh colliders.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Bounds {
+    Vec3 center{0.0f};
+    Vec3 extents{0.0f};  // half size
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    Vec3 size() const { return extents * 2.0f; }
+};
+
+class Mesh : public Asset {
+public:
+    static constexpr const char* kAssetType = "Mesh";
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;       // optional; flat shading derives them when empty
+    std::vector<Vec2> uvs;           // optional
+    std::vector<Vec4> colors;        // optional per-vertex colour
+    std::vector<std::uint32_t> indices;  // triangles
+    // Axis-aligned bounds of `positions` in the mesh's own space.
+    Bounds bounds() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+// What the scenes ask to be drawn: meshes, sprites, 3D text labels, particles, animators, cameras.
+// Data only here; the desktop front end draws it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class MeshRenderer : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "MeshRenderer";
+    std::shared_ptr<Mesh> mesh;
+    std::vector<std::shared_ptr<Material>> sharedMaterials;  // slots, as set in the scene
+    bool castShadows = false;
+
+    int materialCount() const { return static_cast<int>(sharedMaterials.size()); }
+    // This object's own copy of the material in `slot` (made on first use, so that
+    // changing it affects no other renderer); nullptr for a slot that does not exist.
+    std::shared_ptr<Material> material(int slot = 0);
+    void setSharedMaterial(int slot, std::shared_ptr<Material> m);  // grows the slots if needed
+    // World-space bounds of the mesh under this object's placement.
+    Bounds worldBounds() const;
+};
+
+class SkinnedMeshRenderer : public MeshRenderer {
+public:
+    static constexpr const char* kTypeName = "SkinnedMeshRenderer";
+};
+
+class SpriteRenderer : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "SpriteRenderer";
+    std::shared_ptr<Sprite> sprite;
+    Vec4 color{1.0f};
+    Vec2 size{1.0f, 1.0f};  // world units
+    bool billboard = true;
+};
+
+// Text floating in the world (a racer's name or rank above its head).
+class TextLabel : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "TextLabel";
+    std::string text;
+    float fontSize = 1.0f;  // world units per line
+    Vec4 color{1.0f};
+    bool billboard = true;
+};
+
+class ParticleEffect : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "ParticleEffect";
+    bool playOnEnable = true;
+    bool looping = true;
+    float rate = 20.0f;        // particles per second
+    float lifetime = 0.6f;
+    float speed = 2.0f;
+    float size = 0.3f;
+    Vec4 color{1.0f};
+    Vec3 direction{0.0f, 1.0f, -1.0f};
+    float spread = 30.0f;      // degrees
+
+    // `withChildren` also plays or stops every particle effect below this object.
+    void play(bool withChildren = true);
+    void stop(bool withChildren = true);
+    bool isPlaying() const { return mPlaying; }
+    double startedAt() const { return mStartedAt; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    bool mPlaying = false;
+    double mStartedAt = 0.0;
+};
+
+class Animator : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "Animator";
+    std::string controller;  // which built-in motion set the renderer applies
+    void setInteger(const std::string& name, int value) { mInts[name] = value; }
+    int getInteger(const std::string& name) const {
+        auto it = mInts.find(name);
+        return it == mInts.end() ? 0 : it->second;
+    }
+    const std::map<std::string, int>& integers() const { return mInts; }
+
+private:
+    std::map<std::string, int> mInts;
+};
+
+class Camera : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "Camera";
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+    Vec4 background{0.45f, 0.75f, 0.95f, 1.0f};
+};
+
+// A light for the whole scene: one direction plus ambient.
+class DirectionalLight : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "DirectionalLight";
+    Vec4 color{1.0f};
+    float intensity = 1.0f;
+    Vec4 ambient{0.4f, 0.4f, 0.45f, 1.0f};
+};
+
+}  // namespace engine

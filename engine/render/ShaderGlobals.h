@@ -1,0 +1,32 @@
+// Global shader values by property identifier ("_CurvatureStrength" and friends).
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class ShaderGlobals : public EngineModule {
+public:
+    // The same name always gives the same identifier.
+    int propertyId(std::string_view name);
+    const std::string& propertyName(int id) const;
+    void setFloat(int id, float v);
+    void setVector(int id, const Vec4& v);
+    float getFloat(int id) const;     // 0 when never set
+    Vec4 getVector(int id) const;     // (0,0,0,0) when never set
+    bool hasFloat(int id) const;
+    bool hasVector(int id) const;
+
+private:
+    std::vector<std::string> mNames;
+    std::map<int, float> mFloats;
+    std::map<int, Vec4> mVectors;
+};
+
+}  // namespace engine

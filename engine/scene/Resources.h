@@ -1,0 +1,52 @@
+// Assets by type and name from the assets folder, cached until unloaded.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Asset.h"
+#include "engine/core/EngineModule.h"
+
+namespace engine {
+
+class Engine;
+
+// Where each asset type lives (relative to the assets root) and which files it reads:
+//   Prefab      prefabs/NAME.json          Mesh      meshes/NAME.json (or built-in "cube"...)
+//   Material    materials/NAME.json        Texture   textures/NAME.png
+//   Sprite      sprites/NAME.png           SoundClip sounds/NAME.wav
+//   TextAsset   text/NAME.txt              records   config/NAME.json ({"type": ..., fields})
+class Resources : public EngineModule {
+public:
+    Resources(Engine& engine, std::filesystem::path root);
+
+    // The asset of type T named `name`, loaded on first use; nullptr (and one error in the
+    // log) when there is none or its file is bad.
+    template <class T>
+    std::shared_ptr<T> load(std::string_view name) {
+        return std::dynamic_pointer_cast<T>(loadTyped(T::kAssetType, name));
+    }
+    std::shared_ptr<Asset> loadTyped(std::string_view type, std::string_view name);
+    // Marks the asset gone (holders see alive() == false); the next load reads it afresh.
+    void unload(std::string_view type, std::string_view name);
+    void unloadAll();
+
+    const std::filesystem::path& root() const { return mRoot; }
+
+private:
+    Engine& mEngine;
+    std::filesystem::path mRoot;
+    std::map<std::string, std::shared_ptr<Asset>, std::less<>> mCache;  // "Type:name"
+};
+
+// A plain text file (the robots' name list).
+class TextAsset : public Asset {
+public:
+    static constexpr const char* kAssetType = "TextAsset";
+    std::string text;
+};
+
+}  // namespace engine

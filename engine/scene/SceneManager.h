@@ -1,0 +1,63 @@
+// Loading and unloading of scene files beside each other, and objects that survive loads.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+class Engine;
+
+struct AsyncOperation {
+    bool isDone = false;
+};
+
+struct SceneHandle {
+    SceneId id = -1;
+    std::string name;
+    bool valid() const { return id >= 0; }
+};
+
+class SceneManager : public EngineModule {
+public:
+    SceneManager(Engine& engine, std::filesystem::path scenesDir);
+
+    // Loads a scene file at once and makes it the active scene (start-up). False on failure.
+    bool loadScene(std::string_view name);
+    // Requests a scene beside the open ones; it comes alive at the next frame boundary.
+    // A name with no file logs an error and loads nothing.
+    void loadSceneAdditive(std::string_view name);
+    // Deactivation is the caller's business; the objects go and isDone turns true after at
+    // least one frame.
+    std::shared_ptr<AsyncOperation> unloadSceneAsync(SceneId id);
+
+    int sceneCount() const;
+    SceneHandle sceneAt(int index) const;  // load order
+    std::vector<GameObject*> rootObjects(SceneId id) const;
+    SceneHandle activeScene() const;
+    // Moves a root object (with its children) into a scene that is never unloaded.
+    void dontDestroyOnLoad(GameObject& object);
+    bool sceneExists(std::string_view name) const;  // is there a file for it
+
+    void onFrameBegin(Engine& engine) override;
+
+private:
+    struct PendingUnload {
+        SceneId id;
+        std::shared_ptr<AsyncOperation> op;
+        std::uint64_t requestedFrame;
+    };
+    Engine& mEngine;
+    std::filesystem::path mDir;
+    std::vector<std::string> mPendingLoads;
+    std::vector<PendingUnload> mPendingUnloads;
+    SceneId mPersistent = -1;
+};
+
+}  // namespace engine
