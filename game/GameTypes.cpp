@@ -1,0 +1,27 @@
+// Every game type, registered once.
+#include "game/GameTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameConfig.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/Success.h"
+#include "game/flow/SurfingPlay.h"
+#include "game/race/PlayerManager.h"
+#include "game/surfer/Hero.h"
+#include "game/surfer/TouchPad.h"
+
+namespace game {
+
+void registerGameTypes(engine::TypeRegistry& types) {
+    GameConfig::registerType(types);
+    AudioManager::registerType(types);
+    Hero::registerType(types);
+    TouchPad::registerType(types);
+    SurfingPlay::registerType(types);
+    GameCamera::registerType(types);
+    Success::registerType(types);
+    PlayerManager::registerType(types);
+}
+
+}  // namespace game

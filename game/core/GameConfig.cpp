@@ -1,0 +1,45 @@
+// Loading and caching of the configuration record.
+#include "game/core/GameConfig.h"
+
+#include "engine/core/Engine.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/Services.h"
+
+namespace game {
+
+std::shared_ptr<GameConfig> MyGame::gameConfig;
+
+std::shared_ptr<GameConfig> GameConfig::Load(engine::Engine& engine) {
+    return engine::resources(engine).load<GameConfig>("GameConfig");
+}
+
+std::shared_ptr<GameConfig> MyGame::Config(engine::Engine& engine) {
+    if (!engine::assetExists(gameConfig)) gameConfig = GameConfig::Load(engine);
+    return gameConfig;
+}
+
+void GameConfig::registerType(engine::TypeRegistry& types) {
+    types.record<GameConfig>(kAssetType)
+        .field("VideoCoinChancePerDay", &GameConfig::VideoCoinChancePerDay)
+        .field("TipboxPrefab", &GameConfig::TipboxPrefab)
+        .field("TipboxShowTime", &GameConfig::TipboxShowTime)
+        .field("tailEffect", &GameConfig::tailEffect)
+        .field("GoldEffect", &GameConfig::GoldEffect)
+        .field("LeftMoveEffect", &GameConfig::LeftMoveEffect)
+        .field("RightMoveEffect", &GameConfig::RightMoveEffect)
+        .field("DeadEffect", &GameConfig::DeadEffect)
+        .field("SpeedUpRayEffect", &GameConfig::SpeedUpRayEffect)
+        .field("BombEffect", &GameConfig::BombEffect)
+        .field("StartGreen", &GameConfig::StartGreen)
+        .field("StartRed", &GameConfig::StartRed)
+        .field("Gold", &GameConfig::Gold)
+        .field("WaveNormal", &GameConfig::WaveNormal)
+        .field("WavePerfect", &GameConfig::WavePerfect)
+        .field("Flydown", &GameConfig::Flydown)
+        .field("Success", &GameConfig::Success)
+        .field("AgainstWood", &GameConfig::AgainstWood)
+        .field("AgainstBounce", &GameConfig::AgainstBounce)
+        .field("Dead", &GameConfig::Dead);
+}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+// One lazily created instance per type, made only by Create.
+#pragma once
+
+#include <memory>
+
+namespace game {
+
+template <class T>
+class Singleton {
+public:
+    Singleton() = delete;
+
+    // Makes a new T (its constructor may be private if T befriends Singleton<T>) and keeps it,
+    // replacing whatever was kept. If construction throws, the kept instance stays.
+    static void Create() {
+        std::shared_ptr<T> made(new T());
+        _instance = std::move(made);
+    }
+    // The kept instance, or nullptr; never creates one.
+    static std::shared_ptr<T> Instance() { return _instance; }
+    // Forgets the instance; whoever still holds it keeps using it.
+    static void Destroy() { _instance.reset(); }
+
+private:
+    static inline std::shared_ptr<T> _instance;
+};
+
+}  // namespace game

@@ -1,0 +1,252 @@
+// Screens of one level and the race's start and end.
+#include "game/flow/SurfingPlay.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Engine.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Services.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/AudioManager.h"
+#include "game/core/Format.h"
+#include "game/core/GameConfig.h"
+#include "game/flow/GameCamera.h"
+#include "game/race/PlayerManager.h"
+#include "game/surfer/Hero.h"
+#include "game/surfer/TouchPad.h"
+
+namespace game {
+
+engine::Ref<SurfingPlay> SurfingPlay::Instance;
+
+namespace {
+constexpr int kLevelCount = 5;
+const engine::Vec4 kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
+const engine::Vec4 kOpaqueWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const engine::Vec4 kClearWhite{1.0f, 1.0f, 1.0f, 0.0f};
+
+std::string stageName(int level) { return "level-" + std::to_string(level); }
+}  // namespace
+
+void SurfingPlay::setLevel(int level) {
+    mLevel = level;
+    engine().settings().setInt("LEVEL", mLevel);
+}
+
+int SurfingPlay::levelWithStage(int level) {
+    if (level == 1 || engine::sceneManager(engine()).sceneExists(stageName(level))) return level;
+    log().warn("no stage scene \"" + stageName(level) + "\" for level " + std::to_string(level) +
+               ": playing level 1");
+    return 1;
+}
+
+void SurfingPlay::showObject(const engine::ObjectRef& o, bool shown) {
+    if (engine::GameObject* g = o.get()) g->setActive(shown);
+}
+
+void SurfingPlay::setProgress(float fill) {
+    if (std::isnan(fill)) fill = 0.0f;
+    if (auto* bar = LevelProgress.get()) bar->setFillAmount(engine::clampf(fill, 0.0f, 1.0f));
+}
+
+void SurfingPlay::onCreate() {
+    Instance = ref<SurfingPlay>();
+    if (Hero* player = Player.get()) player->IsPlayer = true;
+    setLevel(levelWithStage(engine().settings().getInt("LEVEL", 1)));
+}
+
+void SurfingPlay::onFirstActive() {
+    if (Hero* player = Player.get()) player->pauseEffect();
+    setProgress(0.0f);
+    startRoutine(ResetStageTask());
+    if (auto* t = LowLevel.get()) t->text = std::to_string(mLevel);
+    if (auto* t = HighLevel.get()) t->text = std::to_string(mLevel + 1);
+    showObject(Logo, true);
+    showObject(CountDown, false);
+}
+
+void SurfingPlay::onFrame() {
+    // Development shortcut: holding A skips a level every frame.
+    if (engine::ui(engine()).keyHeld("a")) nextLevel();
+}
+
+void SurfingPlay::onStartClicked() {
+    std::string name = NameField ? NameField->text : std::string();
+    if (name.empty()) name = "Guest";
+    if (Hero* player = Player.get()) player->setName(name);
+    startRoutine(countDown());
+}
+
+void SurfingPlay::onGuideStartClicked() {
+    showObject(Guide, false);
+    engine().settings().setInt("NEW", 0);
+    onStartClicked();
+}
+
+void SurfingPlay::loadLevel() { startRoutine(ResetStageTask()); }
+
+void SurfingPlay::initUI() {
+    showObject(Continue, false);
+    showObject(Success, false);
+    showObject(Logo, false);
+    if (auto* r = RankSelf.get()) r->gameObject().setActive(false);
+    setProgress(0.0f);
+    for (engine::Text* t : {LowLevel.get(), HighLevel.get()})
+        if (t) t->color = kOpaqueBlack;
+    if (auto* t = LowLevel.get()) t->text = std::to_string(mLevel);
+    if (auto* t = HighLevel.get()) t->text = std::to_string(mLevel + 1);
+}
+
+engine::Routine SurfingPlay::countDown() {
+    if (auto* field = NameField.get()) field->gameObject().setActive(false);
+    initUI();
+    engine::GameObject* badge = CountDown.get();
+    if (!badge) co_return;
+    badge->setActive(true);
+    engine::Text* t = badge->getComponentInChildren<engine::Text>();
+    engine::Ref<engine::Text> text = t ? t->ref<engine::Text>() : engine::Ref<engine::Text>();
+    engine::ObjectRef badgeRef = badge->ref();
+    engine::Tweens& tweens = engine::tweens(engine());
+    if (text) text->fontSize = 90.0f;
+    badge->setLocalScale(engine::Vec3(0.5f));
+    int total = 3;
+    do {
+        if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
+            AudioManager::Instance->playEffect(cfg->StartRed);
+        if (text) text->text = std::to_string(total);
+        if (badgeRef) tweens.scaleTo(*badgeRef, engine::Vec3(1.0f), 0.85f);
+        co_await engine::wait(1.0f);
+        total = total - 1;
+        if (badgeRef) badgeRef->setLocalScale(engine::Vec3(0.5f));
+    } while (total >= 1);
+
+    if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
+        AudioManager::Instance->playEffect(cfg->StartGreen);
+    if (text) {
+        text->text = "GO!";
+        text->fontSize = 69.0f;
+    }
+    if (badgeRef) tweens.scaleTo(*badgeRef, engine::Vec3(2.0f, 2.0f, 1.0f), 0.85f);
+    co_await engine::wait(0.4f);
+
+    engine::Image* image = badgeRef ? badgeRef->getComponent<engine::Image>() : nullptr;
+    if (image) tweens.colorTo(*image, kClearWhite, 0.4f);
+    if (text) tweens.colorTo(*text, kClearWhite, 0.4f);
+    co_await engine::wait(0.5f);
+
+    if (badgeRef)
+        if (auto* img = badgeRef->getComponent<engine::Image>()) img->color = kOpaqueWhite;
+    if (text) text->color = kOpaqueWhite;
+    if (badgeRef) badgeRef->setActive(false);
+    startGame();
+}
+
+void SurfingPlay::startGame() {
+    IsGameStart = true;
+    if (auto* pad = TouchPad.get()) pad->setEnabled(true);
+    Hero* player = Player.get();
+    mStartZ = player ? player->gameObject().position().z : 0.0f;
+    engine::GameObject* finish = engine().find("Stage/Finishline");
+    if (finish) {
+        const float finishZ = finish->position().z;
+        TotalDistance = finishZ - mStartZ;
+        if (auto* t = DistanceText.get())
+            t->text = shortDecimal(TotalDistance) + "|||" + shortDecimal(finishZ);
+    } else {
+        // Without a finish line the race cannot be measured; it can still end by sinking.
+        log().error("no finish line at \"Stage/Finishline\" in the loaded stage");
+        TotalDistance = std::numeric_limits<float>::infinity();
+    }
+    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameStart();
+    if (player) player->playEffect();
+}
+
+void SurfingPlay::showSuccess() {
+    if (!IsGameStart) return;
+    IsGameStart = false;
+    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
+    if (Hero* player = Player.get()) player->GameOver();
+    showObject(Success, true);
+}
+
+void SurfingPlay::showContinue() {
+    if (!IsGameStart) return;
+    IsGameStart = false;
+    if (auto* pad = TouchPad.get()) pad->setEnabled(false);
+    showObject(Continue, true);
+    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
+    if (Hero* player = Player.get()) player->GameOver();
+}
+
+void SurfingPlay::nextLevel() {
+    setLevel(mLevel + 1);
+    setLevel(mLevel > kLevelCount ? mLevel - kLevelCount : mLevel);
+    startRoutine(ResetStageTask());
+    showObject(Success, false);
+    setProgress(0.0f);
+    if (auto* field = NameField.get()) field->gameObject().setActive(true);
+    showObject(Logo, true);
+    if (Hero* player = Player.get()) player->Reset();
+    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->Reset();
+}
+
+void SurfingPlay::continueThisLevel() {
+    showObject(Continue, false);
+    setProgress(0.0f);
+    if (auto* field = NameField.get()) field->gameObject().setActive(true);
+    showObject(Logo, true);
+    if (Hero* player = Player.get()) player->Reset();
+    if (PlayerManager* pm = PlayerManager::Instance.get()) pm->Reset();
+    if (auto* camera = GameCamera.get()) camera->Reset();
+}
+
+engine::Routine SurfingPlay::ResetStageTask() {
+    engine::SceneManager& scenes = engine::sceneManager(engine());
+    std::vector<engine::SceneHandle> stages;
+    for (int i = 0; i < scenes.sceneCount(); ++i) {
+        engine::SceneHandle s = scenes.sceneAt(i);
+        if (s.name.rfind("level", 0) == 0) stages.push_back(s);
+    }
+    for (const engine::SceneHandle& stage : stages) {
+        for (engine::GameObject* root : scenes.rootObjects(stage.id)) root->setActive(false);
+        std::shared_ptr<engine::AsyncOperation> op = scenes.unloadSceneAsync(stage.id);
+        while (op && !op->isDone) co_await engine::nextFrame();
+        op.reset();
+    }
+    // The level may have changed while the old stages went; the newest number wins.
+    if (const int playable = levelWithStage(mLevel); playable != mLevel) setLevel(playable);
+    scenes.loadSceneAdditive(stageName(mLevel));
+}
+
+void GuidePanel::onCreate() {
+    if (engine().settings().getInt("NEW", 1) == 0) gameObject().setActive(false);
+}
+
+void SurfingPlay::registerType(engine::TypeRegistry& types) {
+    types.component<SurfingPlay>(kTypeName)
+        .field("GameCamera", &SurfingPlay::GameCamera)
+        .field("Continue", &SurfingPlay::Continue)
+        .field("LevelProgress", &SurfingPlay::LevelProgress)
+        .field("LowLevel", &SurfingPlay::LowLevel)
+        .field("HighLevel", &SurfingPlay::HighLevel)
+        .field("Success", &SurfingPlay::Success)
+        .field("Player", &SurfingPlay::Player)
+        .field("Logo", &SurfingPlay::Logo)
+        .field("RankSelf", &SurfingPlay::RankSelf)
+        .field("DistanceText", &SurfingPlay::DistanceText)
+        .field("SpeedScreenEffect", &SurfingPlay::SpeedScreenEffect)
+        .field("NameField", &SurfingPlay::NameField)
+        .field("CountDown", &SurfingPlay::CountDown)
+        .field("Guide", &SurfingPlay::Guide)
+        .field("TouchPad", &SurfingPlay::TouchPad)
+        .operation("onStartClicked", &SurfingPlay::onStartClicked)
+        .operation("onGuideStartClicked", &SurfingPlay::onGuideStartClicked)
+        .operation("nextLevel", &SurfingPlay::nextLevel)
+        .operation("continueThisLevel", &SurfingPlay::continueThisLevel)
+        .operation("loadLevel", &SurfingPlay::loadLevel);
+    types.component<GuidePanel>(GuidePanel::kTypeName);
+}
+
+}  // namespace game

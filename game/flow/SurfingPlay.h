@@ -1,0 +1,91 @@
+// The play controller: level number, start screen, countdown, race start and end, next or retry.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace game {
+
+class GameCamera;
+class Hero;
+class TouchPad;
+
+class SurfingPlay : public engine::Behaviour {
+public:
+    static constexpr const char* kTypeName = "SurfingPlay";
+    static engine::Ref<SurfingPlay> Instance;
+
+    // Set in the scene
+    engine::Ref<game::GameCamera> GameCamera;
+    engine::ObjectRef Continue;
+    engine::Ref<engine::Image> LevelProgress;
+    engine::Ref<engine::Text> LowLevel;
+    engine::Ref<engine::Text> HighLevel;
+    engine::ObjectRef Success;
+    engine::Ref<Hero> Player;
+    engine::ObjectRef Logo;
+    engine::Ref<engine::Text> RankSelf;
+    engine::Ref<engine::Text> DistanceText;
+    engine::ObjectRef SpeedScreenEffect;
+    engine::Ref<engine::InputField> NameField;
+    engine::ObjectRef CountDown;
+    engine::ObjectRef Guide;
+    engine::Ref<game::TouchPad> TouchPad;
+
+    bool IsGameStart = false;
+    float TotalDistance = 0.0f;
+
+    // The level number; writing it also stores it as "LEVEL".
+    int Level() const { return mLevel; }
+    void setLevel(int level);
+
+    // Interface buttons
+    void onStartClicked();
+    void onGuideStartClicked();
+    void nextLevel();
+    void continueThisLevel();
+    void loadLevel();
+
+    // Called by the player's surfer
+    void showSuccess();
+    void showContinue();
+    // Progress bar fill, kept within 0..1 (a NaN reads as 0).
+    void setProgress(float fill);
+
+    void initUI();
+    void startGame();
+
+    void onCreate() override;
+    void onFirstActive() override;
+    void onFrame() override;
+
+    static void registerType(engine::TypeRegistry& types);
+
+    // The stage loader: unloads every stage scene one after another, then requests the stage
+    // of the current level.
+    engine::Routine ResetStageTask();
+
+private:
+    engine::Routine countDown();
+    void showObject(const engine::ObjectRef& o, bool shown);
+    // The level itself when its stage scene exists, else 1 (with a warning).
+    int levelWithStage(int level);
+
+    float mStartZ = 0.0f;
+    int mLevel = 1;
+};
+
+// Shows the first-run guide at launch only while the stored "NEW" is not 0.
+class GuidePanel : public engine::Behaviour {
+public:
+    static constexpr const char* kTypeName = "GuidePanel";
+    void onCreate() override;
+};
+
+}  // namespace game

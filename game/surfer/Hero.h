@@ -1,0 +1,119 @@
+// A racer, the player's or a robot's: its record, lifecycle, effects, labels, steering and push.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+class TypeRegistry;
+class Material;
+}  // namespace engine
+
+namespace game {
+
+using engine::GameObject;
+using engine::ObjectRef;
+using engine::Ref;
+using engine::Vec2;
+using engine::Vec3;
+
+class Hero : public engine::Behaviour {
+public:
+    static constexpr const char* kTypeName = "Hero";
+
+    // Set in the scene
+    Ref<engine::Rigidbody> Board;
+    float MaxForce = 10.0f;
+    float MinForce = 0.1f;
+    float AccelerationForce = 0.05f;
+    float AISpeedAdd = 5.0f;
+    float RotateSpeed = 5.0f;  // degrees per physics step in flight; carries over between flights
+    float MaxRotateSpeed = 15.0f;
+    float MaxForwardSpeed = 33.0f;
+    Ref<engine::ParticleEffect> p1, p2, p3;
+    ObjectRef LeftMoveEffect, RightMoveEffect;
+    Ref<engine::Animator> BodyAnimation;
+    Ref<engine::SkinnedMeshRenderer> Render;
+    Ref<engine::SkinnedMeshRenderer> HairRender;
+    Ref<engine::MeshRenderer> BoardRender;
+    ObjectRef FlagName;
+    Ref<engine::SpriteRenderer> Flag;
+    Ref<engine::TextLabel> Name;
+    Ref<engine::TextLabel> Rank;
+    ObjectRef crown;
+
+    // Set by the play controller and the race manager
+    bool IsPlayer = false;
+    bool ReachFinishLine = false;
+
+    // Called by other parts of the game
+    const std::string& getName() const { return mName; }
+    void setName(const std::string& name);
+    void SetColorAndName(const std::shared_ptr<engine::Material>& board,
+                         const std::shared_ptr<engine::Material>& body,
+                         const std::shared_ptr<engine::Material>& hair, const std::string& name,
+                         int flag);
+    void SetRank(int rank);
+    void hideRank();
+    void Reset();
+    void GameOver();
+    void playEffect();
+    void pauseEffect();
+    void touchDown(const engine::PointerEvent& e);
+    void touchDrag(const engine::PointerEvent& e);
+    void touchUp(const engine::PointerEvent& e);
+    void moveLeftRight(float deltaX);
+    void startSearchRoad() {}  // robots' driving arrives with the race
+
+    // Engine steps
+    void onFirstActive() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onPhysicsStep() override;
+    void onAfterFrame() override;
+
+    // Read by tests and the report
+    float force() const { return mForce; }
+    bool pressing() const { return mPressing; }
+    bool inFlight() const { return mCanFlip; }
+    bool canAddForceForward() const { return mCanAddForceForward; }
+    const Vec3& planDir() const { return mPlanDir; }
+    const Vec3& originPos() const { return mOriginPos; }
+
+    static void registerType(engine::TypeRegistry& types);
+
+private:
+    void delayPlay();
+    void ResetHero();
+    void showLeftMoveEffect();
+    void showRightMoveEffect();
+    void showMoveEffect(GameObject* effect);
+    bool isHighFromPlan() const;
+    void setSpeedUpEffectVisible(bool visible);
+    void flyWithFingerDown();
+    void flyWithFingerUp();
+    void push();
+    void setDirection(int direction);
+    void stopBody();
+    float turnedAway() const;  // degrees between the course direction and the nose
+    engine::Routine resumeForward();
+    void showContinue();
+
+    float mForce = 10.0f;
+    bool mPressing = false;
+    bool mCanFlip = false;
+    bool mCanAddForceForward = true;
+    Vec2 mStartPos{0.0f};
+    Vec3 mOriginPos{0.0f};
+    Vec3 mOriginAngles{0.0f};
+    Vec3 mPlanDir{0.0f};
+    std::string mName;
+};
+
+}  // namespace game

@@ -1,0 +1,176 @@
+// The surfer on the water: drag steering, the push along the nose, flight spin and race progress.
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Services.h"
+#include "game/core/Format.h"
+#include "game/flow/SurfingPlay.h"
+#include "game/surfer/Hero.h"
+
+namespace game {
+
+namespace {
+constexpr float kDragThreshold = 10.0f;    // pixels of horizontal travel per steering step
+constexpr float kDragScale = 0.025f;       // world units per pixel
+constexpr float kBandEdge = 10.0f;         // the racing band is |x| < 10
+constexpr float kResetHeroDelay = 0.3f;
+constexpr float kStraightenStop = 5.0f;    // degrees
+constexpr float kStraightenRate = 9.0f;    // per second of frame time
+constexpr float kSpeedUpAlignment = 1.0f;  // degrees
+constexpr float kHeightLimitDown = 6.0f;
+constexpr float kHeightLimitUp = 5.0f;
+constexpr std::uint32_t kWaterMask = 1u << 4;
+constexpr float kSinkDepth = -5.0f;
+constexpr float kSpinUp = 0.04f;
+constexpr float kSpinDown = 0.02f;
+constexpr float kFlightPush = 0.3f;
+}  // namespace
+
+void Hero::touchDown(const engine::PointerEvent& e) {
+    mPressing = true;
+    mStartPos = e.position;
+    invoke("ResetHero", kResetHeroDelay);
+}
+
+void Hero::touchDrag(const engine::PointerEvent& e) {
+    const float dx = e.position.x - mStartPos.x;
+    if (std::fabs(dx) <= kDragThreshold || mCanFlip) return;
+    mStartPos = e.position;
+    const Vec3 pos = gameObject().position();
+    const float x = pos.x + dx * kDragScale;
+    if (!(x > -kBandEdge && x < kBandEdge)) return;
+    if (auto* body = Board.get()) body->movePosition({x, pos.y, pos.z});
+    if (dx > 0.0f) {
+        showRightMoveEffect();
+        if (auto* o = LeftMoveEffect.get()) o->setActive(false);
+        setDirection(2);
+    } else {
+        if (auto* o = RightMoveEffect.get()) o->setActive(false);
+        showLeftMoveEffect();
+        setDirection(1);
+    }
+}
+
+void Hero::touchUp(const engine::PointerEvent&) {
+    mPressing = false;
+    if (auto* o = RightMoveEffect.get()) o->setActive(false);
+    if (auto* o = LeftMoveEffect.get()) o->setActive(false);
+    if (!mCanFlip) startRoutine(resumeForward());
+    setDirection(0);
+}
+
+engine::Routine Hero::resumeForward() {
+    const engine::Quat target(1.0f, 0.0f, 0.0f, 0.0f);
+    while (turnedAway() > kStraightenStop) {
+        const float t = engine::clampf(time().deltaTime * kStraightenRate, 0.0f, 1.0f);
+        gameObject().setRotation(engine::nlerp(gameObject().rotation(), target, t));
+        co_await engine::nextFrame();
+    }
+    gameObject().setRotation(target);
+}
+
+void Hero::moveLeftRight(float deltaX) {
+    if (mCanFlip) return;
+    const Vec3 pos = gameObject().position();
+    const float x = engine::clampf(pos.x + deltaX, -kBandEdge, kBandEdge);
+    if (auto* body = Board.get()) body->movePosition({x, pos.y, pos.z});
+}
+
+bool Hero::isHighFromPlan() const {
+    engine::RaycastHit hit;
+    const Vec3 origin = gameObject().position() + Vec3(0.0f, 0.5f, 0.0f);
+    return !engine::physics(engine()).raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 1.0f, hit,
+                                              kWaterMask);
+}
+
+void Hero::setSpeedUpEffectVisible(bool visible) {
+    if (!IsPlayer) return;
+    SurfingPlay* play = SurfingPlay::Instance.get();
+    if (!play) return;
+    if (GameObject* effect = play->SpeedScreenEffect.get()) effect->setActive(visible);
+}
+
+void Hero::push() {
+    if (auto* body = Board.get())
+        body->addForce(gameObject().forward() * mForce, engine::ForceMode::Acceleration);
+}
+
+void Hero::flyWithFingerDown() {
+    RotateSpeed = RotateSpeed + (MaxRotateSpeed - RotateSpeed) * kSpinUp;
+    gameObject().rotateLocal(engine::kWorldRight, -RotateSpeed);
+    if (auto* body = Board.get())
+        body->addForce(mPlanDir * (mForce * kFlightPush), engine::ForceMode::Acceleration);
+}
+
+void Hero::flyWithFingerUp() {
+    RotateSpeed = RotateSpeed * (1.0f - kSpinDown);
+    gameObject().rotateLocal(engine::kWorldRight, -RotateSpeed);
+}
+
+void Hero::onPhysicsStep() {
+    SurfingPlay* play = SurfingPlay::Instance.get();
+    if (!play) return;
+    if (auto* text = play->DistanceText.get()) {
+        text->text = play->gameObject().name();
+        if (!play->enabled()) {
+            text->text = "false???";
+            play->setEnabled(true);
+        }
+    }
+    engine::Rigidbody* body = Board.get();
+    const float dt = time().fixedDeltaTime;
+
+    if (!play->IsGameStart || ReachFinishLine) {
+        setSpeedUpEffectVisible(false);
+        if (body) body->setVelocity(engine::lerp(body->velocity(), Vec3(0.0f), dt));
+        return;
+    }
+    const float speed = body ? glm::length(body->velocity()) : 0.0f;
+    const float y = gameObject().position().y;
+
+    if (mPressing) {
+        if (mCanFlip) flyWithFingerDown();
+        if (!mCanAddForceForward) {
+            setSpeedUpEffectVisible(false);
+            return;
+        }
+        if (speed > MaxForwardSpeed || y > kHeightLimitDown) return;
+        if (turnedAway() < kSpeedUpAlignment) setSpeedUpEffectVisible(true);
+        if (isHighFromPlan()) return;
+        mForce = engine::clampf(mForce + AccelerationForce, MinForce, MaxForce);
+        push();
+        return;
+    }
+
+    setSpeedUpEffectVisible(false);
+    if (mCanFlip) flyWithFingerUp();
+    if (!mCanAddForceForward) return;
+    const float cap = MaxForwardSpeed + (IsPlayer ? 0.0f : AISpeedAdd);
+    if (speed > cap || y > kHeightLimitUp || isHighFromPlan()) return;
+    mForce = engine::clampf(mForce - AccelerationForce, MinForce, MaxForce);
+    log().info(shortDecimal(mForce));
+    push();
+}
+
+void Hero::onAfterFrame() {
+    SurfingPlay* play = SurfingPlay::Instance.get();
+    if (!play) return;
+    if (play->IsGameStart) {
+        const float z = gameObject().position().z;
+        if (IsPlayer) play->setProgress(z / play->TotalDistance);
+        if (z >= play->TotalDistance) {
+            ReachFinishLine = true;
+            if (auto* body = Board.get())
+                body->setVelocity(engine::lerp(body->velocity(), Vec3(0.0f), time().deltaTime));
+            if (IsPlayer) play->showSuccess();
+            else return;
+        }
+    }
+    if (IsPlayer && gameObject().position().y < kSinkDepth) {
+        log().info("Hero is under water");
+        play->showContinue();
+    }
+}
+
+}  // namespace game
