@@ -1,0 +1,35 @@
+// A pilot that plays like a person with one finger: presses start, holds the finger, steers away
+// from what lies ahead, and presses next or retry on the end screens.
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace swell {
+
+class Autopilot {
+public:
+    // Call before every frame; it only queues pointer events and button clicks.
+    void beforeFrame(engine::Engine& e);
+    int buttonsPressed() const { return mPresses; }
+
+private:
+    enum class Screen { Start, Countdown, Racing, Result, Continue };
+    Screen look(engine::Engine& e) const;
+    void steer(engine::Engine& e);
+    void press(engine::Engine& e, const engine::Vec2& at);
+    void lift(engine::Engine& e);
+
+    Screen mScreen = Screen::Countdown;
+    double mScreenSince = 0.0;
+    bool mClicked = false;
+    bool mFingerDown = false;
+    engine::Vec2 mFinger{540.0f, 1400.0f};
+    float mTargetX = 0.0f;
+    int mPresses = 0;
+};
+
+}  // namespace swell

@@ -1,0 +1,36 @@
+// A whole run without a display: fixed 1/60 s frames, scripted or piloted input, a report.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+
+namespace swell {
+
+struct RunSettings {
+    engine::EngineOptions engine;
+    std::filesystem::path assetsRoot;
+    std::optional<int> level;           // stored as "LEVEL" before launch
+    std::string inputFile;              // timed events to replay
+    bool autoplay = false;
+    int races = 0;                      // end after this many races; 0: no limit
+    double maxSeconds = 0.0;            // end after this much game time; 0: no limit
+    std::string reportPath;             // "-" for standard output; empty for none
+};
+
+struct RunResult {
+    int exitCode = 0;
+    nlohmann::json report;
+};
+
+inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+// Without --races or --max-seconds a headless run stops after this much game time.
+inline constexpr double kDefaultHeadlessSeconds = 120.0;
+
+RunResult runHeadless(const RunSettings& settings);
+
+}  // namespace swell

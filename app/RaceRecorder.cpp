@@ -1,0 +1,98 @@
+// Race outcomes, orders and racer states, as seen from outside the game.
+#include "app/RaceRecorder.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/flow/SurfingPlay.h"
+#include "game/race/PlayerManager.h"
+#include "game/surfer/Hero.h"
+
+namespace swell {
+
+namespace {
+bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
+}  // namespace
+
+void RaceRecorder::snapshot(engine::Engine& e, Race& race) {
+    (void)e;
+    race.order = nlohmann::json::array();
+    race.racers = nlohmann::json::array();
+    std::vector<game::Hero*> heroes;
+    if (game::PlayerManager* pm = game::PlayerManager::Instance.get()) {
+        for (const auto& h : pm->PlayersResult)
+            if (game::Hero* hero = h.get()) heroes.push_back(hero);
+        for (const auto& o : pm->PlayersRank)
+            if (o)
+                if (auto* hero = o->getComponent<game::Hero>();
+                    hero && std::find(heroes.begin(), heroes.end(), hero) == heroes.end())
+                    heroes.push_back(hero);
+    }
+    game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+    game::Hero* player = play ? play->Player.get() : nullptr;
+    if (player && std::find(heroes.begin(), heroes.end(), player) == heroes.end())
+        heroes.push_back(player);
+    int place = 0;
+    for (size_t i = 0; i < heroes.size(); ++i) {
+        game::Hero* h = heroes[i];
+        race.order.push_back(h->getName());
+        if (h == player) place = static_cast<int>(i) + 1;
+        const engine::Vec3 p = h->gameObject().position();
+        const engine::Rigidbody* body = h->Board.get();
+        race.racers.push_back({{"name", h->getName()},
+                               {"player", h->IsPlayer},
+                               {"finished", h->ReachFinishLine},
+                               {"x", p.x},
+                               {"y", p.y},
+                               {"z", p.z},
+                               {"speed", body ? glm::length(body->velocity()) : 0.0f}});
+    }
+    race.player = {{"name", player ? player->getName() : std::string()}, {"place", place}};
+}
+
+void RaceRecorder::afterFrame(engine::Engine& e) {
+    game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+    if (!play) return;
+    const double now = e.time().time;
+    if (play->IsGameStart && !mRacing) {
+        Race r;
+        r.level = play->Level();
+        r.start = now;
+        mRaces.push_back(std::move(r));
+        mRacing = true;
+    }
+    if (!mRacing) return;
+    Race& race = mRaces.back();
+    race.seconds = now - race.start;
+    if (!play->IsGameStart) {
+        mRacing = false;
+        ++mEnded;
+        race.outcome = shown(play->Success) ? "success" : shown(play->Continue) ? "continue"
+                                                                                : "unfinished";
+        snapshot(e, race);
+    }
+}
+
+nlohmann::json RaceRecorder::report(engine::Engine& e) const {
+    nlohmann::json races = nlohmann::json::array();
+    for (size_t i = 0; i < mRaces.size(); ++i) {
+        Race r = mRaces[i];
+        if (mRacing && i + 1 == mRaces.size()) snapshot(e, r);
+        races.push_back({{"level", r.level},
+                         {"outcome", r.outcome},
+                         {"seconds", r.seconds},
+                         {"order", r.order},
+                         {"player", r.player},
+                         {"racers", r.racers}});
+    }
+    engine::Log& log = e.log();
+    return {{"races", races},
+            {"stored_level", e.settings().getInt("LEVEL", 1)},
+            {"frames", e.time().frameCount},
+            {"game_seconds", e.time().time},
+            {"log",
+             {{"info", log.count(engine::LogLevel::Info)},
+              {"warning", log.count(engine::LogLevel::Warning)},
+              {"error", log.count(engine::LogLevel::Error)}}}};
+}
+
+}  // namespace swell

@@ -1,0 +1,39 @@
+// Watches the races of a run and writes the run's report.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace swell {
+
+class RaceRecorder {
+public:
+    // Call after every frame.
+    void afterFrame(engine::Engine& e);
+    int endedRaces() const { return mEnded; }
+    bool racing() const { return mRacing; }
+    nlohmann::json report(engine::Engine& e) const;
+
+private:
+    struct Race {
+        int level = 0;
+        std::string outcome = "unfinished";
+        double start = 0.0;
+        double seconds = 0.0;
+        nlohmann::json order = nlohmann::json::array();
+        nlohmann::json player = nlohmann::json::object();
+        nlohmann::json racers = nlohmann::json::array();
+    };
+    static void snapshot(engine::Engine& e, Race& race);
+
+    std::vector<Race> mRaces;
+    bool mRacing = false;
+    int mEnded = 0;
+};
+
+}  // namespace swell
