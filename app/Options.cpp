@@ -1,0 +1,162 @@
+// Parses the swell command line with CLI11 and maps it onto engine options.
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+bool parseWholeInt(std::string_view s, int& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+// "540x960" -> 540, 960; both positive.
+bool parseSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    if (!parseWholeInt(std::string_view(s).substr(0, x), w)) return false;
+    if (!parseWholeInt(std::string_view(s).substr(x + 1), h)) return false;
+    return w > 0 && h > 0;
+}
+
+// "shot.png@2.5" -> shot.png, 2.5. The last '@' splits, so file names may hold one.
+bool parseScreenshot(const std::string& s, ScreenshotRequest& out) {
+    const size_t at = s.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == s.size()) return false;
+    const std::string t = s.substr(at + 1);
+    char* end = nullptr;
+    const double seconds = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !(seconds >= 0.0) || seconds > 1e9) return false;
+    out.file = s.substr(0, at);
+    out.seconds = seconds;
+    return true;
+}
+
+// A validator without its description, so that --help stays one line per flag.
+CLI::Validator quiet(CLI::Validator v) {
+    v.description("");
+    return v;
+}
+
+}  // namespace
+
+std::filesystem::path defaultDataDir(const char* xdgDataHome, const char* home) {
+    // Relative XDG paths are to be ignored, as the base directory rules say.
+    if (xdgDataHome && *xdgDataHome && std::filesystem::path(xdgDataHome).is_absolute())
+        return std::filesystem::path(xdgDataHome) / "swell";
+    if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "swell";
+    return std::filesystem::path("swell-data");
+}
+
+std::filesystem::path defaultDataDir() {
+    return defaultDataDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+ParsedOptions parseOptions(int argc, const char* const* argv) {
+    ParsedOptions result;
+    AppOptions& o = result.options;
+
+    CLI::App app{"Swell: a one-finger surfing race.", "swell"};
+    app.get_formatter()->column_width(36);
+
+    std::string dataDir;
+    std::string logLevel = "warning";
+    double maxSeconds = 0.0;
+    int races = 0;
+    int level = 0;
+    std::string size;
+    std::vector<std::string> screenshots;
+    int benchFrames = 0;
+
+    app.add_flag("--headless", o.headless, "Run without a window or sound device");
+    auto* dataDirOpt =
+        app.add_option("--data-dir", dataDir, "Directory of stored settings and journals")
+            ->type_name("DIR");
+    auto* seedOpt =
+        app.add_option("--seed", o.seed, "Seed of the game's random generator")->type_name("S");
+    auto* maxOpt = app.add_option("--max-seconds", maxSeconds, "Stop after T seconds of game time")
+                       ->type_name("T")
+                       ->check(quiet(CLI::NonNegativeNumber));
+    app.add_option("--log", o.logFile, "Also write the log, every level, to FILE")
+        ->type_name("FILE");
+    app.add_option("--log-level", logLevel, "Lowest level shown on the console (default warning)")
+        ->type_name("info|warning|error")
+        ->check(quiet(CLI::IsMember({"info", "warning", "error"})));
+    app.add_flag("--autoplay", o.autoplay, "Let a simple pilot hold the finger and steer");
+    auto* racesOpt = app.add_option("--races", races, "Stop after N races")
+                         ->type_name("N")
+                         ->check(quiet(CLI::PositiveNumber));
+    auto* levelOpt = app.add_option("--level", level, "Start at level N instead of the stored one")
+                         ->type_name("N")
+                         ->check(quiet(CLI::PositiveNumber));
+    app.add_option("--input", o.inputFile, "Replay timed pointer and key events from FILE")
+        ->type_name("FILE");
+    app.add_option("--report", o.reportFile, "Write a JSON report of the run to FILE (- for stdout)")
+        ->type_name("FILE|-");
+    app.add_option("--dump-scene", o.dumpScene, "Print the objects of scene NAME and exit")
+        ->type_name("NAME");
+    app.add_option("--size", size, "Window size in pixels (default 540x960)")
+        ->type_name("WxH")
+        ->check(
+            [](const std::string& s) {
+                int w = 0;
+                int h = 0;
+                return parseSize(s, w, h) ? std::string() : "expected WxH, e.g. 540x960";
+            },
+            "");
+    app.add_option("--screenshot", screenshots, "Save the frame at T seconds to FILE (repeatable)")
+        ->type_name("FILE@T")
+        ->allow_extra_args(false)
+        ->check(
+            [](const std::string& s) {
+                ScreenshotRequest r;
+                return parseScreenshot(s, r) ? std::string()
+                                             : "expected FILE@T with T seconds, e.g. a.png@2.5";
+            },
+            "");
+    auto* benchOpt = app.add_option("--bench-frames", benchFrames, "Run N frames as fast as possible")
+                         ->type_name("N")
+                         ->check(quiet(CLI::PositiveNumber));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        std::ostringstream out;
+        std::ostringstream err;
+        result.exitNow = true;
+        // Usage errors all exit with 2, whatever CLI11's own code for the kind of error.
+        result.exitCode = app.exit(e, out, err) == 0 ? 0 : 2;
+        result.message = result.exitCode == 0 ? out.str() : err.str();
+        return result;
+    }
+
+    o.dataDir = dataDirOpt->count() ? std::filesystem::path(dataDir) : defaultDataDir();
+    o.seedGiven = seedOpt->count() > 0;
+    if (maxOpt->count()) o.maxSeconds = maxSeconds;
+    engine::parseLogLevel(logLevel, o.logLevel);
+    if (racesOpt->count()) o.races = races;
+    if (levelOpt->count()) o.level = level;
+    if (!size.empty()) parseSize(size, o.width, o.height);
+    for (const auto& s : screenshots) {
+        ScreenshotRequest r;
+        parseScreenshot(s, r);
+        o.screenshots.push_back(r);
+    }
+    if (benchOpt->count()) o.benchFrames = benchFrames;
+    return result;
+}
+
+engine::EngineOptions engineOptions(const AppOptions& options) {
+    engine::EngineOptions e;
+    e.seed = options.seed;
+    e.dataDir = options.dataDir;
+    e.consoleLevel = options.logLevel;
+    e.logFile = options.logFile;
+    e.logFileLevel = engine::LogLevel::Info;
+    return e;
+}

@@ -1,0 +1,59 @@
+// The swell command line: what each flag means and how it turns into engine options.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+// One --screenshot FILE@T: write the frame drawn once game time reaches `seconds` to `file`.
+struct ScreenshotRequest {
+    std::string file;
+    double seconds = 0.0;
+};
+
+struct AppOptions {
+    bool headless = false;                   // no window, no sound device
+    std::filesystem::path dataDir;           // stored settings, journals (XDG default)
+    std::uint64_t seed = 1;                  // the one random generator's seed
+    bool seedGiven = false;                  // --seed was on the command line
+    std::optional<double> maxSeconds;        // stop after this much game time
+    std::string logFile;                     // also log to this file, every level
+    engine::LogLevel logLevel = engine::LogLevel::Warning;  // console level
+
+    // Accepted now, acted on by the game as it grows.
+    bool autoplay = false;                   // a simple pilot plays
+    std::optional<int> races;                // stop after this many races
+    std::optional<int> level;                // start at this level
+    std::string inputFile;                   // replay timed pointer and key events
+    std::string reportFile;                  // JSON report of the run; "-" is stdout
+    std::string dumpScene;                   // print the named scene's objects and exit
+    int width = 540;                         // window size (portrait)
+    int height = 960;
+    std::vector<ScreenshotRequest> screenshots;
+    std::optional<int> benchFrames;          // run this many frames as fast as possible
+};
+
+// What parsing decided: go on with `options`, or stop at once with `exitCode` after printing
+// `message` (help text to stdout when the code is 0, an error to stderr otherwise).
+struct ParsedOptions {
+    AppOptions options;
+    bool exitNow = false;
+    int exitCode = 0;
+    std::string message;
+};
+
+ParsedOptions parseOptions(int argc, const char* const* argv);
+
+// $XDG_DATA_HOME/swell when that is an absolute path, else ~/.local/share/swell; the arguments
+// are the two environment values (null when unset). Without either: ./swell-data.
+std::filesystem::path defaultDataDir(const char* xdgDataHome, const char* home);
+// The same from the process environment.
+std::filesystem::path defaultDataDir();
+
+// The engine's share of the options: seed, data directory and log destinations.
+engine::EngineOptions engineOptions(const AppOptions& options);
