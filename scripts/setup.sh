@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and playing Swell need; does nothing
+# when they are all there already.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+    libbullet-dev libglm-dev libstb-dev libspdlog-dev libcli11-dev nlohmann-json3-dev
+    libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libgles2 libopenal-dev
+    fonts-dejavu-core xvfb xauth xdotool sox
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    if [[ "$status" != "installed" ]]; then
+        missing+=("$p")
+    fi
+done
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+    exit 0
+fi
+
+line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run as root:" >&2
+    echo "  $line" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
