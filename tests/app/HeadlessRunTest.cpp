@@ -1,0 +1,94 @@
+// Whole headless runs: the pilot finishes level 1; a held finger goes farther than none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/HeadlessRun.h"
+#include "app/InputScript.h"
+
+namespace {
+
+std::filesystem::path freshDir(const std::string& name) {
+    auto dir = std::filesystem::path(SWELL_BINARY_DIR) / "test-data" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+swell::RunSettings settingsIn(const std::filesystem::path& dir) {
+    swell::RunSettings s;
+    s.engine.dataDir = dir;
+    s.engine.consoleLevel = engine::LogLevel::Error;
+    s.assetsRoot = SWELL_SOURCE_ASSETS;
+    return s;
+}
+
+TEST(HeadlessRun, AutopilotFinishesLevelOneAsGuest) {
+    swell::RunSettings s = settingsIn(freshDir("autoplay"));
+    s.autoplay = true;
+    s.races = 1;
+    const swell::RunResult r = swell::runHeadless(s);
+    ASSERT_EQ(r.exitCode, 0);
+    const auto& races = r.report["races"];
+    ASSERT_EQ(races.size(), 1u);
+    EXPECT_EQ(races[0]["level"], 1);
+    EXPECT_EQ(races[0]["outcome"], "success");
+    EXPECT_EQ(races[0]["player"]["name"], "Guest");
+    EXPECT_EQ(races[0]["player"]["place"], 1);
+    EXPECT_EQ(races[0]["order"][0], "Guest");
+    EXPECT_EQ(r.report["stored_level"], 2);
+    EXPECT_EQ(r.report["log"]["error"], 0);
+}
+
+double distanceAfterTenSeconds(const std::string& name, const std::string& script) {
+    const auto dir = freshDir(name);
+    const auto file = dir / "input.txt";
+    std::ofstream(file) << script;
+    swell::RunSettings s = settingsIn(dir);
+    s.inputFile = file.string();
+    s.maxSeconds = 10.0;
+    const swell::RunResult r = swell::runHeadless(s);
+    EXPECT_EQ(r.exitCode, 0);
+    const auto& races = r.report["races"];
+    if (races.empty()) return 0.0;
+    return races[0]["racers"][0]["z"].get<double>();
+}
+
+TEST(HeadlessRun, HoldingTheFingerFromGoGoesFartherThanNeverTouching) {
+    const double idle = distanceAfterTenSeconds("idle", "0.5 click StartButton\n");
+    const double held = distanceAfterTenSeconds("held",
+                                                "0.5 click StartButton\n"
+                                                "# GO! shows 3 s after the press\n"
+                                                "3.6 down 540 1400\n");
+    EXPECT_GT(held, idle + 5.0);
+}
+
+TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {
+    const auto ok = swell::parseInputScript(
+        "# comment\n0.5 click StartButton\n1 down 10 20\n1.5 drag 30 20  # trailing\n"
+        "2 up 30 20\n2.5 key a down\n3 key a up\n0.25 type Ann Lee\n",
+        "s.txt");
+    ASSERT_TRUE(ok.error.empty()) << ok.error;
+    ASSERT_EQ(ok.events.size(), 7u);
+    EXPECT_EQ(ok.events[0].kind, swell::InputEvent::Kind::Type);  // sorted by time
+    EXPECT_EQ(ok.events[0].text, "Ann Lee");
+    EXPECT_EQ(ok.events[3].position, engine::Vec2(30.0f, 20.0f));
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"x down 1 2\n", "s.txt:1:"},
+        {"1 down 1\n", "s.txt:1:"},
+        {"\n1 fly 1 2\n", "s.txt:2:"},
+        {"1 key a sideways\n", "s.txt:1:"},
+        {"1 click\n", "s.txt:1:"},
+        {"-1 up 1 2\n", "s.txt:1:"},
+        {"1 down 1 2 3\n", "s.txt:1:"},
+    };
+    for (const auto& [text, where] : bad) {
+        const auto r = swell::parseInputScript(text, "s.txt");
+        EXPECT_EQ(r.error.rfind(where, 0), 0u) << text << " -> " << r.error;
+        EXPECT_TRUE(r.events.empty());
+    }
+}
+
+}  // namespace

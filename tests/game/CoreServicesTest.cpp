@@ -1,0 +1,87 @@
+// Configuration access, the sound player and the singleton holder.
+#include <gtest/gtest.h>
+
+#include "GameWorld.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Resources.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameConfig.h"
+#include "game/core/Singleton.h"
+
+using namespace testing_world;
+
+namespace {
+
+TEST(Config, LoadsOnceAndAgainAfterTheAssetIsGone) {
+    MainScene m;
+    auto first = game::MyGame::Config(m.e());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(game::MyGame::Config(m.e()), first);
+    // The nine fields the game reads are filled.
+    EXPECT_TRUE(first->DeadEffect && first->StartGreen && first->StartRed && first->Gold &&
+                first->WaveNormal && first->WavePerfect && first->Flydown && first->Success &&
+                first->AgainstWood);
+    EXPECT_GT(first->StartRed->length(), 0.05f);
+    engine::resources(m.e()).unload(game::GameConfig::kAssetType, "GameConfig");
+    EXPECT_FALSE(first->alive());
+    auto second = game::MyGame::Config(m.e());
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->alive());
+}
+
+TEST(SoundPlayer, TheNewestEffectCutsOffThePlayingOne) {
+    MainScene m;
+    auto cfg = game::MyGame::Config(m.e());
+    auto& source = *game::AudioManager::Instance->gameObject().getComponent<engine::AudioSource>();
+    game::AudioManager::Instance->playEffect(cfg->Success);
+    game::AudioManager::Instance->playEffect(cfg->Gold);
+    EXPECT_EQ(source.clip, cfg->Gold);
+    EXPECT_TRUE(source.isPlaying());
+    // Playing the same clip again restarts it from the beginning.
+    runFor(m.e(), 0.05);
+    game::AudioManager::Instance->playEffect(cfg->Gold);
+    EXPECT_DOUBLE_EQ(source.startedAt(), m.e().time().time);
+}
+
+TEST(SoundPlayer, OneShotsPlayBesideTheEffect) {
+    MainScene m;
+    auto cfg = game::MyGame::Config(m.e());
+    game::AudioManager::Instance->playEffect(cfg->StartRed);
+    engine::audio(m.e()).playClipAtPoint(cfg->WaveNormal, {1.0f, 2.0f, 3.0f});
+    game::AudioManager::Instance->playEffect(cfg->StartGreen);
+    ASSERT_EQ(engine::audio(m.e()).oneShots().size(), 1u);
+    EXPECT_EQ(engine::audio(m.e()).oneShots()[0].clip, cfg->WaveNormal->assetName());
+}
+
+TEST(Vibrator, GradedPulsesDoNothingAndVibrateCounts) {
+    MainScene m;
+    game::Vibrator::VibratorLight();
+    game::Vibrator::VibratorMedium();
+    game::Vibrator::VibratorHeavy();
+    game::Vibrator::ImpactLight();
+    EXPECT_EQ(engine::audio(m.e()).vibrationCount(), 0);
+    game::Vibrator::Vibrate(m.e());
+    EXPECT_EQ(engine::audio(m.e()).vibrationCount(), 1);
+}
+
+struct Counter {
+    int value = 0;
+};
+
+TEST(Singleton, CreateReplacesAndDestroyForgets) {
+    using S = game::Singleton<Counter>;
+    EXPECT_EQ(S::Instance(), nullptr);
+    S::Create();
+    auto first = S::Instance();
+    ASSERT_NE(first, nullptr);
+    S::Create();
+    EXPECT_NE(S::Instance(), first);
+    auto held = S::Instance();
+    S::Destroy();
+    EXPECT_EQ(S::Instance(), nullptr);
+    held->value = 3;  // whoever holds it keeps using it
+    EXPECT_EQ(held->value, 3);
+}
+
+}  // namespace

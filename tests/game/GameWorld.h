@@ -1,0 +1,106 @@
+// Test worlds for the game: the real main scene, or a small course built in code.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/GameSession.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Services.h"
+#include "engine/ui/UiSystem.h"
+#include "game/GameTypes.h"
+#include "game/flow/SurfingPlay.h"
+#include "game/surfer/Hero.h"
+#include "game/surfer/TouchPad.h"
+
+namespace testing_world {
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+inline engine::EngineOptions quietOptions() {
+    engine::EngineOptions o;
+    o.captureLog = true;
+    o.consoleLevel = engine::LogLevel::Error;
+    return o;
+}
+
+// Steps whole frames until `seconds` of game time have passed.
+inline void runFor(engine::Engine& e, double seconds, float dt = kFrame) {
+    const double end = e.time().time + seconds;
+    while (e.time().time + 1e-9 < end) e.frame(dt);
+}
+
+// The game as a player starts it: the main scene with the stage of the stored level.
+struct MainScene {
+    std::unique_ptr<engine::Engine> engine;
+    explicit MainScene(std::optional<int> level = std::nullopt) {
+        engine = swell::startGame(quietOptions(), SWELL_SOURCE_ASSETS, level);
+        if (!engine) throw std::runtime_error("main scene failed to load");
+        engine->frame(kFrame);
+    }
+    engine::Engine& e() { return *engine; }
+    game::SurfingPlay& play() { return *game::SurfingPlay::Instance; }
+    game::Hero& player() { return *play().Player; }
+    engine::UiSystem& ui() { return engine::ui(*engine); }
+};
+
+// A flat course of friction-free water on layer 4 with a controller and one surfer on it, and
+// no stage scene: the tests set the race flag and distances themselves.
+struct FlatCourse {
+    std::unique_ptr<engine::Engine> engine;
+    game::SurfingPlay* play = nullptr;
+    game::Hero* hero = nullptr;
+    engine::Rigidbody* body = nullptr;
+    engine::GameObject* water = nullptr;
+
+    explicit FlatCourse(float waterTop = 0.0f, bool isPlayer = true) {
+        engine = std::make_unique<engine::Engine>(quietOptions());
+        engine::Engine& e = *engine;
+        // An assets root with no scenes keeps the stage loader from bringing in a course.
+        engine::installEngine(e, std::string(SWELL_BINARY_DIR) + "/no-assets");
+        game::registerGameTypes(e.types());
+
+        water = &e.createUnborn("Water", nullptr, -1);
+        water->setTag("plan");
+        water->setLayer(4);
+        water->setLocalPosition({0.0f, waterTop - 0.5f, 200.0f});
+        auto& box = water->addComponent<engine::BoxCollider>();
+        box.size = {40.0f, 1.0f, 600.0f};
+        box.friction = 0.0f;
+        e.bringToLife(*water);
+
+        engine::GameObject& controller = e.createUnborn("GameController", nullptr, -1);
+        play = &controller.addComponent<game::SurfingPlay>();
+
+        engine::GameObject& surfer = e.createUnborn("Player", nullptr, -1);
+        surfer.setTag(isPlayer ? "Player" : "enemy");
+        surfer.setLocalPosition({0.0f, waterTop + 0.3f, 0.0f});
+        body = &surfer.addComponent<engine::Rigidbody>();
+        body->drag = 0.0f;
+        auto& collider = surfer.addComponent<engine::BoxCollider>();
+        collider.size = {1.0f, 0.6f, 2.0f};
+        collider.friction = 0.0f;
+        hero = &surfer.addComponent<game::Hero>();
+        hero->Board = body->ref<engine::Rigidbody>();
+        if (isPlayer) play->Player = hero->ref<game::Hero>();
+        e.bringToLife(surfer);
+        e.bringToLife(controller);
+        // Settle onto the water before anything is measured.
+        runFor(e, 0.5);
+        play->TotalDistance = 10000.0f;
+    }
+    engine::Engine& e() { return *engine; }
+    void physicsStep() { engine->frame(engine->time().fixedDeltaTime); }
+};
+
+inline engine::PointerEvent at(float x, float y) {
+    engine::PointerEvent p;
+    p.position = {x, y};
+    return p;
+}
+
+}  // namespace testing_world

@@ -1,0 +1,240 @@
+// The surfer on the water: drag steering, the push and its limits, straightening.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GameWorld.h"
+
+using namespace testing_world;
+using engine::Vec3;
+
+namespace {
+
+struct Drag {
+    float startX;
+    float dx;
+    bool moves;
+    int direction;  // the animator's "direction" after the drag
+};
+
+class DragStep : public ::testing::TestWithParam<Drag> {};
+
+TEST_P(DragStep, MovesOnlyPastTheThresholdAndInsideTheBand) {
+    const Drag d = GetParam();
+    FlatCourse c;
+    c.hero->gameObject().setPosition({d.startX, c.hero->gameObject().position().y, 0.0f});
+    c.physicsStep();
+    auto& animator = c.hero->gameObject().addComponent<engine::Animator>();
+    c.hero->BodyAnimation = animator.ref<engine::Animator>();
+    c.hero->touchDown(at(500.0f, 1000.0f));
+    c.hero->touchDrag(at(500.0f + d.dx, 1000.0f));
+    c.physicsStep();
+    const float x = c.hero->gameObject().position().x;
+    if (d.moves) {
+        EXPECT_NEAR(x, d.startX + d.dx * 0.025f, 1e-3f);
+    } else {
+        EXPECT_NEAR(x, d.startX, 1e-3f);
+    }
+    EXPECT_EQ(animator.getInteger("direction"), d.direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hero, DragStep,
+                         ::testing::Values(Drag{0.0f, 10.0f, false, 0},   // exactly 10 px
+                                           Drag{0.0f, -10.0f, false, 0},
+                                           Drag{0.0f, 12.0f, true, 2},    // 0.3 units right
+                                           Drag{0.0f, -12.0f, true, 1},
+                                           Drag{9.8f, 12.0f, false, 0},   // would reach 10.1
+                                           Drag{-9.8f, -12.0f, false, 0},
+                                           Drag{9.5f, 12.0f, true, 2}));  // 9.8 stays inside
+
+TEST(Hero, DroppedDragStillMovesTheDragReference) {
+    FlatCourse c;
+    c.hero->gameObject().setPosition({9.9f, c.hero->gameObject().position().y, 0.0f});
+    c.physicsStep();
+    c.hero->touchDown(at(100.0f, 0.0f));
+    c.hero->touchDrag(at(120.0f, 0.0f));  // dropped at the band edge
+    c.hero->touchDrag(at(108.0f, 0.0f));  // 12 px left of the moved reference
+    c.physicsStep();
+    EXPECT_NEAR(c.hero->gameObject().position().x, 9.9f - 0.3f, 1e-3f);
+}
+
+TEST(Hero, DragShowsOneSteeringEffect) {
+    FlatCourse c;
+    engine::Engine& e = c.e();
+    engine::GameObject& left = e.createObject("Left", &c.hero->gameObject());
+    engine::GameObject& right = e.createObject("Right", &c.hero->gameObject());
+    auto& rightParticles = right.addComponent<engine::ParticleEffect>();
+    engine::GameObject& spark = e.createObject("Spark", &right);
+    auto& sparkParticles = spark.addComponent<engine::ParticleEffect>();
+    sparkParticles.playOnEnable = false;
+    c.hero->LeftMoveEffect = left.ref();
+    c.hero->RightMoveEffect = right.ref();
+    c.hero->touchDown(at(0.0f, 0.0f));
+    c.hero->touchDrag(at(30.0f, 0.0f));
+    EXPECT_TRUE(right.activeSelf());
+    EXPECT_FALSE(left.activeSelf());
+    EXPECT_TRUE(rightParticles.isPlaying());
+    EXPECT_TRUE(sparkParticles.isPlaying());
+    c.hero->touchUp(at(30.0f, 0.0f));
+    EXPECT_FALSE(right.activeSelf());
+    EXPECT_FALSE(left.activeSelf());
+}
+
+TEST(Hero, MoveLeftRightClampsToTheBandAndIgnoresFlight) {
+    FlatCourse c;
+    c.hero->gameObject().setPosition({8.0f, c.hero->gameObject().position().y, 0.0f});
+    c.physicsStep();
+    c.hero->moveLeftRight(5.0f);
+    c.physicsStep();
+    EXPECT_NEAR(c.hero->gameObject().position().x, 10.0f, 1e-3f);
+}
+
+TEST(Hero, HeldFingerRaisesThePushAndALiftedOneLowersIt) {
+    FlatCourse c;
+    c.play->IsGameStart = true;
+    // Lifted: the push decays by one step per physics step, from MaxForce down to MinForce.
+    int steps = 0;
+    while (c.hero->force() > c.hero->MinForce + 0.01f && steps < 400) {
+        const float before = c.hero->force();
+        c.hero->Board->setVelocity(Vec3(0.0f));
+        c.physicsStep();
+        ASSERT_NEAR(before - c.hero->force(), c.hero->AccelerationForce, 1e-3f) << steps;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 198);
+    // Held: it climbs again by the same step and stays at MaxForce.
+    c.hero->touchDown(at(500.0f, 1000.0f));
+    for (int i = 0; i < 250; ++i) {
+        c.hero->Board->setVelocity(Vec3(0.0f));
+        c.physicsStep();
+    }
+    EXPECT_FLOAT_EQ(c.hero->force(), c.hero->MaxForce);
+}
+
+TEST(Hero, PushAcceleratesAlongTheNoseWithMassIgnored) {
+    FlatCourse c;
+    c.play->IsGameStart = true;
+    c.body->setMass(7.0f);
+    c.hero->touchDown(at(0.0f, 0.0f));
+    c.hero->Board->setVelocity(Vec3(0.0f));
+    c.physicsStep();
+    // The push is an acceleration of mForce along +z for one step of 0.02 s.
+    EXPECT_NEAR(c.body->velocity().z, c.hero->force() * 0.02f, 1e-3f);
+}
+
+TEST(Hero, SpeedExactlyAtTheCapIsStillPushed) {
+    FlatCourse c;
+    c.play->IsGameStart = true;
+    const float cap = c.hero->MaxForwardSpeed;
+    c.body->setVelocity({0.0f, 0.0f, cap});
+    const float before = c.hero->force();
+    c.physicsStep();
+    EXPECT_LT(c.hero->force(), before);  // pushed: the lifted-finger push decayed one step
+
+    c.body->setVelocity({0.0f, 0.0f, std::nextafter(cap, 100.0f)});
+    const float after = c.hero->force();
+    c.physicsStep();
+    EXPECT_FLOAT_EQ(c.hero->force(), after);  // not pushed
+}
+
+TEST(Hero, RobotsArePushedUpToAHigherCap) {
+    FlatCourse c(0.0f, false);
+    c.play->IsGameStart = true;
+    c.body->setVelocity({0.0f, 0.0f, c.hero->MaxForwardSpeed + 1.0f});
+    const float before = c.hero->force();
+    c.physicsStep();
+    EXPECT_LT(c.hero->force(), before);
+}
+
+TEST(Hero, HeightLimitsAreSixWithTheFingerDownAndFiveWithItUp) {
+    FlatCourse c(5.5f);
+    c.play->IsGameStart = true;
+    const float start = c.hero->force();
+    c.physicsStep();
+    EXPECT_FLOAT_EQ(c.hero->force(), start) << "finger up above 5: no push";
+    c.hero->touchDown(at(0.0f, 0.0f));
+    c.body->setVelocity(Vec3(0.0f));
+    c.physicsStep();
+    // Finger down below 6: pushed (mForce was already at its top, so look at the body).
+    EXPECT_GT(c.body->velocity().z, 0.1f);
+}
+
+TEST(Hero, NoPushHighAboveTheWater) {
+    FlatCourse c;
+    c.play->IsGameStart = true;
+    c.body->setUseGravity(false);
+    c.hero->gameObject().setPosition({0.0f, 2.0f, 0.0f});
+    c.body->setVelocity(Vec3(0.0f));
+    c.hero->touchDown(at(0.0f, 0.0f));
+    c.physicsStep();
+    EXPECT_NEAR(c.body->velocity().z, 0.0f, 1e-4f);
+}
+
+TEST(Hero, BrakesWhileNoRaceRuns) {
+    FlatCourse c;
+    c.body->setVelocity({0.0f, 0.0f, 10.0f});
+    c.physicsStep();
+    EXPECT_NEAR(c.body->velocity().z, 10.0f * (1.0f - 0.02f), 1e-3f);
+}
+
+TEST(Hero, LiftedFingerStraightensWithinFiveDegrees) {
+    FlatCourse c;
+    engine::GameObject& g = c.hero->gameObject();
+    g.setRotation(engine::quatFromEuler({0.0f, 40.0f, 0.0f}));
+    c.physicsStep();
+    c.hero->touchDown(at(0.0f, 0.0f));
+    c.hero->touchUp(at(0.0f, 0.0f));
+    // Each frame turns 9 x frame time of the way back; it ends snapped to the course.
+    int frames = 0;
+    while (engine::angleBetween(g.forward(), engine::kWorldForward) > 1e-3f && frames < 120) {
+        c.e().frame(kFrame);
+        ++frames;
+    }
+    EXPECT_LT(frames, 120);
+    EXPECT_GT(frames, 3);
+    EXPECT_NEAR(engine::angleBetween(g.forward(), engine::kWorldForward), 0.0f, 1e-3f);
+}
+
+TEST(Hero, SpeedUpEffectShowsOnlyWithTheFingerDown) {
+    FlatCourse c;
+    engine::GameObject& effect = c.e().createObject("SpeedScreenEffect");
+    effect.setActive(false);
+    c.play->SpeedScreenEffect = effect.ref();
+    c.play->IsGameStart = true;
+    c.hero->touchDown(at(0.0f, 0.0f));
+    c.physicsStep();
+    EXPECT_TRUE(effect.activeSelf());
+    c.hero->touchUp(at(0.0f, 0.0f));
+    c.physicsStep();
+    EXPECT_FALSE(effect.activeSelf());
+}
+
+TEST(Hero, ReachingTheDistanceEndsTheRaceWithSuccessInThatFrame) {
+    FlatCourse c;
+    engine::GameObject& success = c.e().createObject("Success");
+    success.setActive(false);
+    c.play->Success = success.ref();
+    c.play->IsGameStart = true;
+    c.play->TotalDistance = 5.0f;
+    c.hero->gameObject().setPosition({0.0f, 0.3f, 5.0f});
+    c.e().frame(kFrame);
+    EXPECT_TRUE(c.hero->ReachFinishLine);
+    EXPECT_FALSE(c.play->IsGameStart);
+    EXPECT_TRUE(success.activeSelf());
+}
+
+TEST(Hero, BelowTheWaterBeforeARaceOnlyLogs) {
+    FlatCourse c;
+    engine::GameObject& cont = c.e().createObject("Continue");
+    cont.setActive(false);
+    c.play->Continue = cont.ref();
+    c.body->setUseGravity(false);
+    c.hero->gameObject().setPosition({0.0f, -6.0f, 0.0f});
+    c.e().log().clearCaptured();
+    c.e().frame(kFrame);
+    c.e().frame(kFrame);
+    EXPECT_EQ(c.e().log().countOf("Hero is under water"), 2);
+    EXPECT_FALSE(cont.activeSelf());
+}
+
+}  // namespace

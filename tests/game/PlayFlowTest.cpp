@@ -1,0 +1,194 @@
+// One level from the start screen: countdown, race start, the two endings, next and retry.
+#include <gtest/gtest.h>
+
+#include "GameWorld.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/AudioManager.h"
+#include "game/flow/GameCamera.h"
+
+using namespace testing_world;
+
+namespace {
+
+engine::Text* countdownText(game::SurfingPlay& play) {
+    return play.CountDown ? play.CountDown->getComponentInChildren<engine::Text>() : nullptr;
+}
+
+std::vector<std::string> stageNames(engine::Engine& e) {
+    std::vector<std::string> out;
+    auto& scenes = engine::sceneManager(e);
+    for (int i = 0; i < scenes.sceneCount(); ++i)
+        if (scenes.sceneAt(i).name.rfind("level", 0) == 0) out.push_back(scenes.sceneAt(i).name);
+    return out;
+}
+
+TEST(PlayController, FirstLaunchStoresLevelOneAndLoadsItsStage) {
+    MainScene m;
+    EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), 1);
+    EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-1"});
+    EXPECT_NE(m.e().find("Stage/Finishline"), nullptr);
+    ASSERT_TRUE(m.play().LowLevel && m.play().HighLevel);
+    EXPECT_EQ(m.play().LowLevel->text, "1");
+    EXPECT_EQ(m.play().HighLevel->text, "2");
+    EXPECT_TRUE(m.play().Logo->activeSelf());
+    EXPECT_FALSE(m.play().CountDown->activeSelf());
+}
+
+TEST(PlayController, CountdownShowsNumbersWithBeepsAndStartsTheRaceAtThreePointNine) {
+    MainScene m;
+    game::SurfingPlay& play = m.play();
+    engine::AudioSource* source = game::AudioManager::Instance->gameObject()
+                                      .getComponent<engine::AudioSource>();
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(m.ui().click("StartButton"));
+    m.e().frame(kFrame);  // the click is delivered in this frame's input step
+    const double pressed = m.e().time().time;
+    engine::Text* t = countdownText(play);
+    ASSERT_NE(t, nullptr);
+
+    struct Moment {
+        double at;
+        const char* text;
+        const char* clip;
+    };
+    const Moment moments[] = {{0.0, "3", "start_red"}, {1.0, "2", "start_red"},
+                              {2.0, "1", "start_red"}, {3.0, "GO!", "start_green"}};
+    int beeps = source->playCount();
+    EXPECT_EQ(beeps, 1);
+    for (const Moment& mo : moments) {
+        while (m.e().time().time + 1e-9 < pressed + mo.at) {
+            EXPECT_FALSE(play.IsGameStart);
+            m.e().frame(kFrame);
+        }
+        EXPECT_EQ(t->text, mo.text) << mo.at;
+        ASSERT_TRUE(source->clip);
+        EXPECT_EQ(source->clip->assetName(), mo.clip) << mo.at;
+        EXPECT_FLOAT_EQ(t->fontSize, std::string(mo.text) == "GO!" ? 69.0f : 90.0f);
+    }
+    EXPECT_EQ(source->playCount(), beeps + 3);
+    while (m.e().time().time + 1e-9 < pressed + 3.9) {
+        EXPECT_FALSE(play.IsGameStart) << m.e().time().time - pressed;
+        m.e().frame(kFrame);
+    }
+    EXPECT_TRUE(play.IsGameStart);
+    EXPECT_FALSE(play.CountDown->activeSelf());
+    EXPECT_TRUE(play.TouchPad->enabled());
+    EXPECT_FLOAT_EQ(play.TotalDistance,
+                    m.e().find("Stage/Finishline")->position().z -
+                        play.Player->gameObject().position().z);
+}
+
+TEST(PlayController, EmptyNameBecomesGuestAndBlanksAreKept) {
+    for (const std::string typed : {std::string(), std::string("   ")}) {
+        MainScene m;
+        m.play().NameField->text = typed;
+        m.play().onStartClicked();
+        EXPECT_EQ(m.player().getName(), typed.empty() ? "Guest" : typed);
+    }
+}
+
+TEST(PlayController, LevelIsStoredOnEveryChangeAndWrapsAfterFive) {
+    MainScene m(5);
+    EXPECT_EQ(m.play().Level(), 5);
+    m.play().nextLevel();
+    EXPECT_EQ(m.play().Level(), 1);
+    EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), 1);
+}
+
+TEST(PlayController, StoredLevelWithoutAStageIsPlayedAsLevelOne) {
+    MainScene m(9);
+    EXPECT_EQ(m.play().Level(), 1);
+    EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), 1);
+    EXPECT_EQ(m.e().log().count(engine::LogLevel::Warning), 1);
+    EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-1"});
+}
+
+TEST(PlayController, SuccessEndsTheRaceOnceAndKeepsTheTouchPad) {
+    MainScene m;
+    m.play().startGame();
+    m.play().showSuccess();
+    m.play().showContinue();
+    EXPECT_FALSE(m.play().IsGameStart);
+    EXPECT_TRUE(m.play().Success->activeSelf());
+    EXPECT_FALSE(m.play().Continue->activeSelf());
+    EXPECT_TRUE(m.play().TouchPad->enabled());
+}
+
+TEST(PlayController, ContinueEndsTheRaceOnceAndDisablesTheTouchPad) {
+    MainScene m;
+    m.play().startGame();
+    m.play().showContinue();
+    m.play().showSuccess();
+    EXPECT_TRUE(m.play().Continue->activeSelf());
+    EXPECT_FALSE(m.play().Success->activeSelf());
+    EXPECT_FALSE(m.play().TouchPad->enabled());
+}
+
+TEST(PlayController, NoTouchesReachTheSurferAfterContinue) {
+    MainScene m;
+    m.play().startGame();
+    m.play().showContinue();
+    m.ui().pointerDown(0, {540.0f, 1300.0f});
+    m.e().frame(kFrame);
+    EXPECT_FALSE(m.player().pressing());
+}
+
+TEST(PlayController, RetryKeepsTheStageAndResetsTheCamera) {
+    MainScene m;
+    engine::SceneId stage = engine::sceneManager(m.e()).sceneAt(1).id;
+    m.play().startGame();
+    m.play().showContinue();
+    m.player().gameObject().setPosition({2.0f, 0.3f, 50.0f});
+    m.play().continueThisLevel();
+    EXPECT_EQ(engine::sceneManager(m.e()).sceneAt(1).id, stage);
+    game::GameCamera& camera = *m.play().GameCamera;
+    EXPECT_NEAR(glm::length(camera.gameObject().position() -
+                            (m.player().gameObject().position() + camera.offset())),
+                0.0f, 1e-4f);
+    EXPECT_TRUE(m.play().NameField->gameObject().activeSelf());
+    EXPECT_TRUE(m.play().Logo->activeSelf());
+}
+
+TEST(PlayController, NextLevelReloadsTheStage) {
+    MainScene m;
+    m.play().startGame();
+    m.play().showSuccess();
+    m.play().nextLevel();
+    // Level 2 has no stage yet; either way the old stage goes first, then one comes back.
+    runFor(m.e(), 0.1);
+    EXPECT_EQ(stageNames(m.e()).size(), 1u);
+    EXPECT_FALSE(m.play().Success->activeSelf());
+}
+
+TEST(PlayController, HoldingAAdvancesALevelEveryFrame) {
+    MainScene m(3);
+    m.ui().keyDown("a");
+    m.e().frame(kFrame);
+    m.e().frame(kFrame);
+    m.e().frame(kFrame);
+    EXPECT_NE(m.play().Level(), 3);
+    m.ui().keyUp("a");
+}
+
+TEST(FollowCamera, SnapsToTheFollowedObjectWithNoLag) {
+    MainScene m;
+    game::GameCamera& camera = *m.play().GameCamera;
+    engine::GameObject& target = *camera.FollowObj;
+    const engine::Vec3 before = camera.gameObject().position();
+    target.setPosition(target.position() + engine::Vec3(1.0f, 2.0f, 3.0f));
+    m.e().frame(kFrame);
+    const engine::Vec3 moved = camera.gameObject().position() - before;
+    EXPECT_NEAR(moved.x, 1.0f, 0.05f);
+    EXPECT_NEAR(moved.y, 2.0f, 0.05f);  // gravity pulls the surfer during the frame
+    EXPECT_NEAR(glm::length(camera.gameObject().position() - target.position() - camera.offset()),
+                0.0f, 1e-4f);
+    camera.ScaleDistance(3.0f);
+    camera.SetSmooth(false);
+    camera.resetDistance();
+    m.e().frame(kFrame);
+    EXPECT_NEAR(glm::length(camera.gameObject().position() - target.position() - camera.offset()),
+                0.0f, 1e-4f);
+}
+
+}  // namespace
