@@ -1,9 +1,39 @@
-// Entry point of the swell executable.
-#include <cmath>
+// Entry point of the swell executable: the window, a headless run, or a scene dump.
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 
+#include "app/GameSession.h"
+#include "app/HeadlessRun.h"
 #include "app/Options.h"
-#include "engine/core/Engine.h"
+#include "app/WindowRun.h"
+#include "engine/scene/SceneDump.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Services.h"
+#include "game/GameTypes.h"
+
+namespace {
+
+int dumpScene(const AppOptions& options) {
+    engine::EngineOptions eo = engineOptions(options);
+    engine::Engine e(eo);
+    engine::installEngine(e, swell::defaultAssetsRoot());
+    game::registerGameTypes(e.types());
+    engine::SceneManager& scenes = engine::sceneManager(e);
+    if (!scenes.loadScene(options.dumpScene)) return 1;
+    std::cout << engine::dumpScene(e, scenes.activeScene().id);
+    return 0;
+}
+
+bool haveDisplay() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v) return true;
+    if (const char* v = std::getenv("SDL_VIDEODRIVER"); v && std::string(v) == "offscreen")
+        return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const ParsedOptions parsed = parseOptions(argc, argv);
@@ -12,13 +42,21 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     const AppOptions& options = parsed.options;
-    engine::Engine e(engineOptions(options));
+    if (!options.dumpScene.empty()) return dumpScene(options);
 
-    // Fixed 1/60 s frames until the game brings its own loop; without a window there is
-    // nothing to close, so a run without --max-seconds stops after 10 s.
-    constexpr double kFrame = 1.0 / 60.0;
-    const double seconds = options.maxSeconds.value_or(10.0);
-    const long frames = std::lround(seconds / kFrame);
-    for (long i = 0; i < frames; ++i) e.frame(static_cast<float>(kFrame));
-    return 0;
+    swell::RunSettings run;
+    run.engine = engineOptions(options);
+    run.assetsRoot = swell::defaultAssetsRoot();
+    run.level = options.level;
+    run.inputFile = options.inputFile;
+    run.autoplay = options.autoplay;
+    run.races = options.races.value_or(0);
+    run.maxSeconds = options.maxSeconds.value_or(0.0);
+    run.reportPath = options.reportFile;
+
+    if (!options.headless && swell::windowAvailable() && haveDisplay())
+        return swell::runWindow(run, options);
+    if (!options.headless)
+        std::cerr << "swell: no display here; running headless (see --help)\n";
+    return swell::runHeadless(run).exitCode;
 }
