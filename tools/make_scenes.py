@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""Writes the main scene (interface, controller, player, camera) and the first stage scene."""
+import argparse
+import json
+import os
+
+SCREEN_W, SCREEN_H = 1080, 1920
+
+# Palette of the interface: bright, friendly, high contrast on blue water.
+WHITE = [1, 1, 1, 1]
+INK = [0.13, 0.17, 0.27, 1]
+MUTED = [0.38, 0.44, 0.55, 1]
+ORANGE = [1.0, 0.55, 0.15, 1]
+ORANGE_DARK = [0.78, 0.36, 0.06, 1]
+GREEN = [0.2, 0.78, 0.36, 1]
+GREEN_DARK = [0.1, 0.5, 0.22, 1]
+BLUE = [0.15, 0.55, 0.95, 1]
+GOLD = [1.0, 0.8, 0.2, 1]
+CORAL = [0.95, 0.3, 0.25, 1]
+ROW = [0.93, 0.95, 0.98, 1]
+CLEAR = [1, 1, 1, 0]
+BLACK = [0, 0, 0, 1]
+
+CONTROLLER = "GameController"
+PLAYER = "Player"
+
+
+# ---------------------------------------------------------------------------------------------
+# Scene file building blocks
+
+def obj(name, components=(), children=(), **placement):
+    o = {"name": name}
+    for key in ("tag", "layer", "active", "position", "rotation", "scale"):
+        if key in placement:
+            o[key] = placement[key]
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(kind, **fields):
+    c = {"type": kind}
+    c.update(fields)
+    return c
+
+
+def ref(path, component=None):
+    r = {"object": path}
+    if component:
+        r["component"] = component
+    return r
+
+
+def mesh(kind, materials, skinned=False):
+    return comp("SkinnedMeshRenderer" if skinned else "MeshRenderer",
+                mesh="builtin/" + kind, sharedMaterials=list(materials))
+
+
+def part(name, kind, material, position, scale, rotation=None, skinned=False, extra=()):
+    placement = {"position": position, "scale": scale}
+    if rotation:
+        placement["rotation"] = rotation
+    mats = material if isinstance(material, list) else [material]
+    return obj(name, [mesh(kind, mats, skinned), *extra], **placement)
+
+
+def particles(color, direction, rate=30.0, lifetime=0.6, speed=3.0, size=0.3, spread=25.0,
+              looping=True):
+    return comp("ParticleEffect", playOnEnable=True, looping=looping, rate=rate, lifetime=lifetime,
+                speed=speed, size=size, color=color, direction=direction, spread=spread)
+
+
+# ---------------------------------------------------------------------------------------------
+# Interface building blocks (reference screen 1080 x 1920, y down)
+
+def rect_fill(inset=(0, 0)):
+    return comp("RectTransform", anchorMin=[0, 0], anchorMax=[1, 1], pivot=[0.5, 0.5],
+                anchoredPosition=[0, 0], sizeDelta=[-inset[0], -inset[1]])
+
+
+def rect_screen(cx, cy, w, h, anchor_y=0.5):
+    """An element centred at (cx, cy) in screen pixels, inside a full-screen parent. It hangs
+    from the parent's top edge, middle or bottom edge (anchor_y 0, 0.5, 1), so that taller or
+    shorter screens keep the HUD at the top and the buttons at the bottom."""
+    return comp("RectTransform", anchorMin=[0.5, anchor_y], anchorMax=[0.5, anchor_y],
+                pivot=[0.5, 0.5], anchoredPosition=[cx - SCREEN_W / 2, cy - SCREEN_H * anchor_y],
+                sizeDelta=[w, h])
+
+
+def rect_corner(cx, cy, w, h):
+    """Hangs from the parent's top left corner."""
+    return comp("RectTransform", anchorMin=[0, 0], anchorMax=[0, 0], pivot=[0.5, 0.5],
+                anchoredPosition=[cx, cy], sizeDelta=[w, h])
+
+
+def rect_local(dx, dy, w, h):
+    """Offset from the parent element's centre."""
+    return comp("RectTransform", anchorMin=[0.5, 0.5], anchorMax=[0.5, 0.5], pivot=[0.5, 0.5],
+                anchoredPosition=[dx, dy], sizeDelta=[w, h])
+
+
+def image(color, radius=0.0, raycast=False, sprite=None, filled=None, fill_amount=None):
+    c = comp("Image", color=color, raycastTarget=raycast, cornerRadius=radius)
+    if sprite:
+        c["sprite"] = sprite
+    if filled is not None:
+        c["filled"] = filled
+    if fill_amount is not None:
+        c["fillAmount"] = fill_amount
+    return c
+
+
+def text(content, size, color=WHITE, bold=True, align=1):
+    return comp("Text", text=content, fontSize=size, color=color, alignment=align, bold=bold,
+                raycastTarget=False)
+
+
+def label(name, rt, content, size, color=WHITE, bold=True, align=1, children=(), active=True):
+    return obj(name, [rt, text(content, size, color, bold, align)], children, active=active)
+
+
+def panel(name, rt, color, radius=0.0, raycast=False, children=(), extra=(), active=True,
+          sprite=None):
+    return obj(name, [rt, image(color, radius, raycast, sprite), *extra], children, active=active)
+
+
+def button(name, cx, cy, w, h, caption, operation, color, shadow, anchor_y=0.5, font=80):
+    """A raised, pill-shaped button: its shadow first (drawn under it, taking no input), then
+    the button with its caption. Returns both objects."""
+    under = panel(name + "Shadow", rect_screen(cx, cy + 14, w, h, anchor_y), shadow, h / 2)
+    target = ref(CONTROLLER, "SurfingPlay")
+    press = comp("Button", target=target, operation=operation, interactable=True)
+    face = panel(name, rect_screen(cx, cy, w, h, anchor_y), color, h / 2, raycast=True,
+                 extra=[press],
+                 children=[label("Label", rect_fill(), caption, font)])
+    return [under, face]
+
+
+def badge(name, cx, cy, size, color, text_name, content, text_color, anchor_y=0.5):
+    """A round badge holding one short text (a level number)."""
+    return panel(name, rect_screen(cx, cy, size, size, anchor_y), color, size / 2,
+                 children=[label(text_name, rect_fill(), content, size * 0.55, text_color)])
+
+
+# ---------------------------------------------------------------------------------------------
+# Main scene
+
+def controller():
+    ui = "Canvas/"
+    play = comp(
+        "SurfingPlay",
+        GameCamera=ref("Main Camera", "GameCamera"),
+        Continue=ref(ui + "Continue"),
+        LevelProgress=ref(ui + "LevelProgress/Fill", "Image"),
+        LowLevel=ref(ui + "LevelProgress/LowBadge/LowLevel", "Text"),
+        HighLevel=ref(ui + "LevelProgress/HighBadge/HighLevel", "Text"),
+        Success=ref(ui + "Success"),
+        Player=ref(PLAYER, "Hero"),
+        Logo=ref(ui + "Logo"),
+        RankSelf=ref(ui + "RankSelf", "Text"),
+        DistanceText=ref(ui + "DistanceText", "Text"),
+        SpeedScreenEffect=ref(ui + "SpeedScreenEffect"),
+        NameField=ref(ui + "NameField", "InputField"),
+        CountDown=ref(ui + "CountDown"),
+        Guide=ref(ui + "Guide"),
+        TouchPad=ref(ui + "TouchPad", "TouchPad"),
+    )
+    # Robots arrive with the course; until then the race is the player alone.
+    race = comp("PlayerManager", PlayerPrefab=None, Player=ref(PLAYER), PlayerNum=0,
+                BoardsMaterial=["board_red"], HerosMaterial=["body_teal"],
+                HairsMaterial=["hair_blonde"], NameLib="robot_names")
+    return obj(CONTROLLER, [play, race])
+
+
+def spray_effect(name, side):
+    """Steering spray thrown out on the outside of the turn: `side` is +1 for the right."""
+    s = float(side)
+    foam = [1, 1, 1, 0.9]
+    return obj(name, [particles(foam, [s, 0.8, -0.3], rate=50, lifetime=0.5, speed=4, size=0.3)],
+               [obj("SprayHigh", [particles(foam, [s, 1.4, -0.2], rate=30, lifetime=0.45,
+                                            speed=5, size=0.2)]),
+                obj("SprayLow", [particles([0.85, 0.95, 1, 0.8], [s, 0.3, -0.6], rate=35,
+                                           lifetime=0.6, speed=3, size=0.4)])],
+               position=[0.5 * s, 0.1, -0.2])
+
+
+def player():
+    p = PLAYER + "/"
+    foam = [1, 1, 1, 0.85]
+    hero = comp(
+        "Hero",
+        Board=ref(PLAYER, "Rigidbody"),
+        MaxForce=10.0, MinForce=0.1, AccelerationForce=0.05, AISpeedAdd=5.0,
+        RotateSpeed=5.0, MaxRotateSpeed=15.0, MaxForwardSpeed=33.0,
+        p1=ref(p + "Trail1", "ParticleEffect"),
+        p2=ref(p + "Trail2", "ParticleEffect"),
+        p3=ref(p + "Trail3", "ParticleEffect"),
+        LeftMoveEffect=ref(p + "LeftMoveEffect"),
+        RightMoveEffect=ref(p + "RightMoveEffect"),
+        Render=ref(p + "Body", "SkinnedMeshRenderer"),
+        HairRender=ref(p + "Hair", "SkinnedMeshRenderer"),
+        BoardRender=ref(p + "Board", "MeshRenderer"),
+        FlagName=ref(p + "FlagName"),
+        Flag=ref(p + "FlagName/Flag", "SpriteRenderer"),
+        Name=ref(p + "FlagName/Name", "TextLabel"),
+        Rank=ref(p + "Rank", "TextLabel"),
+        crown=ref(p + "crown"),
+    )
+    body = comp("Rigidbody", mass=1.0, drag=0.1, angularDrag=0.05, useGravity=True,
+                isKinematic=False, freezeRotationX=False, freezeRotationY=False,
+                freezeRotationZ=False)
+    # The box spans the board and the rider's feet; its bottom is the object's origin, so the
+    # surfer stands on the water at y = 0.
+    shape = comp("BoxCollider", size=[1.0, 0.6, 2.4], center=[0, 0.3, 0], isTrigger=False,
+                 friction=0.05, bounciness=0.0)
+    animator = comp("Animator", controller="surfer")
+
+    # The model: parts are siblings, so no part's scale stretches another.
+    model = [
+        # Board: a capsule laid along z and flattened.
+        part("Board", "capsule", "board_yellow", [0, 0.08, 0], [0.95, 1.2, 0.14], [90, 0, 0]),
+        part("BoardStripe", "cube", "board_stripe", [0, 0.152, 0], [0.12, 0.01, 2.0]),
+        part("LegL", "capsule", "skin", [-0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, -6]),
+        part("LegR", "capsule", "skin", [0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, 6]),
+        part("Shorts", "capsule", "shorts_navy", [0, 0.86, 0.01], [0.52, 0.17, 0.34]),
+        # Slot 0 draws the suit, slot 1 carries the body colour and slot 2 the hair colour that
+        # a racer's look copies in.
+        part("Body", "capsule", ["body_coral", "body_coral", "hair_dark"], [0, 1.22, 0.02],
+             [0.5, 0.36, 0.32], [12, 0, 0], skinned=True),
+        part("ArmL", "capsule", "skin", [-0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, 110]),
+        part("ArmR", "capsule", "skin", [0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, -110]),
+        part("Head", "sphere", "skin", [0, 1.82, 0.1], [0.42, 0.42, 0.42]),
+        part("Hair", "sphere", "hair_dark", [0, 1.94, 0.06], [0.46, 0.26, 0.46], skinned=True),
+    ]
+    effects = [
+        obj("Trail1", [particles(foam, [0, 0.5, -1], rate=40, lifetime=0.7, speed=3, size=0.35,
+                                 spread=20)], position=[0, 0.1, -1.3]),
+        obj("Trail2", [particles(foam, [-0.6, 0.6, -1], rate=25, lifetime=0.6, speed=3,
+                                 size=0.28)], position=[-0.4, 0.1, -1.1]),
+        obj("Trail3", [particles(foam, [0.6, 0.6, -1], rate=25, lifetime=0.6, speed=3,
+                                 size=0.28)], position=[0.4, 0.1, -1.1]),
+        # Moving left throws the spray out to the right, and the other way round.
+        spray_effect("LeftMoveEffect", +1),
+        spray_effect("RightMoveEffect", -1),
+    ]
+    labels = [
+        obj("FlagName", children=[
+            obj("Flag", [comp("SpriteRenderer", sprite="flag/0", color=WHITE, size=[0.64, 0.4],
+                              billboard=True)], position=[0, 0.45, 0]),
+            obj("Name", [comp("TextLabel", text="", fontSize=0.45, color=WHITE,
+                              billboard=True)]),
+        ], position=[0, 2.7, 0]),
+        # Shown over the player once the ranking starts, marking which surfer is yours.
+        obj("Rank", [comp("TextLabel", text="YOU", fontSize=0.5, color=GOLD, billboard=True)],
+            position=[0, 2.55, 0]),
+        obj("crown", children=[
+            part("Band", "cylinder", "gold", [0, 0, 0], [0.36, 0.06, 0.36]),
+            part("TipFront", "sphere", "gold", [0, 0.1, 0.16], [0.09, 0.09, 0.09]),
+            part("TipLeft", "sphere", "gold", [-0.14, 0.1, -0.08], [0.09, 0.09, 0.09]),
+            part("TipRight", "sphere", "gold", [0.14, 0.1, -0.08], [0.09, 0.09, 0.09]),
+        ], position=[0, 2.12, 0.06]),
+    ]
+    return obj(PLAYER, [body, shape, hero, animator], model + effects + labels,
+               tag="Player", position=[0, 0, 0])
+
+
+def camera():
+    cam = comp("Camera", fieldOfView=60.0, nearPlane=0.3, farPlane=600.0,
+               background=[0.55, 0.8, 0.97, 1])
+    follow = comp("GameCamera", FollowObj=ref(PLAYER))
+    return obj("Main Camera", [cam, follow], position=[0, 6, -10], rotation=[20, 0, 0])
+
+
+def light():
+    return obj("Light", [comp("DirectionalLight", color=[1, 0.97, 0.9, 1], intensity=1.1,
+                              ambient=[0.45, 0.5, 0.58, 1])], rotation=[50, -30, 0])
+
+
+def sound_player():
+    src = comp("AudioSource", clip=None, volume=0.8, loop=False, playOnEnable=False,
+               spatial=False)
+    return obj("AudioManager", [src, comp("AudioManager")])
+
+
+def hud():
+    progress = obj("LevelProgress", [rect_screen(540, 140, 780, 110, anchor_y=0)], [
+        panel("Bar", rect_local(0, 0, 580, 40), [0, 0, 0, 0.3], 20),
+        # The progress bar proper: filled from the left, empty at the start.
+        obj("Fill", [rect_local(0, 0, 568, 28),
+                     image([0.45, 0.92, 0.3, 1], 14, filled=True, fill_amount=0.0)]),
+        obj("LowBadge", [rect_local(-340, 0, 104, 104), image(WHITE, 52)],
+            [label("LowLevel", rect_fill(), "1", 56, BLACK)]),
+        obj("HighBadge", [rect_local(340, 0, 104, 104), image(GOLD, 52)],
+            [label("HighLevel", rect_fill(), "2", 56, BLACK)]),
+    ])
+    rank = label("RankSelf", rect_corner(150, 300, 200, 160), "1", 140, WHITE,
+                 children=[label("Suffix", rect_local(140, -30, 100, 70), "st", 56, WHITE,
+                                 align=0)],
+                 active=False)
+    debug = label("DistanceText", rect_corner(210, 36, 400, 40), "", 22, [1, 1, 1, 0.7],
+                  bold=False, align=0)
+    return [progress, rank, debug]
+
+
+def start_screen():
+    logo = obj("Logo", [rect_fill()], [
+        panel("BannerShadow", rect_screen(540, 576, 860, 330), ORANGE_DARK, 70),
+        panel("Banner", rect_screen(540, 560, 860, 330), ORANGE, 70),
+        panel("BannerShine", rect_screen(540, 455, 800, 100), [1, 1, 1, 0.18], 50),
+        label("Title", rect_screen(540, 535, 860, 240), "Swell", 210),
+        label("Tagline", rect_screen(540, 675, 860, 70), "ONE-FINGER SURF RACE", 44,
+              [1, 0.95, 0.82, 1]),
+        label("NameHint", rect_screen(540, 1195, 720, 60), "Enter your name", 42),
+        # The start button belongs to the start screen, so it hides with the logo when the
+        # countdown begins and comes back with it.
+        *button("StartButton", 540, 1560, 600, 180, "START", "onStartClicked", GREEN,
+                GREEN_DARK, font=86),
+    ])
+    name_field = obj("NameField", [
+        rect_screen(540, 1300, 720, 130),
+        image([1, 1, 1, 0.96], 65, raycast=True),
+        comp("InputField", text="", characterLimit=12, placeholder="Your name",
+             textComponent=ref("Canvas/NameField/Text", "Text")),
+    ], [label("Text", rect_fill((60, 0)), "", 56, INK, bold=True)])
+    return [logo, name_field]
+
+
+def countdown():
+    # White tints: the countdown fades both colours to clear white and back to opaque white,
+    # so the badge's colour is in its sprite.
+    return obj("CountDown", [rect_screen(540, 820, 300, 300), image(WHITE, sprite="ui/badge")],
+               [label("Count", rect_fill(), "3", 90, WHITE)], active=False)
+
+
+def guide():
+    # No backdrop: the name field below stays usable while the guide is up, and the guide's
+    # own start button lies exactly over the start button.
+    return obj("Guide", [rect_fill(), comp("GuidePanel")], [
+        panel("CardShadow", rect_screen(540, 656, 900, 600), [0, 0, 0, 0.2], 60),
+        panel("Card", rect_screen(540, 640, 900, 600), [1, 1, 1, 0.97], 60),
+        label("Header", rect_screen(540, 420, 820, 100), "How to surf", 76, ORANGE),
+        label("HowTo", rect_screen(540, 525, 840, 70), "Hold to speed up, drag to steer", 44,
+              INK),
+        obj("HoldIcon", [rect_screen(250, 660, 110, 110), image(BLUE, 55)],
+            [label("Glyph", rect_fill(), "1", 60)]),
+        label("HoldTip", rect_screen(620, 660, 560, 90), "Hold the screen: faster!", 42,
+              MUTED, align=0),
+        obj("DragIcon", [rect_screen(250, 800, 110, 110), image(ORANGE, 55)],
+            [label("Glyph", rect_fill(), "2", 60)]),
+        label("DragTip", rect_screen(620, 800, 560, 90), "Drag left or right: steer", 42,
+              MUTED, align=0),
+        *button("GuideStartButton", 540, 1560, 600, 180, "LET'S GO!", "onGuideStartClicked",
+                ORANGE, ORANGE_DARK, font=80),
+    ])
+
+
+def continue_panel():
+    return obj("Continue", [rect_fill()], [
+        panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
+        panel("CardShadow", rect_screen(540, 876, 860, 640), [0, 0, 0, 0.25], 60),
+        panel("Card", rect_screen(540, 860, 860, 640), WHITE, 60),
+        label("Header", rect_screen(540, 660, 800, 130), "Wiped out!", 100, CORAL),
+        label("Message", rect_screen(540, 820, 800, 80), "Give it another go!", 52, MUTED),
+        *button("ContinueButton", 540, 1030, 560, 170, "TRY AGAIN", "continueThisLevel", GREEN,
+                GREEN_DARK, font=72),
+    ], active=False)
+
+
+def success_panel():
+    rows = []
+    refs = []
+    for place, y in ((2, 790), (3, 900), (4, 1010)):
+        rows.append(panel("Row%dBack" % place, rect_screen(540, y, 760, 96), ROW, 48))
+        rows.append(label("Rank%d" % place, rect_screen(540, y, 680, 96), "%d." % place, 54,
+                          MUTED, align=0,
+                          children=[label("Name", rect_local(60, 0, 560, 96), "-", 52, INK,
+                                          align=0)]))
+        refs.append(ref("Canvas/Success/Rank%d" % place, "Text"))
+    result = comp("Success", FirstName=ref("Canvas/Success/Winner/FirstName", "Text"),
+                  RankNames=refs, CurLevel=ref("Canvas/Success/CurBadge/CurLevel", "Text"),
+                  NextLevel=ref("Canvas/Success/NextBadge/NextLevel", "Text"))
+    return obj("Success", [rect_fill(), result], [
+        panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
+        panel("CardShadow", rect_screen(540, 916, 900, 1120), [0, 0, 0, 0.25], 60),
+        panel("Card", rect_screen(540, 900, 900, 1120), WHITE, 60),
+        label("Header", rect_screen(540, 470, 820, 130), "FINISH!", 110, ORANGE),
+        obj("Winner", [rect_screen(540, 640, 780, 130), image(GOLD, 65)], [
+            label("Place", rect_local(-300, 0, 120, 130), "1.", 66, WHITE, align=0),
+            label("FirstName", rect_local(40, 0, 560, 130), "-", 64, WHITE, align=0),
+        ]),
+        *rows,
+        label("LevelCaption", rect_screen(540, 1100, 800, 60), "Level complete", 44, MUTED),
+        badge("CurBadge", 400, 1190, 110, BLUE, "CurLevel", "1", WHITE),
+        label("Arrow", rect_screen(540, 1190, 120, 110), ">>", 60, MUTED),
+        badge("NextBadge", 680, 1190, 110, ORANGE, "NextLevel", "2", WHITE),
+        *button("NextButton", 540, 1345, 560, 170, "NEXT LEVEL", "nextLevel", GREEN, GREEN_DARK,
+                font=72),
+    ], active=False)
+
+
+def canvas():
+    # Drawn first so that every button lies over it; it takes input until the race starts
+    # enabling the pad itself.
+    pad = obj("TouchPad", [rect_fill(), image(CLEAR, raycast=True),
+                           comp("TouchPad", enabled=False, MainPlayer=ref(PLAYER, "Hero"))])
+    speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
+                  active=False)
+    children = [pad, speed, *hud(), *start_screen(), countdown(), guide(), continue_panel(),
+                success_panel()]
+    return obj("Canvas", [rect_fill()], children)
+
+
+def main_scene():
+    return {"name": "main",
+            "objects": [controller(), player(), camera(), light(), sound_player(), canvas()]}
+
+
+# ---------------------------------------------------------------------------------------------
+# Stage of level 1: water, banks and the finish line; the course pieces come later.
+
+FINISH_Z = 300.0
+WATER_Z0, WATER_Z1 = -20.0, 340.0
+WATER_HALF_WIDTH = 12.0
+
+
+def water():
+    length = WATER_Z1 - WATER_Z0
+    mid = (WATER_Z0 + WATER_Z1) / 2
+    slab = comp("BoxCollider", size=[2 * WATER_HALF_WIDTH, 0.5, length], center=[0, 0, 0],
+                isTrigger=False, friction=0.0, bounciness=0.0)
+    # The slab's top face is the water surface at y = 0; the plane mesh is 10 x 10.
+    surface = obj("Surface", [mesh("plane", ["water"])], layer=4, position=[0, 0.25, 0],
+                  scale=[2 * WATER_HALF_WIDTH / 10, 1, length / 10])
+    return obj("Water", [slab], [surface], tag="plan", layer=4, position=[0, -0.25, mid])
+
+
+def banks():
+    length = WATER_Z1 - WATER_Z0 + 40
+    mid = (WATER_Z0 + WATER_Z1) / 2
+    width = 48.0
+    out = []
+    for name, side in (("ShoreLeft", -1), ("ShoreRight", 1)):
+        x = side * (WATER_HALF_WIDTH + width / 2)
+        out.append(part(name, "cube", "sand", [x, -0.2, mid], [width, 0.6, length]))
+    return out
+
+
+def buoys():
+    items = []
+    z = 0.0
+    k = 0
+    while z <= FINISH_Z:
+        for side, tag in ((-1, "L"), (1, "R")):
+            items.append(part("Buoy%s%d" % (tag, k), "sphere",
+                              "buoy_red" if k % 2 == 0 else "buoy_white",
+                              [side * 10.9, 0.1, z], [0.6, 0.6, 0.6]))
+        z += 25.0
+        k += 1
+    return obj("Buoys", children=items)
+
+
+def scenery():
+    items = []
+    # Palms and rocks on both banks, placed by hand-picked offsets so the shore looks lived in.
+    palms = [(-17, 30), (18, 55), (-21, 95), (16, 130), (-16, 170), (22, 200), (-19, 245),
+             (17, 280)]
+    for i, (x, z) in enumerate(palms):
+        lean = 8 if x < 0 else -8
+        items.append(part("PalmTrunk%d" % i, "cylinder", "post_wood", [x, 2.2, z],
+                          [0.45, 2.2, 0.45], [0, 0, lean]))
+        top_x = x + (0.6 if x < 0 else -0.6)
+        items.append(part("PalmLeaves%d" % i, "sphere", "palm_leaf", [top_x, 4.5, z],
+                          [3.2, 0.9, 3.2]))
+    rocks = [(-14, 12, 1.4), (15, 70, 1.8), (-15, 115, 1.1), (14, 160, 1.6), (-14.5, 215, 1.9),
+             (15.5, 240, 1.2), (-14, 290, 1.5), (14.5, 320, 1.3)]
+    for i, (x, z, s) in enumerate(rocks):
+        items.append(part("Rock%d" % i, "sphere", "rock", [x, 0.2, z], [s * 1.4, s, s * 1.1],
+                          [0, 25 * i, 0]))
+    return obj("Scenery", children=items)
+
+
+def finish_line():
+    return obj("Finishline", children=[
+        part("Strip", "cube", "checker", [0, 0.02, 0], [2 * WATER_HALF_WIDTH, 0.04, 4]),
+        part("PostLeft", "cylinder", "buoy_white", [-11.5, 2.5, 0], [0.4, 2.5, 0.4]),
+        part("PostRight", "cylinder", "buoy_white", [11.5, 2.5, 0], [0.4, 2.5, 0.4]),
+        part("Banner", "cube", "checker", [0, 5.2, 0], [23.4, 1.2, 0.2]),
+    ], position=[0, 0, FINISH_Z])
+
+
+def stage_scene():
+    start = part("StartMark", "cube", "buoy_white", [0, 0.01, 1.6], [20, 0.02, 0.3])
+    stage = obj("Stage", children=[finish_line(), water(), *banks(), start, buoys(),
+                                   scenery()])
+    return {"name": "level-1", "objects": [stage]}
+
+
+# ---------------------------------------------------------------------------------------------
+# Output: indented JSON with short lists and small objects kept on one line.
+
+def dumps(value, indent=0):
+    flat = json.dumps(value)
+    if len(flat) + indent <= 96 and not (isinstance(value, dict) and
+                                         ("children" in value or "components" in value)):
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, list):
+        return "[\n" + ",\n".join(pad + dumps(v, indent + 2) for v in value) + "\n" + \
+            " " * indent + "]"
+    if isinstance(value, dict):
+        return "{\n" + ",\n".join(pad + json.dumps(k) + ": " + dumps(v, indent + 2)
+                                  for k, v in value.items()) + "\n" + " " * indent + "}"
+    return flat
+
+
+def write(path, data):
+    tmp = path + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(dumps(data) + "\n")
+    os.replace(tmp, path)
+    print(os.path.relpath(path))
+
+
+SCENES = {"main": main_scene, "level-1": stage_scene}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(
+        description="Write the scene files %s (interface layout for a 1080 x 1920 screen)."
+        % ", ".join(SCENES))
+    parser.add_argument("--out", default=os.path.join(here, "..", "assets", "scenes"),
+                        help="scenes folder (default: assets/scenes)")
+    parser.add_argument("names", nargs="*", help="only these scenes (default: all)")
+    args = parser.parse_args()
+    unknown = [n for n in args.names if n not in SCENES]
+    if unknown:
+        parser.error("unknown scene(s): %s" % ", ".join(unknown))
+    os.makedirs(args.out, exist_ok=True)
+    for name in args.names or SCENES:
+        write(os.path.join(args.out, name + ".json"), SCENES[name]())
+
+
+if __name__ == "__main__":
+    main()
