@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ class Engine;
 
 struct AsyncOperation {
     bool isDone = false;
+    bool failed = false;  // refused at once (no such scene, or the surviving scene): isDone too
 };
 
 struct SceneHandle {
@@ -37,17 +39,28 @@ public:
     // least one frame.
     std::shared_ptr<AsyncOperation> unloadSceneAsync(SceneId id);
 
+    // Loaded scenes in load order; the scene of surviving objects is not among them.
     int sceneCount() const;
-    SceneHandle sceneAt(int index) const;  // load order
+    SceneHandle sceneAt(int index) const;
     std::vector<GameObject*> rootObjects(SceneId id) const;
     SceneHandle activeScene() const;
     // Moves a root object (with its children) into a scene that is never unloaded.
     void dontDestroyOnLoad(GameObject& object);
     bool sceneExists(std::string_view name) const;  // is there a file for it
+    std::filesystem::path fileFor(std::string_view name) const;  // DIR/NAME.json
+    // The first loaded scene of that name (load order), or an invalid handle.
+    SceneHandle sceneByName(std::string_view name) const;
+    // The scene of objects that survive loads; -1 until the first dontDestroyOnLoad.
+    SceneId persistentScene() const { return mPersistent; }
+    int pendingLoads() const { return static_cast<int>(mPendingLoads.size()); }
 
     void onFrameBegin(Engine& engine) override;
 
 private:
+    bool loadInto(std::string_view name, bool makeActive);
+    bool reportMissing(std::string_view name) const;  // logs and says true when there is no file
+    void keepActiveOutOfPersistent();
+
     struct PendingUnload {
         SceneId id;
         std::shared_ptr<AsyncOperation> op;

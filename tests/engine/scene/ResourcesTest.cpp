@@ -1,0 +1,124 @@
+// Assets by type and name: caching, unloading, records, images, meshes and refused names.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "SceneTestKit.h"
+#include "engine/render/Mesh.h"
+
+using namespace scenetest;
+
+TEST(Resources, UnloadedAssetReportsGoneAndTheNextLoadGivesAFreshOne) {
+    World w(fixtureAssets());
+    auto text = w.resources->load<TextAsset>("greeting");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->assetName(), "greeting");
+    EXPECT_EQ(w.resources->load<TextAsset>("greeting"), text);  // read once
+
+    w.resources->unload(TextAsset::kAssetType, "greeting");
+    EXPECT_FALSE(text->alive());
+    EXPECT_FALSE(assetExists(text));
+    EXPECT_EQ(text->text, "hello world\n");  // holders keep valid memory
+    auto again = w.resources->load<TextAsset>("greeting");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, text);
+    EXPECT_TRUE(assetExists(again));
+    EXPECT_EQ(again->text, "hello world\n");
+    EXPECT_TRUE(w.errors().empty());
+}
+
+TEST(Resources, ConfigurationRecordLoadsByNameWithItsAssets) {
+    World w(fixtureAssets());
+    auto config = w.resources->load<TestConfig>("Config");
+    ASSERT_TRUE(config) << testing::PrintToString(w.errors());
+    EXPECT_EQ(config->Lives, 5);
+    ASSERT_TRUE(config->Effect);
+    EXPECT_EQ(config->Effect->assetName(), "Crate");
+    EXPECT_EQ(config->Effect, w.resources->load<Prefab>("Crate"));
+    ASSERT_TRUE(config->Names);
+    EXPECT_EQ(config->Names->text, "hello world\n");
+
+    w.resources->unloadAll();
+    EXPECT_FALSE(config->alive());
+    EXPECT_FALSE(config->Effect->alive());
+    auto fresh = w.resources->load<TestConfig>("Config");
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, config);
+    EXPECT_TRUE(fresh->Effect->alive());
+}
+
+TEST(Resources, MissingOrBadAssetsLogOneErrorEachAndGiveNothing) {
+    const auto dir = scratchDir();
+    writeFile(dir / "config" / "Wrong.json", R"({"type": "TestConfig", "Lives": "many"})");
+    writeFile(dir / "config" / "Other.json", R"({"type": "SomethingElse"})");
+    writeFile(dir / "meshes" / "bad.json", R"({"positions": [[0, 0, 0]], "indices": [0, 0, 1]})");
+    writeFile(dir / "materials" / "m.json", R"({"shader": "lit", "colour": [1, 1, 1, 1]})");
+    writeFile(dir / "textures" / "junk.png", "not an image");
+    World w(dir);
+    struct Case {
+        std::shared_ptr<Asset> (*load)(Resources&);
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<TestConfig>("Missing"); },
+         {"TestConfig \"Missing\" not found", (dir / "config" / "Missing.json").string()}},
+        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<TestConfig>("Wrong"); },
+         {"Wrong.json: field \"Lives\": expected an integer, got a string"}},
+        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<TestConfig>("Other"); },
+         {"Other.json: field \"type\": expected \"TestConfig\""}},
+        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<Mesh>("bad"); },
+         {"bad.json: field \"indices\": item 2: vertex 1 does not exist"}},
+        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<Material>("m"); },
+         {"m.json: field \"colour\": unknown field"}},
+        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<Texture>("junk"); },
+         {"junk.png: not a readable image"}},
+        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<TextAsset>("../config/Wrong"); },
+         {"not a valid asset name"}},
+        {[](Resources& r) { return r.loadTyped("NoSuchType", "x"); }, {"no asset type"}},
+    };
+    for (const Case& c : cases) {
+        w.engine.log().clearCaptured();
+        EXPECT_EQ(c.load(*w.resources), nullptr);
+        const auto errors = w.errors();
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        for (const auto& piece : c.expected)
+            EXPECT_NE(errors[0].find(piece), std::string::npos) << errors[0];
+    }
+}
+
+TEST(Resources, ImagesBecomeTexturesAndSprites) {
+    const auto dir = scratchDir();
+    const std::uint8_t pixels[2 * 3 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                            1, 2, 3, 4, 10, 20, 30, 40, 250, 251, 252, 253};
+    std::filesystem::create_directories(dir / "textures");
+    std::filesystem::create_directories(dir / "sprites" / "flag");
+    ASSERT_TRUE(stbi_write_png((dir / "textures" / "tiny.png").string().c_str(), 2, 3, 4,
+                               pixels, 2 * 4));
+    std::filesystem::copy_file(dir / "textures" / "tiny.png", dir / "sprites" / "flag" / "7.png");
+    writeFile(dir / "materials" / "painted.json", R"({"texture": "tiny"})");
+    World w(dir);
+
+    auto texture = w.resources->load<Texture>("tiny");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width, 2);
+    EXPECT_EQ(texture->height, 3);
+    EXPECT_EQ(texture->rgba, std::vector<std::uint8_t>(std::begin(pixels), std::end(pixels)));
+    auto sprite = w.resources->load<Sprite>("flag/7");
+    ASSERT_TRUE(sprite);
+    ASSERT_TRUE(sprite->texture);
+    EXPECT_EQ(sprite->texture->rgba, texture->rgba);
+    EXPECT_EQ(sprite->rect, Vec4(0, 0, 1, 1));
+    auto material = w.resources->load<Material>("painted");
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->texture, texture);
+    EXPECT_EQ(material->shader, "lit");
+}
+
+TEST(Resources, MeshFromFile) {
+    World w(fixtureAssets());
+    auto mesh = w.resources->load<Mesh>("tri");
+    ASSERT_TRUE(mesh) << testing::PrintToString(w.errors());
+    EXPECT_EQ(mesh->positions.size(), 3u);
+    EXPECT_EQ(mesh->positions[1], Vec3(1, 0, 0));
+    EXPECT_EQ(mesh->indices, (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(mesh->colors[2], Vec4(0, 0, 1, 1));
+}
