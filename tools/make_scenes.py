@@ -467,7 +467,7 @@ def scenery():
     palms = [(-17, 30), (18, 55), (-21, 95), (16, 130), (-16, 170), (22, 200), (-19, 245),
              (17, 280)]
     for i, (x, z) in enumerate(palms):
-        lean = 8 if x < 0 else -8
+        lean = -8 if x < 0 else 8  # toward the water
         items.append(part("PalmTrunk%d" % i, "cylinder", "post_wood", [x, 2.2, z],
                           [0.45, 2.2, 0.45], [0, 0, lean]))
         top_x = x + (0.6 if x < 0 else -0.6)
