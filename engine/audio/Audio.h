@@ -49,20 +49,30 @@ public:
     bool playOnEnable = false;
     bool spatial = false;
 
-    void play();   // from the start of `clip`, cutting off what was playing
+    // From the start of `clip`, cutting off what was playing. Without a clip, or on a source
+    // that is not active and enabled, it only stops.
+    void play();
     void stop();
+    void setClip(std::shared_ptr<SoundClip> c);  // stops what was playing, then sets `clip`
     // True from play() until the clip's length has passed in game time (always, if looping).
+    // Assigning another clip to `clip` directly also ends it.
     bool isPlaying() const;
     double startedAt() const { return mStartedAt; }
     int playCount() const { return mPlayCount; }
+    // The clip that play() started (kept even if `clip` was changed since).
+    const std::shared_ptr<SoundClip>& playingClip() const { return mPlayingClip; }
 
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
 
 private:
+    AudioBackend* backend() const;
+
     bool mPlaying = false;
     double mStartedAt = 0.0;
     int mPlayCount = 0;
+    std::shared_ptr<SoundClip> mPlayingClip;
 };
 
 struct OneShotRecord {
@@ -78,12 +88,16 @@ public:
     void playClipAtPoint(const std::shared_ptr<SoundClip>& clip, const Vec3& position,
                          float volume = 1.0f);
     void vibrate();  // one default device vibration
+    // Where the listener (the camera) is; the front end sets it before drawing.
+    void setListener(const Vec3& position, const Quat& rotation);
     const std::vector<OneShotRecord>& oneShots() const { return mOneShots; }
     int vibrationCount() const { return mVibrations; }
 
     void setBackend(std::unique_ptr<AudioBackend> b) { mBackend = std::move(b); }
     AudioBackend* backend() const { return mBackend.get(); }
+    // The engine whose clock stamps the one-shot records; also picked up at each frame.
     void bind(Engine& e) { mEngine = &e; }
+    void onFrameBegin(Engine& e) override { mEngine = &e; }
 
 private:
     Engine* mEngine = nullptr;

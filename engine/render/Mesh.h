@@ -17,6 +17,9 @@ struct Bounds {
     Vec3 size() const { return extents * 2.0f; }
 };
 
+// Triangles are ordered so that cross(b - a, c - a) points out of their visible side. Seen from
+// that side in the engine's frame (x right, y up, z forward) they run clockwise; once the
+// renderer mirrors z into a right-handed frame they run counter-clockwise, its usual front.
 class Mesh : public Asset {
 public:
     static constexpr const char* kAssetType = "Mesh";

@@ -27,6 +27,11 @@ public:
     void setSharedMaterial(int slot, std::shared_ptr<Material> m);  // grows the slots if needed
     // World-space bounds of the mesh under this object's placement.
     Bounds worldBounds() const;
+    // Whether `slot` holds this object's own copy (made by material()).
+    bool ownsMaterial(int slot) const;
+
+private:
+    std::vector<bool> mOwnSlots;  // per slot: the material there is this renderer's own copy
 };
 
 class SkinnedMeshRenderer : public MeshRenderer {
@@ -65,11 +70,16 @@ public:
     Vec4 color{1.0f};
     Vec3 direction{0.0f, 1.0f, -1.0f};
     float spread = 30.0f;      // degrees
+    float duration = 0.5f;     // seconds of emission of a non-looping effect
 
-    // `withChildren` also plays or stops every particle effect below this object.
+    // `withChildren` also plays or stops every particle effect below this object. Playing an
+    // effect that plays already changes nothing (its emission goes on from when it began).
     void play(bool withChildren = true);
     void stop(bool withChildren = true);
-    bool isPlaying() const { return mPlaying; }
+    // From play() until stop(); a non-looping effect also ends once its last particle has
+    // faded (`duration` + `lifetime` after it began).
+    bool isPlaying() const;
+    bool isEmitting() const;  // playing, and (if not looping) within `duration`
     double startedAt() const { return mStartedAt; }
 
     void onEnable() override;

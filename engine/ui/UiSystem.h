@@ -10,13 +10,24 @@
 #include "engine/core/EngineModule.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Tweens.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
+class Behaviour;
 class Engine;
 class GameObject;
-class TypeRegistry;
+class InputField;
 
+// Routing. A pointer down goes to the topmost active element under the pointer that takes
+// pointer input (an enabled Graphic with raycastTarget, an enabled PointerSurface, Button or
+// InputField, or any enabled PointerHandler behaviour on it). Topmost is drawn last: later
+// scenes and roots over earlier ones, children over parents, later siblings over earlier.
+// The down reaches every enabled PointerHandler on that element's object, or, when it has
+// none, on its nearest ancestor that has one; that pointer's drags and up go to the same
+// handlers, each only while it is still active and enabled. An element in the interface is an
+// object with a RectTransform or a widget, or one below an object with a RectTransform.
 class UiSystem : public EngineModule {
 public:
     explicit UiSystem(Engine& engine) : mEngine(engine) {}
@@ -27,32 +38,46 @@ public:
     void pointerUp(int pointerId, const Vec2& position);
     void keyDown(std::string_view key);  // lower-case key names: "a", "r", "escape", "backspace"
     void keyUp(std::string_view key);
-    void typeText(std::string_view utf8);
-    // Presses the active button object named `name` through a pointer down and up at its centre;
-    // false when there is no such button.
+    void typeText(std::string_view utf8);  // goes to the focused input field
+    // Presses the active button object named `name` through a pointer down and up at its centre,
+    // delivered in the next input step; false (and nothing queued) when there is no such button,
+    // it is not interactable, or another element covers its centre.
     bool click(std::string_view name);
 
-    bool keyHeld(std::string_view key) const;
+    bool keyHeld(std::string_view key) const;      // between its down and its up
     bool keyWentDown(std::string_view key) const;  // in this frame
 
     // The topmost active element under `position` that takes pointer input, or nullptr.
     GameObject* elementAt(const Vec2& position) const;
+    // The input field that typed text goes to, or nullptr.
+    InputField* focusedField() const;
+    // Pointers down now (handy for front ends that must release them on focus loss).
+    std::vector<int> pointersDown() const;
 
     void onInput(Engine& engine) override;
 
+    // The pointer id that click() presses with; real pointers use ids of 0 and up.
+    static constexpr int kClickPointer = -1;
+
 private:
     struct Queued {
-        enum Kind { Down, Move, Up, KeyDown, KeyUp, Text, Click } kind;
+        enum Kind { Down, Move, Up, KeyDown, KeyUp, Text } kind;
         int pointer = 0;
         Vec2 position{0.0f};
         std::string text;
     };
     struct Press {
-        ObjectRef target;
+        std::vector<Ref<Behaviour>> handlers;
         Vec2 pressPosition{0.0f};
         Vec2 last{0.0f};
     };
     void deliver(const Queued& q);
+    void deliverDown(int pointer, const Vec2& position);
+    void deliverMove(int pointer, const Vec2& position);
+    void deliverUp(int pointer, const Vec2& position);
+    // The handlers a pointer down on `position` reaches; empty when nothing takes it.
+    std::vector<Ref<Behaviour>> handlersAt(const Vec2& position) const;
+    GameObject* findButtonObject(std::string_view name) const;
 
     Engine& mEngine;
     std::vector<Queued> mQueue;
@@ -60,30 +85,5 @@ private:
     std::set<std::string, std::less<>> mHeld;
     std::set<std::string, std::less<>> mWentDown;
 };
-
-// Animates an element's local scale or a widget's colour to a target (ease-out quad).
-class Tweens : public EngineModule {
-public:
-    void scaleTo(GameObject& target, const Vec3& to, float duration);
-    void colorTo(class Graphic& target, const Vec4& to, float duration);
-    int activeCount() const { return static_cast<int>(mScale.size() + mColor.size()); }
-    void onAnimate(Engine& engine, float dt) override;
-
-private:
-    struct ScaleTween {
-        ObjectRef target;
-        Vec3 from{1.0f}, to{1.0f};
-        float duration = 0.0f, elapsed = 0.0f;
-    };
-    struct ColorTween {
-        Ref<class Graphic> target;
-        Vec4 from{1.0f}, to{1.0f};
-        float duration = 0.0f, elapsed = 0.0f;
-    };
-    std::vector<ScaleTween> mScale;
-    std::vector<ColorTween> mColor;
-};
-
-void registerUiTypes(TypeRegistry& types);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class GameObject;
 class Sprite;
 
 inline constexpr float kReferenceWidth = 1080.0f;
@@ -19,6 +20,9 @@ struct Rect {
     bool contains(const Vec2& p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
     Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
 };
+
+// The full reference screen.
+inline constexpr Rect kScreenRect{0.0f, 0.0f, kReferenceWidth, kReferenceHeight};
 
 // Placement of an interface element inside its parent element (or the screen).
 class RectTransform : public Component {
@@ -33,6 +37,10 @@ public:
     // parent elements applied about their pivots.
     Rect screenRect() const;
 };
+
+// The rectangle of `object` on the reference screen: its RectTransform's, or, for an object
+// without one, the rectangle of its parent element (the full screen at the top).
+Rect elementRect(const GameObject& object);
 
 struct PointerEvent {
     int pointerId = 0;
@@ -76,6 +84,7 @@ public:
     float fillAmount = 1.0f;   // kept within 0..1 by setFillAmount and at load
     float cornerRadius = 0.0f;
     void setFillAmount(float f);
+    void onCreate() override;  // clamps a loaded fillAmount
 };
 
 class InputField : public Behaviour, public PointerHandler {
@@ -90,7 +99,8 @@ public:
     void focus();
     void blur();
     void typeText(const std::string& utf8);  // appends within the limit
-    void backspace();
+    void backspace();                        // removes the last character
+    int length() const;                      // in characters
     void onPointerDown(const PointerEvent&) override;
     void onDisable() override;
 
@@ -110,6 +120,7 @@ public:
     bool isPressed() const { return mPressed; }
     void onPointerDown(const PointerEvent&) override;
     void onPointerUp(const PointerEvent&) override;
+    void onDisable() override;
 
 private:
     bool mPressed = false;

@@ -1,0 +1,224 @@
+// Queued pointer, key and text input, and its delivery to the widget under the pointer.
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine {
+
+namespace {
+
+std::string lowerCase(std::string_view key) {
+    std::string s(key);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool hasWidget(const GameObject& o) {
+    return o.getComponent<RectTransform>() || o.getComponent<Graphic>() ||
+           o.getComponent<PointerSurface>() || o.getComponent<Button>() ||
+           o.getComponent<InputField>();
+}
+
+// Whether a component on an element makes the element catch pointers.
+bool catchesPointer(const Component& c) {
+    if (!c.isActiveAndEnabled()) return false;
+    if (auto* g = dynamic_cast<const Graphic*>(&c)) return g->raycastTarget;
+    return dynamic_cast<const PointerSurface*>(&c) || dynamic_cast<const PointerHandler*>(&c);
+}
+
+bool takesPointer(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (catchesPointer(*c)) return true;
+    return false;
+}
+
+std::vector<Ref<Behaviour>> handlersOn(const GameObject& o) {
+    std::vector<Ref<Behaviour>> out;
+    for (const auto& c : o.components()) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (b && dynamic_cast<PointerHandler*>(b) && b->isActiveAndEnabled())
+            out.push_back(b->ref<Behaviour>());
+    }
+    return out;
+}
+
+// Interface elements of every scene in drawing order (the last one drawn is on top).
+std::vector<GameObject*> interfaceInDrawOrder(const Engine& engine) {
+    std::vector<GameObject*> out;
+    auto walk = [&](auto&& self, GameObject& o, bool underRect) -> void {
+        if (o.isDestroyed() || !o.activeSelf()) return;
+        if (underRect || hasWidget(o)) out.push_back(&o);
+        const bool below = underRect || o.getComponent<RectTransform>() != nullptr;
+        for (GameObject* c : o.children()) self(self, *c, below);
+    };
+    for (const SceneRecord& s : engine.scenes())
+        for (GameObject* root : s.roots) walk(walk, *root, false);
+    return out;
+}
+
+// Runs `call` on each handler of `handlers` that is still there and enabled when its turn comes.
+template <class Call>
+void sendTo(const std::vector<Ref<Behaviour>>& handlers, Call&& call) {
+    for (const auto& h : handlers) {
+        Behaviour* b = h.get();
+        if (!b || !b->isActiveAndEnabled()) continue;
+        if (auto* p = dynamic_cast<PointerHandler*>(b)) call(*p);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- queueing
+
+void UiSystem::pointerDown(int pointerId, const Vec2& position) {
+    mQueue.push_back({Queued::Down, pointerId, position, {}});
+}
+void UiSystem::pointerMove(int pointerId, const Vec2& position) {
+    mQueue.push_back({Queued::Move, pointerId, position, {}});
+}
+void UiSystem::pointerUp(int pointerId, const Vec2& position) {
+    mQueue.push_back({Queued::Up, pointerId, position, {}});
+}
+void UiSystem::keyDown(std::string_view key) {
+    mQueue.push_back({Queued::KeyDown, 0, Vec2(0.0f), lowerCase(key)});
+}
+void UiSystem::keyUp(std::string_view key) {
+    mQueue.push_back({Queued::KeyUp, 0, Vec2(0.0f), lowerCase(key)});
+}
+void UiSystem::typeText(std::string_view utf8) {
+    if (!utf8.empty()) mQueue.push_back({Queued::Text, 0, Vec2(0.0f), std::string(utf8)});
+}
+
+bool UiSystem::click(std::string_view name) {
+    GameObject* o = findButtonObject(name);
+    Button* button = o ? o->getComponent<Button>() : nullptr;
+    if (!button || !button->interactable || !button->isActiveAndEnabled()) return false;
+    const Vec2 centre = elementRect(*o).center();
+    // Only a press that would reach this button counts: one covered by another element is not.
+    const auto handlers = handlersAt(centre);
+    const bool reaches = std::any_of(handlers.begin(), handlers.end(),
+                                     [&](const Ref<Behaviour>& h) { return h.get() == button; });
+    if (!reaches) return false;
+    pointerDown(kClickPointer, centre);
+    pointerUp(kClickPointer, centre);
+    return true;
+}
+
+// ---------------------------------------------------------------- queries
+
+bool UiSystem::keyHeld(std::string_view key) const { return mHeld.count(lowerCase(key)) > 0; }
+
+bool UiSystem::keyWentDown(std::string_view key) const {
+    return mWentDown.count(lowerCase(key)) > 0;
+}
+
+GameObject* UiSystem::elementAt(const Vec2& position) const {
+    const auto order = interfaceInDrawOrder(mEngine);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (takesPointer(**it) && elementRect(**it).contains(position)) return *it;
+    return nullptr;
+}
+
+InputField* UiSystem::focusedField() const {
+    const auto order = interfaceInDrawOrder(mEngine);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (auto* f = (*it)->getComponent<InputField>(); f && f->focused() && f->isActiveAndEnabled())
+            return f;
+    return nullptr;
+}
+
+std::vector<int> UiSystem::pointersDown() const {
+    std::vector<int> out;
+    for (const auto& [id, press] : mPresses) out.push_back(id);
+    return out;
+}
+
+std::vector<Ref<Behaviour>> UiSystem::handlersAt(const Vec2& position) const {
+    for (const GameObject* o = elementAt(position); o; o = o->parent()) {
+        auto found = handlersOn(*o);
+        if (!found.empty()) return found;
+    }
+    return {};
+}
+
+GameObject* UiSystem::findButtonObject(std::string_view name) const {
+    const auto order = interfaceInDrawOrder(mEngine);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if ((*it)->name() == name && (*it)->getComponent<Button>()) return *it;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- delivery
+
+void UiSystem::onInput(Engine&) {
+    mWentDown.clear();
+    // Input queued by the handlers themselves waits for the next frame.
+    auto queue = std::move(mQueue);
+    mQueue.clear();
+    for (const Queued& q : queue) deliver(q);
+}
+
+void UiSystem::deliver(const Queued& q) {
+    switch (q.kind) {
+        case Queued::Down: deliverDown(q.pointer, q.position); break;
+        case Queued::Move: deliverMove(q.pointer, q.position); break;
+        case Queued::Up: deliverUp(q.pointer, q.position); break;
+        case Queued::KeyDown:
+            if (mHeld.insert(q.text).second) mWentDown.insert(q.text);
+            // Held keys repeat, and each repeat removes one more character.
+            if (q.text == "backspace")
+                if (InputField* f = focusedField()) f->backspace();
+            break;
+        case Queued::KeyUp: mHeld.erase(q.text); break;
+        case Queued::Text:
+            if (InputField* f = focusedField()) f->typeText(q.text);
+            break;
+    }
+}
+
+void UiSystem::deliverDown(int pointer, const Vec2& position) {
+    // A pointer that goes down again without having come up is released first.
+    if (auto it = mPresses.find(pointer); it != mPresses.end()) deliverUp(pointer, it->second.last);
+
+    Press press;
+    press.handlers = handlersAt(position);
+    press.pressPosition = position;
+    press.last = position;
+    mPresses[pointer] = press;
+
+    // Pressing anywhere else takes the focus away from a field being typed into.
+    for (GameObject* o : interfaceInDrawOrder(mEngine)) {
+        auto* f = o->getComponent<InputField>();
+        if (!f || !f->focused()) continue;
+        const bool pressed = std::any_of(press.handlers.begin(), press.handlers.end(),
+                                         [&](const Ref<Behaviour>& h) { return h.get() == f; });
+        if (!pressed) f->blur();
+    }
+
+    const PointerEvent e{pointer, position, position, Vec2(0.0f)};
+    sendTo(press.handlers, [&](PointerHandler& h) { h.onPointerDown(e); });
+}
+
+void UiSystem::deliverMove(int pointer, const Vec2& position) {
+    auto it = mPresses.find(pointer);
+    if (it == mPresses.end() || it->second.last == position) return;
+    const PointerEvent e{pointer, position, it->second.pressPosition, position - it->second.last};
+    it->second.last = position;
+    const auto handlers = it->second.handlers;
+    sendTo(handlers, [&](PointerHandler& h) { h.onPointerDrag(e); });
+}
+
+void UiSystem::deliverUp(int pointer, const Vec2& position) {
+    auto it = mPresses.find(pointer);
+    if (it == mPresses.end()) return;
+    const Press press = std::move(it->second);
+    mPresses.erase(it);
+    const PointerEvent e{pointer, position, press.pressPosition, position - press.last};
+    sendTo(press.handlers, [&](PointerHandler& h) { h.onPointerUp(e); });
+}
+
+}  // namespace engine

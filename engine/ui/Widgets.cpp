@@ -1,0 +1,92 @@
+// Behaviour of the widgets themselves: fill clamping, text entry and button presses.
+#include "engine/ui/Widgets.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/Utf8.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- Image
+
+namespace {
+float clampFill(float f) { return std::isnan(f) ? 0.0f : clampf(f, 0.0f, 1.0f); }
+}  // namespace
+
+void Image::setFillAmount(float f) { fillAmount = clampFill(f); }
+
+void Image::onCreate() { fillAmount = clampFill(fillAmount); }
+
+// ---------------------------------------------------------------- InputField
+
+void InputField::focus() { mFocused = true; }
+
+void InputField::blur() { mFocused = false; }
+
+int InputField::length() const { return utf8::count(text); }
+
+void InputField::typeText(const std::string& typed) {
+    int chars = length();
+    for (std::size_t i = 0; i < typed.size();) {
+        const std::size_t n = utf8::charLength(typed, i);
+        if (n == 0) {  // malformed input is dropped byte by byte
+            ++i;
+            continue;
+        }
+        const auto first = static_cast<unsigned char>(typed[i]);
+        const bool control = n == 1 && (first < 0x20u || first == 0x7Fu);
+        if (!control) {
+            if (characterLimit > 0 && chars >= characterLimit) break;
+            text.append(typed, i, n);
+            ++chars;
+        }
+        i += n;
+    }
+    if (Text* shown = textComponent.get()) shown->text = text;
+}
+
+void InputField::backspace() {
+    text = utf8::dropLast(text);
+    if (Text* shown = textComponent.get()) shown->text = text;
+}
+
+void InputField::onPointerDown(const PointerEvent&) { focus(); }
+
+void InputField::onDisable() { blur(); }
+
+// ---------------------------------------------------------------- Button
+
+void Button::press() {
+    const std::string& who = gameObject().name();
+    Behaviour* t = target.get();
+    if (!t) {
+        log().error("button \"" + who + "\" has no target for operation \"" + operation + "\"");
+        return;
+    }
+    const TypeInfo* type = engine().types().typeOf(*t);
+    if (type) {
+        if (auto op = type->operations.find(operation); op != type->operations.end()) {
+            op->second(*t);
+            return;
+        }
+    }
+    const std::string typeName = type ? type->name : std::string("an unregistered type");
+    log().error("button \"" + who + "\": no operation \"" + operation + "\" on " + typeName +
+                " of \"" + t->gameObject().name() + "\"");
+}
+
+void Button::onPointerDown(const PointerEvent&) { mPressed = interactable; }
+
+void Button::onPointerUp(const PointerEvent& e) {
+    const bool wasPressed = mPressed;
+    mPressed = false;
+    // A press counts only when the finger comes up over the button it went down on.
+    if (wasPressed && interactable && elementRect(gameObject()).contains(e.position)) press();
+}
+
+void Button::onDisable() { mPressed = false; }
+
+}  // namespace engine
