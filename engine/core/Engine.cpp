@@ -21,18 +21,30 @@ Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
 }
 
 Engine::~Engine() {
-    // Routines first: their frames may hold handles into objects.
-    mRoutines.reset();
+    // Routines first: their frames may hold handles into objects. The scheduler itself stays,
+    // so that destroy hooks may still stop or start routines.
+    mRoutines->clear();
     mInvokes.clear();
-    for (auto& [id, o] : mObjects) o->mDestroyed = true;
-    for (auto& [id, o] : mObjects)
-        for (auto& c : o->mComponents) {
+    // Hooks may create or destroy objects while the engine goes down: walk a copy.
+    std::vector<std::shared_ptr<GameObject>> objects;
+    objects.reserve(mObjects.size());
+    for (auto& [id, o] : mObjects) objects.push_back(o);
+    for (auto& o : objects) o->mDestroyed = true;
+    for (auto& o : objects) {
+        auto comps = o->mComponents;
+        for (auto& c : comps) {
+            if (c->mDestroyed) continue;
             c->mDestroyed = true;
             if (c->mAttached) c->onDestroy();
         }
+    }
+    mRoutines->clear();
+    mInvokes.clear();
     mModules.clear();
+    objects.clear();
     mObjects.clear();
     mGraveyard.clear();
+    mRoutines.reset();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -149,14 +161,30 @@ void Engine::runInvokes() {
         Behaviour* b = inv.target.get();
         if (!b) continue;
         const TypeInfo* t = mTypes.typeOf(*b);
+        if (!t) continue;
         auto it = t->operations.find(inv.op);
-        it->second(*b);
+        if (it == t->operations.end()) continue;
+        // A failing call is reported like a failing routine and does not stop the frame.
+        try {
+            it->second(*b);
+        } catch (const std::exception& e) {
+            mLog->error("delayed call \"" + inv.op + "\" stopped by an exception: " + e.what());
+        } catch (...) {
+            mLog->error("delayed call \"" + inv.op + "\" stopped by an unknown exception");
+        }
     }
 }
 
 // ---------------------------------------------------------------- objects
 
 GameObject& Engine::createUnborn(std::string name, GameObject* parent, SceneId scene) {
+    if (parent && (parent->mDestroyed || parent->mDying)) {
+        // A child of a dying object would outlive its parent's memory; make it a root instead.
+        mLog->warn("\"" + name + "\" created under destroyed \"" + parent->mName +
+                   "\": placed at the scene root");
+        scene = parent->mScene;
+        parent = nullptr;
+    }
     if (parent) scene = parent->mScene;
     if (scene < 0 || !this->scene(scene)) {
         if (mActiveScene < 0 || !this->scene(mActiveScene)) mActiveScene = createScene("scene");
@@ -234,27 +262,30 @@ void Engine::setComponentState(Component& c, bool on) {
 void Engine::activeChanged(GameObject& object, bool wasActive) {
     const bool now = object.activeInHierarchy();
     if (now == wasActive) return;
-    // Walk the subtree; children that are inactive themselves do not change.
-    auto walk = [&](auto&& self, GameObject& o) -> void {
-        if (!o.mActiveSelf || o.mDestroyed) return;
+    // Walk the subtree; children that are inactive themselves do not change. The object that
+    // changed is always walked (its own flag is what changed). A hook that flips the state
+    // back runs its own walk; this one then leaves the rest alone.
+    auto walk = [&](auto&& self, GameObject& o, bool isRoot) -> void {
+        if ((!isRoot && !o.mActiveSelf) || o.mDestroyed || o.mDying) return;
         if (!now) mRoutines->stopOnObject(o.mId);
         auto comps = o.mComponents;
         for (auto& c : comps) {
             if (c->mDestroyed) continue;
+            if (o.activeInHierarchy() != now) return;
             if (now) {
                 if (!c->mAttached) {
                     c->mAttached = true;
                     c->onCreate();
                 }
-                if (o.activeInHierarchy()) setComponentState(*c, c->isEnabledSelf());
+                if (!c->mDestroyed && o.activeInHierarchy()) setComponentState(*c, c->isEnabledSelf());
             } else {
                 setComponentState(*c, false);
             }
         }
         auto kids = o.mChildren;
-        for (auto* k : kids) self(self, *k);
+        for (auto* k : kids) self(self, *k, false);
     };
-    walk(walk, object);
+    walk(walk, object, true);
 }
 
 void Engine::enabledChanged(Behaviour& b) {
@@ -279,12 +310,17 @@ void Engine::unlinkFromParent(GameObject& o) {
 }
 
 void Engine::killObject(GameObject& o) {
+    // Hooks below may destroy this object again (or its parent): it dies once.
+    if (o.mDestroyed || o.mDying) return;
+    o.mDying = true;
     // Children first, so that a parent is still whole while its children leave.
     auto kids = o.mChildren;
     for (auto* k : kids) killObject(*k);
     const bool wasActive = o.activeInHierarchy();
     mRoutines->stopOnObject(o.mId);
-    for (auto& c : o.mComponents) {
+    // Copies: hooks may add components.
+    auto comps = o.mComponents;
+    for (auto& c : comps) {
         if (c->mDestroyed) continue;
         if (wasActive && c->mEnabledState) {
             c->mEnabledState = false;
@@ -292,22 +328,36 @@ void Engine::killObject(GameObject& o) {
         }
     }
     o.mDestroyed = true;
-    for (auto& c : o.mComponents) {
+    // Routines started by the disable hooks go too.
+    mRoutines->stopOnObject(o.mId);
+    comps = o.mComponents;
+    for (auto& c : comps) {
         if (c->mDestroyed) continue;
         c->mDestroyed = true;
-        if (c->mAttached) c->onDestroy();
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             auto it = std::find(mBehaviours.begin(), mBehaviours.end(), b);
             if (it != mBehaviours.end()) *it = nullptr;
         }
+        if (c->mAttached) c->onDestroy();
+    }
+    // Children attached by the hooks above die with their parent.
+    for (bool again = true; again;) {
+        again = false;
+        kids = o.mChildren;
+        for (auto* k : kids)
+            if (!k->mDestroyed && !k->mDying) {
+                killObject(*k);
+                again = true;
+            }
     }
 }
 
 void Engine::destroyImmediate(GameObject& object) {
-    if (object.mDestroyed) return;
+    if (object.mDestroyed || object.mDying) return;
     killObject(object);
     unlinkFromParent(object);
-    // Keep the memory until the end of the frame: the caller may still be inside it.
+    // Keep the memory until the end of the frame, also between frames: the caller, or a hook
+    // further up the stack, may still be inside one of these objects.
     auto collect = [&](auto&& self, GameObject& o) -> void {
         for (auto* k : o.mChildren) self(self, *k);
         auto it = mObjects.find(o.mId);
@@ -317,7 +367,6 @@ void Engine::destroyImmediate(GameObject& object) {
         }
     };
     collect(collect, object);
-    if (mIterating == 0) mGraveyard.clear();
 }
 
 void Engine::runDestroys() {

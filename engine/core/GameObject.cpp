@@ -47,7 +47,11 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
-    if (parent == mParent || parent == this) return;
+    if (parent == mParent || parent == this || mDestroyed) return;
+    if (parent && (parent->mDestroyed || parent->mDying)) {
+        mEngine->log().warn("\"" + mName + "\" not moved under destroyed \"" + parent->mName + "\"");
+        return;
+    }
     for (GameObject* p = parent; p; p = p->mParent)
         if (p == this) return;  // would make a cycle
     const Vec3 wp = position();
@@ -165,6 +169,11 @@ void GameObject::attach(std::shared_ptr<Component> c) {
     c->mOwner = this;
     if (const TypeInfo* t = mEngine->types().typeOf(*c)) c->mTypeName = t->name;
     mComponents.push_back(c);
+    if (mDestroyed) {
+        // Kept so the caller's reference stays valid, but never run.
+        c->mDestroyed = true;
+        return;
+    }
     if (mLive) mEngine->componentAdded(*this, *c);
 }
 

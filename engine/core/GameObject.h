@@ -133,6 +133,7 @@ private:
     bool mActiveSelf = true;
     bool mLive = false;
     bool mDestroyed = false;
+    bool mDying = false;  // inside its destroy hooks
     GameObject* mParent = nullptr;
     std::vector<GameObject*> mChildren;
     Vec3 mLocalPosition{0.0f};

@@ -22,16 +22,23 @@ Log::Log(LogLevel consoleLevel, const std::string& file, LogLevel fileLevel) {
     auto console = std::make_shared<spdlog::sinks::stderr_color_sink_st>();
     console->set_level(toSpd(consoleLevel));
     std::vector<spdlog::sink_ptr> sinks{console};
+    std::string fileError;
     if (!file.empty()) {
-        auto f = std::make_shared<spdlog::sinks::basic_file_sink_st>(file, true);
-        f->set_level(toSpd(fileLevel));
-        sinks.push_back(f);
+        // A log file that cannot be opened must not stop the game: say so and go on.
+        try {
+            auto f = std::make_shared<spdlog::sinks::basic_file_sink_st>(file, true);
+            f->set_level(toSpd(fileLevel));
+            sinks.push_back(f);
+        } catch (const spdlog::spdlog_ex& e) {
+            fileError = e.what();
+        }
     }
     mLogger = std::make_shared<spdlog::logger>("swell",
                                                sinks.begin(), sinks.end());
     mLogger->set_level(spdlog::level::trace);
     mLogger->set_pattern("[%l] %v");
     mLogger->flush_on(spdlog::level::warn);
+    if (!fileError.empty()) warn("cannot open log file \"" + file + "\": " + fileError);
 }
 
 Log::~Log() {

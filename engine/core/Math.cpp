@@ -33,21 +33,20 @@ Vec3 eulerFromQuat(const Quat& qIn) {
     const Quat q = glm::normalize(qIn);
     // Rotation matrix of R = Ry * Rx * Rz; m[c][r] in glm's column-major layout.
     const glm::mat3 m = glm::mat3_cast(q);
-    // Row 1, column 2 of R is -sin(x).
+    // Row 1, column 2 of R is -sin(x); row 0 and row 2 of column 2 are cos(x) sin(y) and
+    // cos(x) cos(y), so their length is cos(x). atan2 keeps x precise near +-90 degrees,
+    // where asin loses digits.
     const float sx = -m[2][1];
-    float x = 0.0f;
+    const float cx = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    float x = std::atan2(sx, cx) * kRadToDeg;
     float y = 0.0f;
     float z = 0.0f;
-    if (sx >= 0.99999f) {
-        x = 90.0f;
-        y = std::atan2(m[1][0], m[0][0]) * kRadToDeg;
-        z = 0.0f;
-    } else if (sx <= -0.99999f) {
-        x = -90.0f;
-        y = std::atan2(-m[1][0], m[0][0]) * kRadToDeg;
-        z = 0.0f;
+    if (cx < 1e-6f) {
+        // Looking straight up or down: only y - z (or y + z) is defined; put it all in y.
+        x = sx > 0.0f ? 90.0f : -90.0f;
+        y = (sx > 0.0f ? std::atan2(m[1][0], m[0][0]) : std::atan2(-m[1][0], m[0][0])) *
+            kRadToDeg;
     } else {
-        x = std::asin(sx) * kRadToDeg;
         y = std::atan2(m[2][0], m[2][2]) * kRadToDeg;
         z = std::atan2(m[0][1], m[1][1]) * kRadToDeg;
     }
@@ -66,8 +65,11 @@ float angleBetween(const Vec3& a, const Vec3& b) {
     const float la = glm::length(a);
     const float lb = glm::length(b);
     if (la < 1e-15f || lb < 1e-15f) return 0.0f;
-    const float c = clampf(glm::dot(a, b) / (la * lb), -1.0f, 1.0f);
-    return std::acos(c) * kRadToDeg;
+    // atan2 of sine and cosine parts stays accurate for nearly parallel directions, where
+    // acos of a dot product loses a good part of a degree.
+    const Vec3 ua = a / la;
+    const Vec3 ub = b / lb;
+    return std::atan2(glm::length(glm::cross(ua, ub)), glm::dot(ua, ub)) * kRadToDeg;
 }
 
 Quat nlerp(const Quat& from, const Quat& to, float t) {
@@ -80,6 +82,7 @@ Quat nlerp(const Quat& from, const Quat& to, float t) {
 }
 
 Quat lookRotation(const Vec3& forward, const Vec3& up) {
+    if (glm::length(forward) < 1e-6f) return Quat(1.0f, 0.0f, 0.0f, 0.0f);
     const Vec3 f = glm::normalize(forward);
     Vec3 r = glm::cross(up, f);
     if (glm::length(r) < 1e-6f) r = glm::cross(kWorldForward, f);

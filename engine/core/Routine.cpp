@@ -145,6 +145,12 @@ void RoutineScheduler::stopOnObject(std::uint64_t objectId) {
         if (t && t->ownerObject == objectId) kill(*t);
 }
 
+void RoutineScheduler::clear() {
+    for (auto& t : mTasks)
+        if (t) kill(*t);
+    compact();
+}
+
 int RoutineScheduler::runningCount() const {
     int n = 0;
     for (const auto& t : mTasks)

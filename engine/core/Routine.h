@@ -136,6 +136,8 @@ public:
     void stop(RoutineId id);
     void stopOwnedBy(const Behaviour* owner);
     void stopOnObject(std::uint64_t objectId);
+    // Stops every run (the engine's shutdown).
+    void clear();
     int runningCount() const;
     bool isRunning(RoutineId id) const;
 

@@ -1,11 +1,80 @@
-// Minimal in-memory store; file persistence is added with the settings tests.
+// Loading and atomic saving of the stored integer settings.
 #include "Settings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
 
 #include "Log.h"
 
 namespace engine {
 
-Settings::Settings(Log& log, std::filesystem::path dir) : mLog(log) {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path withSuffix(const fs::path& file, const char* suffix) {
+    fs::path p = file;
+    p += suffix;
+    return p;
+}
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+std::string errnoText() { return std::strerror(errno); }
+
+// Writes all of `text` to `path` and syncs it to disk; false with `error` set on failure.
+bool writeSynced(const fs::path& path, const std::string& text, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errnoText();
+        return false;
+    }
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errnoText();
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = errnoText();
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = errnoText();
+        return false;
+    }
+    return true;
+}
+
+// Makes a finished rename survive a power cut; failure here loses nothing already written.
+void syncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Settings::Settings(Log& log, fs::path dir) : mLog(log) {
     if (!dir.empty()) mFile = dir / "settings.json";
     load();
 }
@@ -23,11 +92,142 @@ void Settings::setInt(std::string_view key, int value) {
 }
 
 void Settings::deleteKey(std::string_view key) {
-    if (auto it = mValues.find(key); it != mValues.end()) mValues.erase(it);
+    auto it = mValues.find(key);
+    if (it == mValues.end()) return;
+    mValues.erase(it);
     save();
 }
 
-void Settings::load() {}
-bool Settings::save() { return true; }
+void Settings::setAsideBadFile(const std::string& reason) {
+    const fs::path bad = withSuffix(mFile, ".bad");
+    std::error_code ec;
+    fs::rename(mFile, bad, ec);
+    if (ec) {
+        mWritesBlocked = true;
+        mLog.warn("settings: " + quoted(mFile) + " " + reason +
+                  "; using defaults; it could not be kept aside as " + quoted(bad) + " (" +
+                  ec.message() + "), so settings are not saved this run");
+        return;
+    }
+    mLog.warn("settings: " + quoted(mFile) + " " + reason + "; using defaults; the file is kept as " +
+              quoted(bad));
+}
+
+void Settings::load() {
+    mValues.clear();
+    if (mFile.empty()) return;
+    std::error_code ec;
+
+    // A temporary file is only ever left by a write that died before its rename; the real
+    // file is still the last complete one, so the leftover is dropped.
+    const fs::path tmp = withSuffix(mFile, ".tmp");
+    if (fs::exists(fs::symlink_status(tmp, ec))) {
+        fs::remove(tmp, ec);
+        mLog.info("settings: removed " + quoted(tmp) + " left by an interrupted write");
+    }
+
+    const fs::file_status st = fs::status(mFile, ec);
+    if (!fs::exists(st)) return;  // first launch: defaults
+    if (!fs::is_regular_file(st)) {
+        setAsideBadFile("is not a regular file");
+        return;
+    }
+
+    std::string text;
+    {
+        std::ifstream in(mFile, std::ios::binary);
+        if (!in) {
+            setAsideBadFile(std::string("cannot be read (") + errnoText() + ")");
+            return;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        if (in.bad()) {
+            setAsideBadFile("cannot be read");
+            return;
+        }
+        text = ss.str();
+    }
+
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        setAsideBadFile(std::string("is not valid JSON (") + e.what() + ")");
+        return;
+    }
+    if (!doc.is_object()) {
+        setAsideBadFile("does not hold a JSON object");
+        return;
+    }
+
+    std::map<std::string, int, std::less<>> values;
+    std::vector<std::string> outOfRange;
+    constexpr auto kMin = static_cast<double>(std::numeric_limits<int>::min());
+    constexpr auto kMax = static_cast<double>(std::numeric_limits<int>::max());
+    for (const auto& [key, v] : doc.items()) {
+        if (v.is_number_unsigned()) {
+            const auto u = v.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+                outOfRange.push_back(key);
+            else
+                values[key] = static_cast<int>(u);
+        } else if (v.is_number_integer()) {
+            const auto i = v.get<std::int64_t>();
+            if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+                outOfRange.push_back(key);
+            else
+                values[key] = static_cast<int>(i);
+        } else if (v.is_number_float() && std::isfinite(v.get<double>()) &&
+                   std::floor(v.get<double>()) == v.get<double>() &&
+                   (v.get<double>() < kMin || v.get<double>() > kMax)) {
+            // Integers too long even for 64 bits arrive as floating point.
+            outOfRange.push_back(key);
+        } else {
+            setAsideBadFile("has a value that is not an integer at key \"" + key + "\"");
+            return;
+        }
+    }
+    mValues = std::move(values);
+    for (const auto& key : outOfRange)
+        mLog.warn("settings: " + quoted(mFile) + " key \"" + key +
+                  "\" is outside the 32-bit integer range; the default is used");
+}
+
+bool Settings::save() {
+    if (mFile.empty() || mWritesBlocked) return !mWritesBlocked;
+
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, v] : mValues) doc[key] = v;
+    const std::string text = doc.dump(2) + "\n";
+
+    const fs::path dir = mFile.parent_path();
+    const fs::path tmp = withSuffix(mFile, ".tmp");
+    std::error_code ec;
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    if (ec) {
+        mLog.warn("settings: cannot create " + quoted(dir) + " (" + ec.message() +
+                  "); the change is kept for this run only");
+        return false;
+    }
+    std::string error;
+    if (!writeSynced(tmp, text, error)) {
+        fs::remove(tmp, ec);
+        mLog.warn("settings: cannot write " + quoted(tmp) + " (" + error +
+                  "); the change is kept for this run only");
+        return false;
+    }
+    if (mCrashBeforeRename) return false;
+    fs::rename(tmp, mFile, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove(tmp, ec);
+        mLog.warn("settings: cannot replace " + quoted(mFile) + " (" + why +
+                  "); the change is kept for this run only");
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
 
 }  // namespace engine
