@@ -316,3 +316,24 @@ TEST(Instantiate, BadTemplateLogsOnceAndCreatesNothing) {
               std::string::npos)
         << w.errors()[0];
 }
+
+TEST(Instantiate, TemplatesInsideTemplatesResolveTheirOwnReferences) {
+    World w(fixtureAssets());
+    ASSERT_TRUE(w.scenes->loadScene("main"));
+    auto pair = w.resources->load<Prefab>("Pair");
+    ASSERT_TRUE(pair);
+    GameObject* p = instantiate(w.engine, *pair, nullptr);
+    ASSERT_NE(p, nullptr) << testing::PrintToString(w.errors());
+    GameObject* left = p->find("Left");
+    GameObject* right = p->find("Right");
+    ASSERT_TRUE(left && right);
+    expectVec(left->localPosition(), {-1, 0, 0});  // the instance's override
+    expectVec(right->localPosition(), {0, 1, 0});  // the inner template's own
+    auto* outer = p->getComponent<Everything>();
+    EXPECT_EQ(outer->other.get(), right->find("Lid"));
+    ASSERT_EQ(outer->objects.size(), 2u);
+    EXPECT_EQ(outer->objects[0].get(), p);
+    EXPECT_EQ(outer->objects[1].get(), left);
+    EXPECT_EQ(left->getComponent<Everything>()->other.get(), left->find("Lid"));
+    EXPECT_EQ(right->getComponent<Everything>()->other.get(), right->find("Lid"));
+}
