@@ -27,7 +27,7 @@ std::shared_ptr<Prefab> readPrefab(const Path& file, std::string& error);
 std::shared_ptr<Material> readMaterial(const Path& file, const AssetSource& assets,
                                        std::string& error);
 std::shared_ptr<Mesh> readMesh(const Path& file, std::string& error);
-// `name` without the "builtin/" prefix ("cube", "plane" ...).
+// The whole name: "builtin/cube", "builtin/plane" ...
 std::shared_ptr<Mesh> builtinMesh(std::string_view name, std::string& error);
 std::shared_ptr<Texture> readTexture(const Path& file, std::string& error);
 std::shared_ptr<Sprite> readSprite(const Path& file, std::string& error);

@@ -116,9 +116,7 @@ std::shared_ptr<Asset> Resources::read(std::string_view type, std::string_view n
     if (type == Material::kAssetType) return assetfiles::readMaterial(file, assets, error);
     if (type == Mesh::kAssetType) {
         if (file.empty()) {
-            auto m = assetfiles::builtinMesh(name.substr(kBuiltinPrefix.size()), error);
-            if (!m && !error.empty()) error = "Mesh \"" + std::string(name) + "\": " + error;
-            return m;
+            return assetfiles::builtinMesh(name, error);
         }
         return assetfiles::readMesh(file, error);
     }

@@ -7,21 +7,14 @@
 #include "Resources.h"
 #include "SceneManager.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/render/ShaderGlobals.h"
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiTypes.h"
-
-#if __has_include("engine/render/RenderTypes.h")
-#include "engine/render/RenderTypes.h"
-#define SWELL_HAVE_RENDER_TYPES 1
-#endif
-#if __has_include("engine/audio/AudioTypes.h")
-#include "engine/audio/AudioTypes.h"
-#define SWELL_HAVE_AUDIO_TYPES 1
-#endif
 
 namespace engine {
 
@@ -29,12 +22,8 @@ void installEngine(Engine& engine, const std::filesystem::path& assetsRoot) {
     TypeRegistry& types = engine.types();
     registerPhysicsTypes(types);
     registerUiTypes(types);
-#ifdef SWELL_HAVE_RENDER_TYPES
     registerRenderTypes(types);
-#endif
-#ifdef SWELL_HAVE_AUDIO_TYPES
     registerAudioTypes(types);
-#endif
 
     engine.addModule(std::make_unique<SceneManager>(engine, assetsRoot / "scenes"));
     engine.addModule(std::make_unique<Resources>(engine, assetsRoot));

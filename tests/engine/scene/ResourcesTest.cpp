@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include "SceneTestKit.h"
+#include "engine/audio/Audio.h"
 #include "engine/render/Mesh.h"
 
 using namespace scenetest;
@@ -121,4 +122,53 @@ TEST(Resources, MeshFromFile) {
     EXPECT_EQ(mesh->positions[1], Vec3(1, 0, 0));
     EXPECT_EQ(mesh->indices, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(mesh->colors[2], Vec4(0, 0, 1, 1));
+}
+
+TEST(Resources, BuiltinMeshesNeedNoFile) {
+    World w(fixtureAssets());
+    auto cube = w.resources->load<Mesh>("builtin/cube");
+    ASSERT_TRUE(cube);
+    EXPECT_FALSE(cube->positions.empty());
+    EXPECT_EQ(cube->assetName(), "builtin/cube");
+    EXPECT_EQ(w.resources->load<Mesh>("builtin/cube"), cube);
+    EXPECT_EQ(w.resources->load<Mesh>("builtin/teapot"), nullptr);
+    ASSERT_EQ(w.errors().size(), 1u);
+    EXPECT_NE(w.errors()[0].find("no built-in mesh \"builtin/teapot\""), std::string::npos)
+        << w.errors()[0];
+}
+
+TEST(Resources, SoundClipsFromWaveFiles) {
+    const auto dir = scratchDir();
+    // A 16-bit mono PCM file of four samples at 8000 Hz.
+    const std::int16_t samples[4] = {0, 1000, -1000, 32767};
+    std::string wav;
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    auto put16 = [&](std::uint16_t v) {
+        wav += static_cast<char>(v & 0xff);
+        wav += static_cast<char>(v >> 8);
+    };
+    wav += "RIFF";
+    put32(36 + sizeof samples);
+    wav += "WAVEfmt ";
+    put32(16);
+    put16(1);         // PCM
+    put16(1);         // mono
+    put32(8000);      // rate
+    put32(8000 * 2);  // bytes per second
+    put16(2);         // block size
+    put16(16);        // bits
+    wav += "data";
+    put32(sizeof samples);
+    for (std::int16_t s : samples) put16(static_cast<std::uint16_t>(s));
+    writeFile(dir / "sounds" / "beep.wav", wav);
+    World w(dir);
+
+    auto clip = w.resources->load<SoundClip>("beep");
+    ASSERT_TRUE(clip) << testing::PrintToString(w.errors());
+    EXPECT_EQ(clip->assetName(), "beep");
+    EXPECT_EQ(clip->sampleRate, 8000);
+    EXPECT_EQ(clip->channels, 1);
+    EXPECT_EQ(clip->samples, std::vector<std::int16_t>(std::begin(samples), std::end(samples)));
 }
