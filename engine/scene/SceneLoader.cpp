@@ -203,7 +203,10 @@ bool Builder::buildComponents(GameObject& o, const json& list, const Where& w,
         const TypeInfo* t = mEngine.types().find(type);
         if (!t || !t->isComponent || !t->makeComponent)
             return fail({w.file, path, type, "type"},
-                        "unknown component type \"" + type + "\"", w);
+                        t && t->makeRecord
+                            ? "\"" + type + "\" is a configuration record, not a component"
+                            : "unknown component type \"" + type + "\"",
+                        w);
         std::shared_ptr<Component> comp = t->makeComponent();
         o.addComponent(comp);
         for (const auto& [key, v] : c.items()) {

@@ -24,6 +24,13 @@ TEST(Resources, UnloadedAssetReportsGoneAndTheNextLoadGivesAFreshOne) {
     EXPECT_NE(again, text);
     EXPECT_TRUE(assetExists(again));
     EXPECT_EQ(again->text, "hello world\n");
+
+    // Marked gone by its holder (destroyed): the store does not hand it out again either.
+    again->markGone();
+    auto third = w.resources->load<TextAsset>("greeting");
+    ASSERT_TRUE(third);
+    EXPECT_NE(third, again);
+    EXPECT_TRUE(third->alive());
     EXPECT_TRUE(w.errors().empty());
 }
 
