@@ -1,0 +1,226 @@
+// Stored settings: persistence across instances, damaged files, failed writes and crashes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A fresh directory per test, removed afterwards.
+class SettingsFile : public ::testing::Test {
+protected:
+    SettingsFile() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& ch : name)
+            if (ch == '/') ch = '-';
+        dir = fs::temp_directory_path() /
+              ("swell-settings-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        log.setCapture(true);
+    }
+    ~SettingsFile() override { fs::remove_all(dir); }
+
+    fs::path file() const { return dir / "settings.json"; }
+    int warnings() const { return log.count(LogLevel::Warning); }
+
+    fs::path dir;
+    Log log{LogLevel::Error};  // keep the console quiet; the counts and capture still see all
+};
+
+}  // namespace
+
+TEST_F(SettingsFile, ValuesSurviveIntoASecondInstance) {
+    {
+        Settings s(log, dir);
+        s.setInt("LEVEL", 3);
+        s.setInt("NEW", 0);
+        s.setInt("LOW", INT_MIN);
+        s.setInt("HIGH", INT_MAX);
+        s.setInt("GONE", 9);
+        s.deleteKey("GONE");
+    }
+    Settings again(log, dir);
+    EXPECT_EQ(again.getInt("LEVEL", 1), 3);
+    EXPECT_EQ(again.getInt("NEW", 1), 0);
+    EXPECT_EQ(again.getInt("LOW", 0), INT_MIN);
+    EXPECT_EQ(again.getInt("HIGH", 0), INT_MAX);
+    EXPECT_FALSE(again.hasKey("GONE"));
+    EXPECT_EQ(again.getInt("MISSING", 42), 42);
+    EXPECT_EQ(warnings(), 0);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+}
+
+TEST_F(SettingsFile, TheEngineKeepsItsSettingsInTheDataDirectory) {
+    {
+        EngineOptions o;
+        o.dataDir = dir;
+        Engine e(o);
+        e.settings().setInt("LEVEL", 4);
+    }
+    Settings s(log, dir);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 4);
+}
+
+TEST_F(SettingsFile, AMissingFileGivesDefaultsSilently) {
+    Settings s(log, dir);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 1);
+    EXPECT_FALSE(s.hasKey("LEVEL"));
+    EXPECT_EQ(warnings(), 0);
+    EXPECT_FALSE(fs::exists(file()));  // reading writes nothing
+}
+
+TEST_F(SettingsFile, AMissingDirectoryIsCreatedOnTheFirstWrite) {
+    const fs::path deep = dir / "a" / "b";
+    Settings s(log, deep);
+    EXPECT_EQ(warnings(), 0);
+    s.setInt("LEVEL", 2);
+    EXPECT_TRUE(fs::is_regular_file(deep / "settings.json"));
+    EXPECT_EQ(Settings(log, deep).getInt("LEVEL", 1), 2);
+}
+
+class DamagedSettings : public SettingsFile, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DamagedSettings, GiveDefaultsOneWarningAndAreKeptAsBad) {
+    const std::string damaged = GetParam();
+    writeFile(file(), damaged);
+    {
+        Settings s(log, dir);
+        EXPECT_EQ(s.getInt("LEVEL", 1), 1);
+        EXPECT_FALSE(s.hasKey("LEVEL"));
+        EXPECT_EQ(warnings(), 1);
+        EXPECT_TRUE(log.contains("settings.json"));
+        EXPECT_EQ(readFile(dir / "settings.json.bad"), damaged);
+        EXPECT_FALSE(fs::exists(file()));
+        // The next write starts a fresh file and leaves the kept one alone.
+        s.setInt("LEVEL", 2);
+    }
+    EXPECT_EQ(readFile(dir / "settings.json.bad"), damaged);
+    EXPECT_EQ(Settings(log, dir).getInt("LEVEL", 1), 2);
+    EXPECT_EQ(warnings(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, DamagedSettings,
+                         ::testing::Values("", "{\"LEVEL\": 3", "not json at all", "[1, 2]", "7",
+                                           "\"LEVEL\"", "{\"LEVEL\": \"3\"}",
+                                           "{\"LEVEL\": 2.5}", "{\"LEVEL\": 3.0}",
+                                           "{\"LEVEL\": true}", "{\"LEVEL\": null}",
+                                           "{\"LEVEL\": 3, \"NEW\": [0]}",
+                                           "{\"LEVEL\": {\"value\": 3}}"));
+
+TEST_F(SettingsFile, AFileThatIsADirectoryIsSetAsideLikeADamagedOne) {
+    fs::create_directories(file() / "inner");
+    Settings s(log, dir);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(fs::is_directory(dir / "settings.json.bad"));
+    s.setInt("LEVEL", 5);
+    EXPECT_EQ(Settings(log, dir).getInt("LEVEL", 1), 5);
+}
+
+TEST_F(SettingsFile, ABadFileThatCannotBeSetAsideIsNeverOverwritten) {
+    // settings.json is a directory and settings.json.bad a non-empty one: the rename fails.
+    fs::create_directories(file() / "inner");
+    fs::create_directories(dir / "settings.json.bad" / "older");
+    Settings s(log, dir);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_FALSE(s.canWrite());
+    s.setInt("LEVEL", 5);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 5);  // kept in memory for this run
+    EXPECT_TRUE(fs::is_directory(file() / "inner"));
+    EXPECT_EQ(warnings(), 1);
+}
+
+TEST_F(SettingsFile, ValuesOutsideThe32BitRangeAreRefusedKeyByKey) {
+    writeFile(file(),
+              "{\"LEVEL\": 4294967296, \"NEW\": 0, \"LOW\": -2147483649, \"TOP\": 2147483647,"
+              " \"HUGE\": 123456789012345678901234567890, \"BOTTOM\": -2147483648}");
+    Settings s(log, dir);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 1);
+    EXPECT_EQ(s.getInt("LOW", 7), 7);
+    EXPECT_EQ(s.getInt("HUGE", 7), 7);
+    EXPECT_EQ(s.getInt("NEW", 1), 0);
+    EXPECT_EQ(s.getInt("TOP", 0), INT_MAX);
+    EXPECT_EQ(s.getInt("BOTTOM", 0), INT_MIN);
+    EXPECT_EQ(warnings(), 3);
+    EXPECT_EQ(log.countOf("outside the 32-bit"), 3);
+    EXPECT_TRUE(log.contains("\"LEVEL\""));
+    EXPECT_FALSE(fs::exists(dir / "settings.json.bad"));
+}
+
+TEST_F(SettingsFile, ACrashBetweenTheTemporaryWriteAndTheRenameKeepsTheLastFile) {
+    {
+        Settings s(log, dir);
+        s.setInt("LEVEL", 2);
+        s.simulateCrashBeforeRename(true);
+        s.setInt("LEVEL", 3);
+        EXPECT_TRUE(fs::exists(dir / "settings.json.tmp"));
+    }
+    Settings after(log, dir);
+    EXPECT_EQ(after.getInt("LEVEL", 1), 2);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(warnings(), 0);
+    after.setInt("LEVEL", 4);
+    EXPECT_EQ(Settings(log, dir).getInt("LEVEL", 1), 4);
+}
+
+TEST_F(SettingsFile, AStaleHalfWrittenTemporaryFileIsIgnored) {
+    writeFile(dir / "settings.json.tmp", "{\"LEVEL\": 9");
+    Settings s(log, dir);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 1);
+    EXPECT_EQ(warnings(), 0);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+}
+
+TEST_F(SettingsFile, AFailedWriteIsAWarningAndTheValueStaysInMemory) {
+    // A regular file where the directory should be: nothing can be created below it.
+    const fs::path blocked = dir / "blocked";
+    writeFile(blocked, "x");
+    Settings s(log, blocked / "swell");
+    s.setInt("LEVEL", 3);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 3);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("kept for this run only"));
+    EXPECT_EQ(readFile(blocked), "x");
+}
+
+TEST_F(SettingsFile, WritesLeaveOnlyTheFinishedFile) {
+    Settings s(log, dir);
+    for (int i = 0; i < 5; ++i) s.setInt("LEVEL", i);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+}
+
+TEST(SettingsInMemory, WithoutADirectoryNothingTouchesTheDisk) {
+    Log log{LogLevel::Error};
+    Settings s(log);
+    s.setInt("LEVEL", 2);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 2);
+    EXPECT_TRUE(s.file().empty());
+    EXPECT_FALSE(s.canWrite());
+    EXPECT_EQ(log.count(LogLevel::Warning), 0);
+}
