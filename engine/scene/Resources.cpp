@@ -109,10 +109,7 @@ std::shared_ptr<Asset> Resources::read(std::string_view type, std::string_view n
     const AssetSource assets = [this](std::string_view t, std::string_view n, std::string& e) {
         return tryLoad(t, n, e);
     };
-    if (type == Prefab::kAssetType) {
-        auto p = assetfiles::readPrefab(file, error);
-        return p;
-    }
+    if (type == Prefab::kAssetType) return assetfiles::readPrefab(file, error);
     if (type == Material::kAssetType) return assetfiles::readMaterial(file, assets, error);
     if (type == Mesh::kAssetType) {
         if (file.empty()) {

@@ -359,14 +359,16 @@ bool SceneLoader::loadDocument(const json& doc, const std::string& file, SceneId
         return false;
     }
     for (const auto& [key, v] : doc.items()) {
-        const bool known = (key == "name" && v.is_string()) || (key == "objects" && v.is_array());
-        if (!known) {
-            error = FieldSite{file, "", "", key}.describe() + ": " +
-                    (key == "name" || key == "objects" ? "expected " +
-                                                             std::string(key == "name" ? "a string"
-                                                                                       : "an array") +
-                                                             ", got " + jsonKind(v)
-                                                       : std::string("unknown field"));
+        std::string why;
+        if (key == "name") {
+            if (!v.is_string()) why = "expected a string, got " + jsonKind(v);
+        } else if (key == "objects") {
+            if (!v.is_array()) why = "expected an array of objects, got " + jsonKind(v);
+        } else {
+            why = "unknown field";
+        }
+        if (!why.empty()) {
+            error = FieldSite{file, "", "", key}.describe() + ": " + why;
             return false;
         }
     }
