@@ -11,7 +11,7 @@ import wave
 # Field kinds: "bool", "int", "float", "string", "vec2", "vec3", "vec4", "object",
 # "comp:Type" (component reference), "asset:Type"; a leading "[]" makes it a list.
 COLLIDER = {"center": "vec3", "isTrigger": "bool", "friction": "float", "bounciness": "float"}
-RENDERER = {"mesh": "asset:Mesh", "sharedMaterials": "[]asset:Material"}
+RENDERER = {"mesh": "asset:Mesh", "sharedMaterials": "[]asset:Material", "castShadows": "bool"}
 GRAPHIC = {"color": "vec4", "raycastTarget": "bool"}
 
 TYPES = {
@@ -29,7 +29,7 @@ TYPES = {
     "TextLabel": {"text": "string", "fontSize": "float", "color": "vec4", "billboard": "bool"},
     "ParticleEffect": {"playOnEnable": "bool", "looping": "bool", "rate": "float",
                        "lifetime": "float", "speed": "float", "size": "float", "color": "vec4",
-                       "direction": "vec3", "spread": "float"},
+                       "direction": "vec3", "spread": "float", "duration": "float"},
     "Animator": {"controller": "string"},
     "Camera": {"fieldOfView": "float", "nearPlane": "float", "farPlane": "float",
                "background": "vec4"},
@@ -292,8 +292,8 @@ class Checker:
             self.error(where, "%s has no operation %r" % (tkind, op))
 
     def check_button_on_top(self, scene, root, button):
-        """The button must be hit at its centre when its own panel is up. A first-run guide
-        that lies over it is allowed only if the element it hits there is another button."""
+        """The button must be hit at its centre when its own panel is up, whether or not the
+        first-run guide shows."""
         chain = set(id(n) for n in button.ancestors())
         for guide_shown in (False, True):
             def active(n):
@@ -310,14 +310,11 @@ class Checker:
             for n in root.walk():
                 if id(n) in rects and takes_input(n) and contains(rects[id(n)][1], centre):
                     top = n
-            where = '%s: button "%s"' % (scene.file, button.path)
             if top is not button:
-                other = top.path if top else "nothing"
-                if guide_shown and top is not None and "Button" in top.components:
-                    self.notes.append("%s: while the guide shows, its centre hits %s" % (where, other))
-                else:
-                    self.error(where, "not the topmost element at its centre (hits %s%s)"
-                               % (other, ", guide shown" if guide_shown else ""))
+                self.error('%s: button "%s"' % (scene.file, button.path),
+                           "not the topmost element at its centre (hits %s%s)"
+                           % (top.path if top else "nothing",
+                              ", guide shown" if guide_shown else ""))
 
     # -- other files ----------------------------------------------------------------------
     def check_config(self):

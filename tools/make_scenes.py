@@ -164,7 +164,7 @@ def controller():
         SpeedScreenEffect=ref(ui + "SpeedScreenEffect"),
         NameField=ref(ui + "NameField", "InputField"),
         CountDown=ref(ui + "CountDown"),
-        Guide=ref(ui + "Guide"),
+        Guide=ref(ui + "Logo/Guide"),
         TouchPad=ref(ui + "TouchPad", "TouchPad"),
     )
     # Robots arrive with the course; until then the race is the player alone.
@@ -317,6 +317,7 @@ def start_screen():
         # countdown begins and comes back with it.
         *button("StartButton", 540, 1560, 600, 180, "START", "onStartClicked", GREEN,
                 GREEN_DARK, font=86),
+        guide(),
     ])
     name_field = obj("NameField", [
         rect_screen(540, 1300, 720, 130),
@@ -335,24 +336,26 @@ def countdown():
 
 
 def guide():
-    # No backdrop: the name field below stays usable while the guide is up, and the guide's
-    # own start button lies exactly over the start button.
+    """The first-run guide: a card over the title with its own start button. It lives inside the
+    start screen, so pressing the ordinary start button hides it with the logo for the race (it
+    comes back with the next start screen until its own button dismisses it for good). No
+    backdrop: the name field and the start button below stay usable and uncovered."""
     return obj("Guide", [rect_fill(), comp("GuidePanel")], [
-        panel("CardShadow", rect_screen(540, 656, 900, 600), [0, 0, 0, 0.2], 60),
-        panel("Card", rect_screen(540, 640, 900, 600), [1, 1, 1, 0.97], 60),
+        panel("CardShadow", rect_screen(540, 686, 900, 680), [0, 0, 0, 0.2], 60),
+        panel("Card", rect_screen(540, 670, 900, 680), [1, 1, 1, 0.97], 60),
         label("Header", rect_screen(540, 420, 820, 100), "How to surf", 76, ORANGE),
-        label("HowTo", rect_screen(540, 525, 840, 70), "Hold to speed up, drag to steer", 44,
+        label("HowTo", rect_screen(540, 520, 840, 70), "Hold to speed up, drag to steer", 44,
               INK),
-        obj("HoldIcon", [rect_screen(250, 660, 110, 110), image(BLUE, 55)],
-            [label("Glyph", rect_fill(), "1", 60)]),
-        label("HoldTip", rect_screen(620, 660, 560, 90), "Hold the screen: faster!", 42,
+        obj("HoldIcon", [rect_screen(250, 630, 100, 100), image(BLUE, 50)],
+            [label("Glyph", rect_fill(), "1", 56)]),
+        label("HoldTip", rect_screen(620, 630, 560, 90), "Hold the screen: faster!", 42,
               MUTED, align=0),
-        obj("DragIcon", [rect_screen(250, 800, 110, 110), image(ORANGE, 55)],
-            [label("Glyph", rect_fill(), "2", 60)]),
-        label("DragTip", rect_screen(620, 800, 560, 90), "Drag left or right: steer", 42,
+        obj("DragIcon", [rect_screen(250, 750, 100, 100), image(ORANGE, 50)],
+            [label("Glyph", rect_fill(), "2", 56)]),
+        label("DragTip", rect_screen(620, 750, 560, 90), "Drag left or right: steer", 42,
               MUTED, align=0),
-        *button("GuideStartButton", 540, 1560, 600, 180, "LET'S GO!", "onGuideStartClicked",
-                ORANGE, ORANGE_DARK, font=80),
+        *button("GuideStartButton", 540, 890, 520, 140, "GOT IT, GO!", "onGuideStartClicked",
+                ORANGE, ORANGE_DARK, font=64),
     ])
 
 
@@ -407,7 +410,7 @@ def canvas():
                            comp("TouchPad", enabled=False, MainPlayer=ref(PLAYER, "Hero"))])
     speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
                   active=False)
-    children = [pad, speed, *hud(), *start_screen(), countdown(), guide(), continue_panel(),
+    children = [pad, speed, *hud(), *start_screen(), countdown(), continue_panel(),
                 success_panel()]
     return obj("Canvas", [rect_fill()], children)
 
