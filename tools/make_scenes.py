@@ -426,17 +426,22 @@ def main_scene():
 FINISH_Z = 300.0
 WATER_Z0, WATER_Z1 = -20.0, 340.0
 WATER_HALF_WIDTH = 12.0
+WATER_DEPTH = 1.0
 
 
 def water():
     length = WATER_Z1 - WATER_Z0
     mid = (WATER_Z0 + WATER_Z1) / 2
-    slab = comp("BoxCollider", size=[2 * WATER_HALF_WIDTH, 0.5, length], center=[0, 0, 0],
-                isTrigger=False, friction=0.0, bounciness=0.0)
-    # The slab's top face is the water surface at y = 0; the plane mesh is 10 x 10.
-    surface = obj("Surface", [mesh("plane", ["water"])], layer=4, position=[0, 0.25, 0],
+    # The slab's top face is the water surface at y = 0. It is a unit thick so that a surfer
+    # landing hard from a jump cannot pass through it in one physics step.
+    slab = comp("BoxCollider", size=[2 * WATER_HALF_WIDTH, WATER_DEPTH, length],
+                center=[0, 0, 0], isTrigger=False, friction=0.0, bounciness=0.0)
+    # The plane mesh is 10 x 10.
+    surface = obj("Surface", [mesh("plane", ["water"])], layer=4,
+                  position=[0, WATER_DEPTH / 2, 0],
                   scale=[2 * WATER_HALF_WIDTH / 10, 1, length / 10])
-    return obj("Water", [slab], [surface], tag="plan", layer=4, position=[0, -0.25, mid])
+    return obj("Water", [slab], [surface], tag="plan", layer=4,
+               position=[0, -WATER_DEPTH / 2, mid])
 
 
 def banks():
