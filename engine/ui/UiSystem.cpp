@@ -182,7 +182,10 @@ void UiSystem::deliver(const Queued& q) {
 
 void UiSystem::deliverDown(int pointer, const Vec2& position) {
     // A pointer that goes down again without having come up is released first.
-    if (auto it = mPresses.find(pointer); it != mPresses.end()) deliverUp(pointer, it->second.last);
+    if (auto it = mPresses.find(pointer); it != mPresses.end()) {
+        const Vec2 last = it->second.last;  // a copy: the release erases the press
+        deliverUp(pointer, last);
+    }
 
     Press press;
     press.handlers = handlersAt(position);
