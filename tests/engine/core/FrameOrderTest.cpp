@@ -359,9 +359,9 @@ TEST_F(FrameOrder, ComponentsAddedToADestroyedObjectNeverRun) {
     Probe& late = o.addComponent<Probe>();
     late.label = "late";
     late.journal = &j;
-    e.frame(0.02f);
-    EXPECT_EQ(j.take(), Lines{});
     EXPECT_TRUE(late.isDestroyed());
+    e.frame(0.02f);  // frees the object and the late component with it
+    EXPECT_EQ(j.take(), Lines{});
 }
 
 TEST_F(FrameOrder, ShuttingTheEngineDownRunsDestroyHooksThatMayStillUseRoutines) {
