@@ -1,0 +1,308 @@
+// The desktop loop: events, a frame of the engine (which draws in its drawing step), present.
+#include "engine/desktop/DesktopApp.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/desktop/FrameRenderer.h"
+#include "engine/desktop/GlWindow.h"
+#include "engine/desktop/InputRouter.h"
+#include "engine/desktop/OpenAlBackend.h"
+#include "engine/desktop/Screenshot.h"
+#include "engine/desktop/SdlHaptics.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine::desktop {
+
+namespace {
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+
+// Runs the front end's drawing at the engine's drawing step. It outlives runDesktop inside the
+// engine, so it holds the drawing only while the window exists.
+class DrawStage : public EngineModule {
+public:
+    std::function<void()> draw;
+    void onDraw(Engine&) override {
+        if (draw) draw();
+    }
+};
+
+class UiSink : public InputSink {
+public:
+    explicit UiSink(Engine& e) : mEngine(e) {}
+    void pointerDown(int id, const Vec2& p) override {
+        if (auto* ui = mEngine.findModule<UiSystem>()) ui->pointerDown(id, p);
+    }
+    void pointerMove(int id, const Vec2& p) override {
+        if (auto* ui = mEngine.findModule<UiSystem>()) ui->pointerMove(id, p);
+    }
+    void pointerUp(int id, const Vec2& p) override {
+        if (auto* ui = mEngine.findModule<UiSystem>()) ui->pointerUp(id, p);
+    }
+    void keyDown(std::string_view k) override {
+        if (auto* ui = mEngine.findModule<UiSystem>()) ui->keyDown(k);
+    }
+    void keyUp(std::string_view k) override {
+        if (auto* ui = mEngine.findModule<UiSystem>()) ui->keyUp(k);
+    }
+    void typeText(std::string_view t) override {
+        if (auto* ui = mEngine.findModule<UiSystem>()) ui->typeText(t);
+    }
+
+private:
+    Engine& mEngine;
+};
+
+double secondsSince(Uint64 start) {
+    return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+}
+
+struct Shot {
+    std::string file;
+    double time = 0.0;
+    bool done = false;
+};
+
+class Loop {
+public:
+    Loop(Engine& e, const DesktopOptions& o) : mEngine(e), mOptions(o), mSink(e) {}
+    int run(const std::function<bool()>& shouldQuit, const std::function<void(float)>& before);
+
+private:
+    bool openWindow();
+    void installSound();
+    void removeSound();
+    bool pollEvents();  // false when the app should end
+    void drawFrame();
+    void takeScreenshots();
+    void updateTextInput();
+    void setHeld(bool held);
+    bool automated() const { return mOptions.fixedStep || mOptions.benchFrames > 0; }
+
+    Engine& mEngine;
+    const DesktopOptions& mOptions;
+    UiSink mSink;
+    InputRouter mRouter;
+    std::unique_ptr<GlWindow> mWindow;
+    std::unique_ptr<FrameRenderer> mRenderer;
+    std::unique_ptr<SdlHaptics> mHaptics;
+    OpenAlBackend* mSound = nullptr;  // owned by the engine's AudioSystem during the run
+    std::vector<Shot> mShots;
+    bool mShotFailed = false;
+    bool mMinimised = false;
+    bool mUnfocused = false;
+    bool mHeld = false;
+    bool mTextInput = false;
+    double mDrawSeconds = 0.0;  // this frame
+};
+
+bool Loop::openWindow() {
+    WindowOptions w;
+    w.title = mOptions.title;
+    w.width = std::max(1, mOptions.width);
+    w.height = std::max(1, mOptions.height);
+    w.hidden = mOptions.hidden;
+    w.vsync = mOptions.vsync && mOptions.benchFrames <= 0;
+    std::string error;
+    mWindow = GlWindow::open(w, error);
+    if (!mWindow) {
+        mEngine.log().error("no window: " + error);
+        return false;
+    }
+    mRenderer = std::make_unique<FrameRenderer>(mWindow->shaderVersion(), mOptions.msaaSamples);
+    if (!mRenderer->ok()) {
+        mEngine.log().error("renderer: " + mRenderer->error());
+        return false;
+    }
+    if (!mRenderer->fonts().available(FontFace::Regular))
+        mEngine.log().warn("interface text is not drawn: " + mRenderer->fonts().missingReason());
+    mEngine.log().info(std::string("drawing with ") +
+                       reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    int ww = 0, wh = 0;
+    mWindow->windowSize(ww, wh);
+    mRouter.setWindowSize(ww, wh);
+    SDL_StopTextInput();  // SDL starts with text input on; only a focused field wants it
+    return true;
+}
+
+void Loop::installSound() {
+    auto* audio = mEngine.findModule<AudioSystem>();
+    if (!audio) return;
+    mHaptics = std::make_unique<SdlHaptics>();
+    SdlHaptics* haptics = mHaptics.get();
+    auto open = mOptions.sound ? OpenAlBackend::systemDevice() : std::function<void*()>{};
+    auto backend = std::make_unique<OpenAlBackend>(mEngine.log(), open, false,
+                                                   [haptics] { haptics->rumble(); });
+    mSound = backend.get();
+    audio->setBackend(std::move(backend));
+}
+
+void Loop::removeSound() {
+    if (auto* audio = mEngine.findModule<AudioSystem>(); audio && mSound &&
+                                                         audio->backend() == mSound)
+        audio->setBackend(nullptr);
+    mSound = nullptr;
+    mHaptics.reset();
+}
+
+void Loop::setHeld(bool held) {
+    if (held == mHeld) return;
+    mHeld = held;
+    if (mSound) mSound->setPaused(held);
+    if (held) mRouter.releaseAll(mSink);
+}
+
+bool Loop::pollEvents() {
+    SDL_Event e;
+    bool keepGoing = true;
+    while (SDL_PollEvent(&e)) {
+        if (mRouter.route(e, mSink)) keepGoing = false;
+        if (e.type != SDL_WINDOWEVENT) continue;
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED: mMinimised = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: mMinimised = false; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: mUnfocused = true; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: mUnfocused = false; break;
+            default: break;
+        }
+    }
+    // Scripted runs never hold: their pictures must not depend on where the window is.
+    setHeld(!automated() && (mMinimised || mUnfocused));
+    return keepGoing;
+}
+
+void Loop::updateTextInput() {
+    auto* ui = mEngine.findModule<UiSystem>();
+    const bool want = ui && ui->focusedField() != nullptr;
+    if (want == mTextInput) return;
+    mTextInput = want;
+    if (want) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+void Loop::takeScreenshots() {
+    const double now = mEngine.time().time;
+    int w = 0, h = 0;
+    mWindow->drawableSize(w, h);
+    Image image;
+    for (Shot& s : mShots) {
+        if (s.done || now + 1e-9 < s.time) continue;
+        if (image.rgba.empty()) image = mRenderer->capture(w, h);
+        std::string error;
+        if (writePng(image, s.file, error)) {
+            mEngine.log().info("screenshot " + s.file + " at " + std::to_string(now) + " s");
+        } else {
+            mEngine.log().error(error);
+            mShotFailed = true;
+        }
+        s.done = true;
+    }
+}
+
+void Loop::drawFrame() {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    int w = 0, h = 0;
+    mWindow->drawableSize(w, h);
+    mRenderer->draw(mEngine, w, h);
+    if (auto* audio = mEngine.findModule<AudioSystem>(); audio && mRenderer->camera().found)
+        audio->setListener(mRenderer->camera().position, mRenderer->camera().rotation);
+    takeScreenshots();
+    // Honest drawing times need the GPU's part too; otherwise the swap waits for it.
+    if (mOptions.benchFrames > 0) glFinish();
+    mDrawSeconds = secondsSince(start);
+}
+
+int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(float)>& before) {
+    if (!openWindow()) return 2;
+    for (const auto& [file, time] : mOptions.screenshots) mShots.push_back({file, time, false});
+    auto* stage = mEngine.findModule<DrawStage>();
+    if (!stage) stage = &mEngine.addModule(std::make_unique<DrawStage>());
+    stage->draw = [this] { drawFrame(); };
+    installSound();
+
+    FrameStats stats;
+    double frameTotal = 0.0, simTotal = 0.0, drawTotal = 0.0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool running = true;
+    while (running) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        running = pollEvents();
+        if (!running) break;
+        if (mHeld) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = SDL_GetPerformanceCounter();  // the held time is not game time
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float real = float(double(now - last) / double(SDL_GetPerformanceFrequency()));
+        last = now;
+        const bool fixed = automated();
+        const float dt = fixed ? kFixedStep : std::clamp(real, 0.0f, mOptions.maxFrameTime);
+        if (before) before(dt);
+        mDrawSeconds = 0.0;
+        const Uint64 simStart = SDL_GetPerformanceCounter();
+        mEngine.frame(dt);
+        const double engineSeconds = secondsSince(simStart);
+        updateTextInput();
+        mWindow->swap();
+
+        if (mOptions.benchFrames > 0) {
+            ++stats.frames;
+            frameTotal += secondsSince(frameStart);
+            simTotal += engineSeconds - mDrawSeconds;
+            drawTotal += mDrawSeconds;
+            if (stats.frames >= mOptions.benchFrames) running = false;
+        }
+        if (shouldQuit && shouldQuit()) running = false;
+        const bool allShot = std::all_of(mShots.begin(), mShots.end(),
+                                         [](const Shot& s) { return s.done; });
+        if (!mShots.empty() && allShot && mOptions.quitAfterScreenshots) running = false;
+    }
+
+    stage->draw = nullptr;
+    removeSound();
+    if (mTextInput) SDL_StopTextInput();
+    for (const Shot& s : mShots) {
+        if (s.done) continue;
+        mEngine.log().error("screenshot " + s.file + " not taken: the run ended at " +
+                            std::to_string(mEngine.time().time) + " s");
+        mShotFailed = true;
+    }
+    if (mOptions.benchFrames > 0 && stats.frames > 0) {
+        int w = 0, h = 0;
+        mWindow->drawableSize(w, h);
+        stats.frameMs = 1000.0 * frameTotal / stats.frames;
+        stats.simulationMs = 1000.0 * simTotal / stats.frames;
+        stats.drawMs = 1000.0 * drawTotal / stats.frames;
+        std::printf("bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing "
+                    "%.3f ms)\n",
+                    stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
+        std::fflush(stdout);
+        if (mOptions.benchResult) *mOptions.benchResult = stats;
+    }
+    mRenderer.reset();
+    mWindow.reset();
+    return mShotFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int runDesktop(Engine& engine, const DesktopOptions& options,
+               const std::function<bool()>& shouldQuit,
+               const std::function<void(float dt)>& beforeFrame) {
+    Loop loop(engine, options);
+    return loop.run(shouldQuit, beforeFrame);
+}
+
+}  // namespace engine::desktop

@@ -1,0 +1,63 @@
+// The game in a window: SDL window and loop, drawing, input, sound, haptics, screenshots, timing.
+//
+//   engine::Engine e(...);
+//   engine::installEngine(e, assets);
+//   engine::sceneManager(e).loadScene("main");
+//   engine::desktop::DesktopOptions opt;            // 540 x 960, real time, vsync
+//   opt.screenshots = {{"shot.png", 4.0}};          // optional; the run ends after the last
+//   opt.fixedStep = true;                           // whenever screenshots/replays are asked for
+//   return engine::desktop::runDesktop(e, opt, shouldQuit, beforeFrame);
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::desktop {
+
+// Mean timing of a benchmark run (see DesktopOptions::benchFrames).
+struct FrameStats {
+    int frames = 0;
+    double frameMs = 0.0;       // whole loop iteration: events, Engine::frame, present
+    double simulationMs = 0.0;  // Engine::frame without its drawing step
+    double drawMs = 0.0;        // drawing, until the GPU has finished the picture
+};
+
+struct DesktopOptions {
+    std::string title = "Swell";
+    int width = 540;   // window size in screen units; the 1080 x 1920 layout is fitted inside
+    int height = 960;
+    bool hidden = false;  // no visible window (tests)
+    bool vsync = true;
+    int msaaSamples = 4;  // antialiasing; fewer when the driver has fewer
+    bool sound = true;    // false: no sound device is opened at all
+    // Each (file, t): a PNG of the first frame drawn at game time >= t.
+    std::vector<std::pair<std::string, double>> screenshots;
+    bool quitAfterScreenshots = true;  // end the run when the last screenshot is written
+    // > 0: run this many frames with a fixed step, no vsync, print the mean timing, then quit.
+    int benchFrames = 0;
+    FrameStats* benchResult = nullptr;  // receives the timing too, when set
+    // Each frame advances exactly 1/60 s of game time instead of the clamped real frame time;
+    // the window then never pauses for focus, so scripted runs give the same pictures.
+    bool fixedStep = false;
+    float maxFrameTime = 0.1f;  // real frame times are clamped to this
+};
+
+// Opens the window and runs frames until the window is closed, Escape is pressed,
+// `shouldQuit` returns true (checked after every frame), the last screenshot is written or the
+// benchmark is done. `beforeFrame(dt)` runs before each Engine::frame(dt) (input replay, pilots).
+// While the window is minimised or has lost focus the game holds (no frames, sound paused) and
+// resumes where it was. Installs an OpenAL sound backend into the engine's AudioSystem for the
+// run and removes it again before returning.
+// Returns 0; 1 when a screenshot could not be written or was never reached; 2 when no window
+// or GL context could be made (the reason is in the engine's log).
+int runDesktop(Engine& engine, const DesktopOptions& options,
+               const std::function<bool()>& shouldQuit = {},
+               const std::function<void(float dt)>& beforeFrame = {});
+
+}  // namespace engine::desktop

@@ -1,0 +1,57 @@
+// GPU copies of meshes and textures, made on first draw and dropped when their asset is gone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace engine {
+class Mesh;
+class Texture;
+}  // namespace engine
+
+namespace engine::desktop {
+
+struct GpuMesh {
+    unsigned vao = 0;
+    unsigned vbo = 0;
+    unsigned ibo = 0;
+    int indexCount = 0;
+    bool hasUvs = false;
+};
+
+class GpuCache {
+public:
+    GpuCache();
+    ~GpuCache();
+    GpuCache(const GpuCache&) = delete;
+    GpuCache& operator=(const GpuCache&) = delete;
+
+    // The vertex arrays of `mesh` (uploaded now if new or changed in size); nullptr for a mesh
+    // with nothing to draw.
+    const GpuMesh* mesh(const std::shared_ptr<Mesh>& mesh);
+    // The GL texture of `texture`, or the 1x1 white texture for none. `repeat` picks the wrap mode
+    // (world materials tile, sprites and glyphs clamp).
+    unsigned texture(const std::shared_ptr<Texture>& texture, bool repeat);
+    unsigned whiteTexture() const { return mWhite; }
+    // Frees what belonged to assets that no longer exist.
+    void collect();
+
+private:
+    struct MeshEntry {
+        std::weak_ptr<Mesh> owner;
+        std::size_t vertices = 0, indices = 0;
+        GpuMesh gpu;
+    };
+    struct TextureEntry {
+        std::weak_ptr<Texture> owner;
+        int width = 0, height = 0;
+        unsigned id = 0;
+    };
+    static void upload(const Mesh& m, GpuMesh& g);
+    std::unordered_map<const Mesh*, MeshEntry> mMeshes;
+    std::unordered_map<const Texture*, TextureEntry> mTextures[2];
+    unsigned mWhite = 0;
+};
+
+}  // namespace engine::desktop

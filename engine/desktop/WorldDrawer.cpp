@@ -1,0 +1,276 @@
+// The 3D pass. Meshes keep their vertex data on the GPU; billboards are rebuilt every frame.
+#include "engine/desktop/WorldDrawer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/desktop/FontCache.h"
+#include "engine/desktop/GpuCache.h"
+#include "engine/desktop/Shaders.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/ShaderGlobals.h"
+
+namespace engine::desktop {
+
+namespace {
+
+constexpr float kLabelBakeSize = 64.0f;  // pixels a 3D text line is rendered at
+constexpr int kModeSprite = 0, kModeText = 1, kModeParticle = 2;
+
+Vec3 horizonOf(const Vec4& bg) { return glm::mix(Vec3(bg), Vec3(1.0f), 0.35f); }
+Vec3 zenithOf(const Vec4& bg) { return Vec3(bg) * Vec3(0.7f, 0.85f, 1.0f); }
+
+}  // namespace
+
+Look lookOf(const std::string& shader) {
+    if (shader == "unlit") return kLookUnlit;
+    if (shader == "water") return kLookWater;
+    if (shader == "foam") return kLookFoam;
+    if (shader == "sand") return kLookSand;
+    if (shader == "checker") return kLookChecker;
+    if (shader == "gold") return kLookGold;
+    return kLookLit;
+}
+
+Curvature readCurvature(Engine& engine) {
+    Curvature c;
+    auto* g = engine.findModule<ShaderGlobals>();
+    if (!g) return c;
+    c.strength = g->getFloat(g->propertyId("_CurvatureStrength"));
+    c.origin = Vec3(g->getVector(g->propertyId("_Origin")));
+    c.flatThreshold = g->getFloat(g->propertyId("_FlatThreshold"));
+    return c;
+}
+
+WorldDrawer::~WorldDrawer() {
+    if (mSkyVao) glDeleteVertexArrays(1, &mSkyVao);
+    if (mBbVbo) glDeleteBuffers(1, &mBbVbo);
+    if (mBbVao) glDeleteVertexArrays(1, &mBbVao);
+}
+
+bool WorldDrawer::init(const std::string& version, std::string& error) {
+    if (!mWorld.build(version, shaders::kWorldVertex, shaders::kWorldFragment, error) ||
+        !mBillboard.build(version, shaders::kBillboardVertex, shaders::kBillboardFragment,
+                          error) ||
+        !mSky.build(version, shaders::kSkyVertex, shaders::kSkyFragment, error)) {
+        return false;
+    }
+    glGenVertexArrays(1, &mSkyVao);
+    glGenVertexArrays(1, &mBbVao);
+    glGenBuffers(1, &mBbVbo);
+    glBindVertexArray(mBbVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mBbVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void WorldDrawer::drawSky(const ViewCamera& cam) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    mSky.use();
+    mSky.set("uHorizon", horizonOf(cam.background));
+    mSky.set("uZenith", zenithOf(cam.background));
+    glBindVertexArray(mSkyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void WorldDrawer::setWorldUniforms(GlProgram& p, const SceneView& view, const Curvature& bend,
+                                   double time) {
+    p.set("uCameraPos", view.camera.position);
+    p.set("uCurvature", bend.strength);
+    p.set("uOrigin", bend.origin);
+    p.set("uFlat", bend.flatThreshold);
+    p.set("uFogColor", mFogColor);
+    p.set("uFogDensity", mFogDensity);
+    p.set("uLightDir", view.light.towardsLight);
+    p.set("uLightColor", view.light.color);
+    p.set("uAmbient", view.light.ambient);
+    // Wrapped so the water's phases keep their precision in a long session.
+    p.set("uTime", float(std::fmod(time, 3600.0)));
+    p.set("uTexture", 0);
+}
+
+void WorldDrawer::drawMesh(const MeshItem& item, GpuCache& gpu) {
+    const GpuMesh* g = gpu.mesh(item.mesh);
+    if (!g) return;
+    const Material* m = item.material.get();
+    const Vec4 color = m ? m->color : Vec4(0.8f, 0.8f, 0.8f, 1.0f);
+    mWorld.set("uModel", item.model);
+    mWorld.set("uColor", color);
+    mWorld.set("uLook", int(m ? lookOf(m->shader) : kLookLit));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gpu.texture(m && g->hasUvs ? m->texture : nullptr, true));
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& uv,
+                       const Vec4& color) {
+    // uv = (u0, v0 at the top, u1, v1 at the bottom)
+    const Vec3 p[4] = {c - r + u, c + r + u, c + r - u, c - r - u};
+    const Vec2 t[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+    constexpr int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : order) {
+        BillboardVertex v{};
+        v.pos[0] = p[i].x, v.pos[1] = p[i].y, v.pos[2] = p[i].z;
+        v.uv[0] = t[i].x, v.uv[1] = t[i].y;
+        v.color[0] = color.r, v.color[1] = color.g, v.color[2] = color.b, v.color[3] = color.a;
+        mBbVerts.push_back(v);
+    }
+}
+
+void WorldDrawer::flushBillboards(int mode, unsigned texture) {
+    if (mBbVerts.empty()) return;
+    mBillboard.set("uMode", mode);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(mBbVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mBbVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mBbVerts.size() * sizeof(BillboardVertex)),
+                 mBbVerts.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(mBbVerts.size()));
+    mBbVerts.clear();
+}
+
+void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu) {
+    const SpriteRenderer& sr = *s.sprite;
+    const bool bb = sr.billboard;
+    const Vec3 right = (bb ? view.camera.right() : s.right) * (0.5f * sr.size.x * s.scale.x);
+    const Vec3 up = (bb ? view.camera.up() : s.up) * (0.5f * sr.size.y * s.scale.y);
+    Vec4 uv(0, 0, 1, 1);
+    unsigned tex = gpu.whiteTexture();
+    if (sr.sprite) {
+        uv = sr.sprite->rect;
+        tex = gpu.texture(sr.sprite->texture, false);
+    }
+    quad(s.position, right, up, uv, sr.color);
+    flushBillboards(kModeSprite, tex);
+}
+
+void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts) {
+    const TextLabel& t = *l.label;
+    const TextBlock block = fonts.layout(t.text, FontFace::Bold, kLabelBakeSize);
+    if (block.glyphs.empty() || block.lineHeight <= 0.0f) return;
+    const float k = t.fontSize * l.scale / block.lineHeight;  // world units per layout pixel
+    const Vec3 right = t.billboard ? view.camera.right() : l.right;
+    const Vec3 up = t.billboard ? view.camera.up() : l.up;
+    // A dark rim first keeps light text readable over both sky and water.
+    const float rim = 0.045f * t.fontSize * l.scale;
+    const Vec2 offsets[5] = {{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}, {0, 0}};
+    for (int pass = 0; pass < 5; ++pass) {
+        const Vec4 color =
+            pass < 4 ? Vec4(0.05f, 0.08f, 0.15f, 0.55f * t.color.a) : t.color;
+        int page = -1;
+        for (const PlacedGlyph& g : block.glyphs) {
+            if (g.page != page) {
+                flushBillboards(kModeText, fonts.pageTexture(page));
+                page = g.page;
+            }
+            const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
+            const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
+            const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
+            const Vec3 center = l.position + right * (cx + offsets[pass].x) -
+                                up * (cy + offsets[pass].y);
+            quad(center, right * (0.5f * (g.x1 - g.x0) * k), up * (0.5f * (g.y1 - g.y0) * k),
+                 Vec4(g.u0, g.v0, g.u1, g.v1), color);
+        }
+        flushBillboards(kModeText, fonts.pageTexture(page));
+    }
+}
+
+void WorldDrawer::drawEffect(const EffectItem& e, const SceneView& view,
+                             ParticleSimulator& particles) {
+    mSprites.clear();
+    particles.sprites(e.id, mSprites);
+    const Vec3 r = view.camera.right(), u = view.camera.up();
+    for (const ParticleSprite& s : mSprites)
+        quad(s.position, r * (0.5f * s.size), u * (0.5f * s.size), Vec4(0, 0, 1, 1), s.color);
+    flushBillboards(kModeParticle, 0);
+}
+
+void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time, float aspect,
+                       GpuCache& gpu, FontCache& fonts, ParticleSimulator& particles) {
+    const ViewCamera& cam = view.camera;
+    mFogColor = horizonOf(cam.background);
+    mFogDensity = 1.0f / std::max(50.0f, 0.5f * cam.farPlane);
+    drawSky(cam);
+    if (!cam.found) return;
+
+    std::vector<EmitterState> emitters;
+    emitters.reserve(view.effects.size());
+    for (const EffectItem& e : view.effects)
+        emitters.push_back({e.id, e.effect, e.position, e.rotation});
+    particles.update(emitters, time);
+
+    const Mat4 viewProj = cam.viewProjection(aspect);
+    const Vec3 fwd = cam.forward();
+    const auto depthOf = [&](const Vec3& p) { return glm::dot(p - cam.position, fwd); };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // normals face the viewer whatever the winding (see the shader)
+    glDisable(GL_BLEND);
+    mWorld.use();
+    mWorld.set("uViewProj", viewProj);
+    setWorldUniforms(mWorld, view, bend, time);
+
+    std::vector<Transparent> later;
+    for (std::size_t i = 0; i < view.meshes.size(); ++i) {
+        const MeshItem& m = view.meshes[i];
+        const float d = depthOf(m.center);
+        if (d + m.radius < cam.nearPlane || d - m.radius > cam.farPlane) continue;
+        if (m.material && (m.material->transparent)) {
+            later.push_back({d, 0, int(i)});
+            continue;
+        }
+        drawMesh(m, gpu);
+    }
+    for (std::size_t i = 0; i < view.sprites.size(); ++i)
+        later.push_back({depthOf(view.sprites[i].position), 1, int(i)});
+    for (std::size_t i = 0; i < view.labels.size(); ++i)
+        later.push_back({depthOf(view.labels[i].position), 2, int(i)});
+    for (std::size_t i = 0; i < view.effects.size(); ++i)
+        later.push_back({depthOf(view.effects[i].position), 3, int(i)});
+    std::stable_sort(later.begin(), later.end(),
+                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    mBillboard.use();
+    mBillboard.set("uViewProj", viewProj);
+    setWorldUniforms(mBillboard, view, bend, time);
+    int bound = 1;  // which program is in use: 0 world, 1 billboard
+    for (const Transparent& t : later) {
+        const int want = t.kind == 0 ? 0 : 1;
+        if (want != bound) {
+            (want == 0 ? mWorld : mBillboard).use();
+            bound = want;
+        }
+        switch (t.kind) {
+            case 0: drawMesh(view.meshes[std::size_t(t.index)], gpu); break;
+            case 1: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
+            case 2: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
+            default: drawEffect(view.effects[std::size_t(t.index)], view, particles); break;
+        }
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace engine::desktop
