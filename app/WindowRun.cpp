@@ -1,14 +1,48 @@
 // Opens the window front end; without one this build runs headless only.
 #include "app/WindowRun.h"
 
+#include <iostream>
+
+#include "app/GameSession.h"
+#include "app/RunDirector.h"
+
+#ifdef SWELL_HAVE_DESKTOP
+#include "engine/desktop/DesktopApp.h"
+#endif
+
 namespace swell {
 
 #ifndef SWELL_HAVE_DESKTOP
 bool windowAvailable() { return false; }
 int runWindow(const RunSettings& run, const AppOptions&) { return runHeadless(run).exitCode; }
 #else
-bool windowAvailable() { return false; }
-int runWindow(const RunSettings& run, const AppOptions&) { return runHeadless(run).exitCode; }
+bool windowAvailable() { return true; }
+
+int runWindow(const RunSettings& run, const AppOptions& options) {
+    RunDirector director(run);
+    std::string error;
+    if (!director.prepare(error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    auto game = startGame(run.engine, run.assetsRoot, run.level);
+    if (!game) return 1;
+    engine::Engine& e = *game;
+
+    engine::desktop::DesktopOptions opt;
+    opt.width = options.width;
+    opt.height = options.height;
+    for (const auto& shot : options.screenshots) opt.screenshots.emplace_back(shot.file, shot.seconds);
+    opt.benchFrames = options.benchFrames.value_or(0);
+    // Scripted and piloted runs step fixed frames, so their pictures repeat exactly.
+    opt.fixedStep = !opt.screenshots.empty() || !run.inputFile.empty() || run.autoplay;
+    bool done = false;
+    const int code = engine::desktop::runDesktop(
+        e, opt, [&] { return done = done || director.afterFrame(e); },
+        [&](float dt) { director.beforeFrame(e, dt); });
+    const int reportCode = director.finish(e);
+    return code != 0 ? code : reportCode;
+}
 #endif
 
 }  // namespace swell

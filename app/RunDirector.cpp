@@ -1,0 +1,62 @@
+// Input replay, piloting, recording and stopping, shared by every kind of run.
+#include "app/RunDirector.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "engine/scene/Services.h"
+#include "engine/ui/UiSystem.h"
+
+namespace swell {
+
+bool RunDirector::prepare(std::string& error) {
+    if (mSettings.inputFile.empty()) return true;
+    ParseResult parsed = loadInputScript(mSettings.inputFile);
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return false;
+    }
+    mInput.emplace(std::move(parsed.events));
+    return true;
+}
+
+void RunDirector::beforeFrame(engine::Engine& e, float dt) {
+    if (mInput) mInput->deliverUntil(e.time().time + dt, engine::ui(e));
+    if (mSettings.autoplay) mPilot.beforeFrame(e);
+}
+
+bool RunDirector::afterFrame(engine::Engine& e) {
+    const int endedBefore = mRecorder.endedRaces();
+    mRecorder.afterFrame(e);
+    if (mRecorder.endedRaces() != endedBefore) mPressesAtLastEnd = mPilot.buttonsPressed();
+    if (mSettings.maxSeconds > 0.0 && e.time().time + 1e-9 >= mSettings.maxSeconds) return true;
+    if (mSettings.races > 0 && mRecorder.endedRaces() >= mSettings.races) {
+        // The pilot finishes the last race like a player would: it presses on.
+        return !mSettings.autoplay || mPilot.buttonsPressed() > mPressesAtLastEnd;
+    }
+    return false;
+}
+
+int RunDirector::finish(engine::Engine& e, nlohmann::json* reportOut) {
+    if (mInput)
+        for (const std::string& miss : mInput->misses())
+            e.log().warn("input script: no button \"" + miss + "\" to click");
+    const nlohmann::json report = mRecorder.report(e);
+    if (reportOut) *reportOut = report;
+    if (mSettings.reportPath.empty()) return 0;
+    const std::string text = report.dump(2) + "\n";
+    if (mSettings.reportPath == "-") {
+        std::cout << text << std::flush;
+        return 0;
+    }
+    std::ofstream out(mSettings.reportPath, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+        std::cerr << mSettings.reportPath << ": the report could not be written\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace swell

@@ -1,0 +1,34 @@
+// What a run does around the game's frames, windowed or not: replayed input, the pilot, the race
+// record, the stop conditions and the report.
+#pragma once
+
+#include <optional>
+
+#include "app/Autopilot.h"
+#include "app/HeadlessRun.h"
+#include "app/InputScript.h"
+#include "app/RaceRecorder.h"
+
+namespace swell {
+
+class RunDirector {
+public:
+    explicit RunDirector(const RunSettings& settings) : mSettings(settings) {}
+
+    // Reads the input script; false (with the message in `error`) when it is bad.
+    bool prepare(std::string& error);
+    void beforeFrame(engine::Engine& e, float dt);
+    // True once the run should end.
+    bool afterFrame(engine::Engine& e);
+    // Logs what went unused and writes the report; returns the run's exit code.
+    int finish(engine::Engine& e, nlohmann::json* reportOut = nullptr);
+
+private:
+    const RunSettings& mSettings;
+    std::optional<InputPlayer> mInput;
+    Autopilot mPilot;
+    RaceRecorder mRecorder;
+    int mPressesAtLastEnd = -1;
+};
+
+}  // namespace swell
