@@ -137,8 +137,7 @@ std::shared_ptr<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const s
                     "block size " + std::to_string(f.blockAlign) + " does not match " +
                         std::to_string(f.channels) + " channels of " +
                         std::to_string(f.bitsPerSample) + " bits");
-    if (data.size() % frame != 0)
-        return fail(error, source, "data ends inside a sample frame");
+    if (data.size() % frame != 0) return fail(error, source, "data ends inside a sample frame");
 
     auto clip = std::make_shared<SoundClip>();
     clip->sampleRate = static_cast<int>(f.sampleRate);

@@ -50,8 +50,8 @@ public:
         const auto row = static_cast<std::uint32_t>(cells + 1);
         for (int j = 0; j < cells; ++j)
             for (int i = 0; i < cells; ++i) {
-                const std::uint32_t k = first + static_cast<std::uint32_t>(j) * row +
-                                        static_cast<std::uint32_t>(i);
+                const std::uint32_t k =
+                    first + static_cast<std::uint32_t>(j) * row + static_cast<std::uint32_t>(i);
                 quad(k, k + 1, k + row + 1, k + row);
             }
     }
@@ -75,8 +75,8 @@ public:
         const auto row = static_cast<std::uint32_t>(kSegments + 1);
         for (int j = 0; j < steps; ++j)
             for (int i = 0; i < kSegments; ++i) {
-                const std::uint32_t k = first + static_cast<std::uint32_t>(j) * row +
-                                        static_cast<std::uint32_t>(i);
+                const std::uint32_t k =
+                    first + static_cast<std::uint32_t>(j) * row + static_cast<std::uint32_t>(i);
                 quad(k, k + 1, k + row + 1, k + row);
             }
     }
@@ -143,15 +143,20 @@ void buildCapsule(Builder& b) {
 std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name) {
     auto mesh = std::make_shared<Mesh>();
     Builder b(*mesh);
-    if (name == "builtin/cube") buildCube(b);
+    if (name == "builtin/cube")
+        buildCube(b);
     else if (name == "builtin/plane")
         b.grid({-5.0f, 0.0f, -5.0f}, {10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, kWorldUp, 10);
     else if (name == "builtin/quad")
         b.grid({-0.5f, -0.5f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, -kWorldForward, 1);
-    else if (name == "builtin/sphere") buildSphere(b, 0.5f);
-    else if (name == "builtin/cylinder") buildCylinder(b);
-    else if (name == "builtin/capsule") buildCapsule(b);
-    else return nullptr;
+    else if (name == "builtin/sphere")
+        buildSphere(b, 0.5f);
+    else if (name == "builtin/cylinder")
+        buildCylinder(b);
+    else if (name == "builtin/capsule")
+        buildCapsule(b);
+    else
+        return nullptr;
     mesh->setAssetName(std::string(name));
     return mesh;
 }

@@ -65,8 +65,10 @@ void collectEffects(GameObject& o, std::vector<ParticleEffect*>& out) {
 
 std::vector<ParticleEffect*> effectsFrom(ParticleEffect& self, bool withChildren) {
     std::vector<ParticleEffect*> out;
-    if (withChildren) collectEffects(self.gameObject(), out);
-    else out.push_back(&self);
+    if (withChildren)
+        collectEffects(self.gameObject(), out);
+    else
+        out.push_back(&self);
     return out;
 }
 

@@ -35,8 +35,8 @@ float Tweens::easeOutQuad(float t) {
 
 void Tweens::scaleTo(GameObject& target, const Vec3& to, float duration) {
     if (target.isDestroyed()) return;
-    mScale.push_back({target.ref(), target.localScale(), to, duration,
-                      target.engine().time().time});
+    mScale.push_back(
+        {target.ref(), target.localScale(), to, duration, target.engine().time().time});
 }
 
 void Tweens::colorTo(Graphic& target, const Vec4& to, float duration) {

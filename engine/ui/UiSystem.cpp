@@ -126,7 +126,8 @@ GameObject* UiSystem::elementAt(const Vec2& position) const {
 InputField* UiSystem::focusedField() const {
     const auto order = interfaceInDrawOrder(mEngine);
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        if (auto* f = (*it)->getComponent<InputField>(); f && f->focused() && f->isActiveAndEnabled())
+        if (auto* f = (*it)->getComponent<InputField>();
+            f && f->focused() && f->isActiveAndEnabled())
             return f;
     return nullptr;
 }
@@ -164,16 +165,24 @@ void UiSystem::onInput(Engine&) {
 
 void UiSystem::deliver(const Queued& q) {
     switch (q.kind) {
-        case Queued::Down: deliverDown(q.pointer, q.position); break;
-        case Queued::Move: deliverMove(q.pointer, q.position); break;
-        case Queued::Up: deliverUp(q.pointer, q.position); break;
+        case Queued::Down:
+            deliverDown(q.pointer, q.position);
+            break;
+        case Queued::Move:
+            deliverMove(q.pointer, q.position);
+            break;
+        case Queued::Up:
+            deliverUp(q.pointer, q.position);
+            break;
         case Queued::KeyDown:
             if (mHeld.insert(q.text).second) mWentDown.insert(q.text);
             // Held keys repeat, and each repeat removes one more character.
             if (q.text == "backspace")
                 if (InputField* f = focusedField()) f->backspace();
             break;
-        case Queued::KeyUp: mHeld.erase(q.text); break;
+        case Queued::KeyUp:
+            mHeld.erase(q.text);
+            break;
         case Queued::Text:
             if (InputField* f = focusedField()) f->typeText(q.text);
             break;

@@ -13,10 +13,17 @@ std::size_t charLength(std::string_view text, std::size_t i) {
     std::size_t n = 0;
     char32_t cp = 0;
     if (lead < 0x80u) return 1;
-    if ((lead & 0xE0u) == 0xC0u) { n = 2; cp = lead & 0x1Fu; }
-    else if ((lead & 0xF0u) == 0xE0u) { n = 3; cp = lead & 0x0Fu; }
-    else if ((lead & 0xF8u) == 0xF0u) { n = 4; cp = lead & 0x07u; }
-    else return 0;
+    if ((lead & 0xE0u) == 0xC0u) {
+        n = 2;
+        cp = lead & 0x1Fu;
+    } else if ((lead & 0xF0u) == 0xE0u) {
+        n = 3;
+        cp = lead & 0x0Fu;
+    } else if ((lead & 0xF8u) == 0xF0u) {
+        n = 4;
+        cp = lead & 0x07u;
+    } else
+        return 0;
     if (i + n > text.size()) return 0;
     for (std::size_t k = 1; k < n; ++k) {
         const auto c = static_cast<unsigned char>(text[i + k]);
@@ -42,8 +49,8 @@ std::string dropLast(std::string_view text) {
     if (text.empty()) return {};
     // Step back over continuation bytes to a lead byte whose sequence ends exactly at the end.
     std::size_t i = text.size() - 1;
-    for (std::size_t back = 0; back < 3 && i > 0 && isContinuation(static_cast<unsigned char>(text[i]));
-         ++back)
+    for (std::size_t back = 0;
+         back < 3 && i > 0 && isContinuation(static_cast<unsigned char>(text[i])); ++back)
         --i;
     if (charLength(text, i) != text.size() - i) i = text.size() - 1;
     return std::string(text.substr(0, i));

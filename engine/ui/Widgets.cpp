@@ -45,15 +45,26 @@ void InputField::typeText(const std::string& typed) {
         }
         i += n;
     }
-    if (Text* shown = textComponent.get()) shown->text = text;
+    showText();
 }
 
 void InputField::backspace() {
     text = utf8::dropLast(text);
+    showText();
+}
+
+void InputField::setText(std::string t) {
+    text = std::move(t);
+    showText();
+}
+
+void InputField::showText() {
     if (Text* shown = textComponent.get()) shown->text = text;
 }
 
 void InputField::onPointerDown(const PointerEvent&) { focus(); }
+
+void InputField::onCreate() { showText(); }
 
 void InputField::onDisable() { blur(); }
 

@@ -17,7 +17,9 @@ inline constexpr float kReferenceHeight = 1920.0f;
 
 struct Rect {
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;  // reference pixels, top left corner
-    bool contains(const Vec2& p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool contains(const Vec2& p) const {
+        return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
 };
 
@@ -80,8 +82,8 @@ class Image : public Graphic {
 public:
     static constexpr const char* kTypeName = "Image";
     std::shared_ptr<Sprite> sprite;
-    bool filled = false;       // draws only fillAmount of its width, from the left
-    float fillAmount = 1.0f;   // kept within 0..1 by setFillAmount and at load
+    bool filled = false;      // draws only fillAmount of its width, from the left
+    float fillAmount = 1.0f;  // kept within 0..1 by setFillAmount and at load
     float cornerRadius = 0.0f;
     void setFillAmount(float f);
     void onCreate() override;  // clamps a loaded fillAmount
@@ -98,13 +100,17 @@ public:
     bool focused() const { return mFocused; }
     void focus();
     void blur();
+    void setText(std::string t);             // replaces the text (not cut to the limit)
     void typeText(const std::string& utf8);  // appends within the limit
     void backspace();                        // removes the last character
     int length() const;                      // in characters
     void onPointerDown(const PointerEvent&) override;
+    void onCreate() override;  // shows the loaded text
     void onDisable() override;
 
 private:
+    void showText();
+
     bool mFocused = false;
 };
 

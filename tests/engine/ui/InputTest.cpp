@@ -88,18 +88,20 @@ TEST(InputFieldTyping, GoesToFieldFocusedByPointerDown) {
 
 TEST(InputFieldTyping, LimitCountsCharactersNotBytes) {
     struct Case {
-        const char* typed;
+        std::string typed;
         int limit;
-        const char* kept;
+        std::string kept;
     };
+    // Two-, three- and four-byte characters count one each; controls and malformed bytes drop.
+    const std::string e2 = "\xC3\xA9", e3 = "\xE6\xB5\xAA", e4 = "\xF0\x9F\x8C\x8A";
     for (const Case& c : {
              Case{"abcdef", 4, "abcd"},
-             Case{"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"},             // e acute, 2 bytes
-             Case{"\xE6\xB5\xAA\xE6\xB5\xAA\xE6\xB5\xAA", 2, "\xE6\xB5\xAA\xE6\xB5\xAA"},  // 3 bytes
-             Case{"a\xF0\x9F\x8C\x8A" "bc", 3, "a\xF0\x9F\x8C\x8A" "b"},         // emoji, 4 bytes
-             Case{"abc", 0, "abc"},                                                  // no limit
-             Case{"a\nb\tc", 0, "abc"},                                              // controls
-             Case{"a\xFF\xC3" "b", 0, "ab"},                                         // malformed
+             Case{e2 + e2 + e2, 2, e2 + e2},
+             Case{e3 + e3 + e3, 2, e3 + e3},
+             Case{"a" + e4 + "bc", 3, "a" + e4 + "b"},
+             Case{"abc", 0, "abc"},
+             Case{"a\nb\tc", 0, "abc"},
+             Case{"a\xFF\xC3" "b", 0, "ab"},
          }) {
         SCOPED_TRACE(c.typed);
         FieldWorld w;
@@ -133,6 +135,19 @@ TEST(InputFieldTyping, BackspaceRemovesOneWholeCharacter) {
     w.ui->keyDown("backspace");
     w.frame();
     EXPECT_EQ(w.field->text, "");
+}
+
+TEST(InputFieldTyping, LoadedOrSetTextIsShown) {
+    UiWorld w;
+    GameObject& o = w.engine.createUnborn("NameField", nullptr, -1);
+    auto& field = o.addComponent<InputField>();
+    auto& shown = w.engine.createUnborn("Text", &o, -1).addComponent<Text>();
+    field.text = "Kai";
+    field.textComponent = shown.ref<Text>();
+    w.engine.bringToLife(o);
+    EXPECT_EQ(shown.text, "Kai");
+    field.setText("Mo");
+    EXPECT_EQ(shown.text, "Mo");
 }
 
 TEST(InputFieldTyping, PressElsewhereOrDisablingTakesFocusAway) {

@@ -50,8 +50,8 @@ TEST(PointerRouting, TopmostElementWins) {
         bool firstIsParent;  // otherwise siblings (or roots)
         bool roots;
     };
-    for (const Case c : {Case{"later sibling", false, false}, Case{"child over parent", true, false},
-                         Case{"later root", false, true}}) {
+    for (const Case c : {Case{"later sibling", false, false},
+                         Case{"child over parent", true, false}, Case{"later root", false, true}}) {
         SCOPED_TRACE(c.name);
         UiWorld w;
         GameObject* holder = c.roots ? nullptr : &w.engine.createObject("Canvas");
