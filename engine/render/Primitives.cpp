@@ -16,10 +16,11 @@ class Builder {
 public:
     explicit Builder(Mesh& m) : mMesh(m) {}
 
+    // `uv` with v growing upwards on the face; stored with v from the top, like texture rows.
     std::uint32_t vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
         mMesh.positions.push_back(p);
         mMesh.normals.push_back(n);
-        mMesh.uvs.push_back(uv);
+        mMesh.uvs.push_back({uv.x, 1.0f - uv.y});
         return static_cast<std::uint32_t>(mMesh.positions.size() - 1);
     }
 

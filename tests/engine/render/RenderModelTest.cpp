@@ -74,6 +74,11 @@ TEST(BuiltinMeshesFacing, PlaneFacesUpAndQuadFacesBack) {
     expectVec(plane->normals.front(), {0, 1, 0});
     expectVec(quad->normals.front(), {0, 0, -1});
     EXPECT_EQ(plane->positions.size(), 121u) << "cells for shaders that bend the plane";
+    // Seen from its front, the quad shows a texture upright: first row at the top, x to the right.
+    for (size_t i = 0; i < quad->positions.size(); ++i) {
+        const Vec3& p = quad->positions[i];
+        EXPECT_EQ(quad->uvs[i], Vec2(p.x + 0.5f, 0.5f - p.y)) << i;
+    }
     EXPECT_EQ(makeBuiltinMesh("builtin/torus"), nullptr);
     EXPECT_EQ(makeBuiltinMesh("cube"), nullptr);
 }
