@@ -96,7 +96,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                          ->check(quiet(CLI::PositiveNumber));
     app.add_option("--input", o.inputFile, "Replay timed pointer and key events from FILE")
         ->type_name("FILE");
-    app.add_option("--report", o.reportFile, "Write a JSON report of the run to FILE (- for stdout)")
+    app.add_option("--report", o.reportFile,
+                   "Write a JSON report of the run to FILE (- for stdout)")
         ->type_name("FILE|-");
     app.add_option("--dump-scene", o.dumpScene, "Print the objects of scene NAME and exit")
         ->type_name("NAME");
@@ -119,9 +120,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                                              : "expected FILE@T with T seconds, e.g. a.png@2.5";
             },
             "");
-    auto* benchOpt = app.add_option("--bench-frames", benchFrames, "Run N frames as fast as possible")
-                         ->type_name("N")
-                         ->check(quiet(CLI::PositiveNumber));
+    auto* benchOpt =
+        app.add_option("--bench-frames", benchFrames, "Run N frames as fast as possible")
+            ->type_name("N")
+            ->check(quiet(CLI::PositiveNumber));
 
     try {
         app.parse(argc, argv);

@@ -17,25 +17,25 @@ struct ScreenshotRequest {
 };
 
 struct AppOptions {
-    bool headless = false;                   // no window, no sound device
-    std::filesystem::path dataDir;           // stored settings, journals (XDG default)
-    std::uint64_t seed = 1;                  // the one random generator's seed
-    bool seedGiven = false;                  // --seed was on the command line
-    std::optional<double> maxSeconds;        // stop after this much game time
-    std::string logFile;                     // also log to this file, every level
+    bool headless = false;             // no window, no sound device
+    std::filesystem::path dataDir;     // stored settings, journals (XDG default)
+    std::uint64_t seed = 1;            // the one random generator's seed
+    bool seedGiven = false;            // --seed was on the command line
+    std::optional<double> maxSeconds;  // stop after this much game time
+    std::string logFile;               // also log to this file, every level
     engine::LogLevel logLevel = engine::LogLevel::Warning;  // console level
 
     // Accepted now, acted on by the game as it grows.
-    bool autoplay = false;                   // a simple pilot plays
-    std::optional<int> races;                // stop after this many races
-    std::optional<int> level;                // start at this level
-    std::string inputFile;                   // replay timed pointer and key events
-    std::string reportFile;                  // JSON report of the run; "-" is stdout
-    std::string dumpScene;                   // print the named scene's objects and exit
-    int width = 540;                         // window size (portrait)
+    bool autoplay = false;     // a simple pilot plays
+    std::optional<int> races;  // stop after this many races
+    std::optional<int> level;  // start at this level
+    std::string inputFile;     // replay timed pointer and key events
+    std::string reportFile;    // JSON report of the run; "-" is stdout
+    std::string dumpScene;     // print the named scene's objects and exit
+    int width = 540;           // window size (portrait)
     int height = 960;
     std::vector<ScreenshotRequest> screenshots;
-    std::optional<int> benchFrames;          // run this many frames as fast as possible
+    std::optional<int> benchFrames;  // run this many frames as fast as possible
 };
 
 // What parsing decided: go on with `options`, or stop at once with `exitCode` after printing

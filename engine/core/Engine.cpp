@@ -277,7 +277,8 @@ void Engine::activeChanged(GameObject& object, bool wasActive) {
                     c->mAttached = true;
                     c->onCreate();
                 }
-                if (!c->mDestroyed && o.activeInHierarchy()) setComponentState(*c, c->isEnabledSelf());
+                if (!c->mDestroyed && o.activeInHierarchy())
+                    setComponentState(*c, c->isEnabledSelf());
             } else {
                 setComponentState(*c, false);
             }

@@ -49,7 +49,8 @@ void GameObject::setActive(bool active) {
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent == mParent || parent == this || mDestroyed) return;
     if (parent && (parent->mDestroyed || parent->mDying)) {
-        mEngine->log().warn("\"" + mName + "\" not moved under destroyed \"" + parent->mName + "\"");
+        mEngine->log().warn("\"" + mName + "\" not moved under destroyed \"" + parent->mName +
+                            "\"");
         return;
     }
     for (GameObject* p = parent; p; p = p->mParent)

@@ -48,7 +48,8 @@ RoutineScheduler::~RoutineScheduler() {
         if (t && t->root) t->root.destroy();
 }
 
-RoutineId RoutineScheduler::start(Routine r, const Ref<Behaviour>& owner, std::uint64_t ownerObject) {
+RoutineId RoutineScheduler::start(Routine r, const Ref<Behaviour>& owner,
+                                  std::uint64_t ownerObject) {
     if (!r.valid()) return {};
     auto task = std::make_unique<RoutineTask>();
     task->root = r.release();

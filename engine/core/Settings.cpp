@@ -109,8 +109,8 @@ void Settings::setAsideBadFile(const std::string& reason) {
                   ec.message() + "), so settings are not saved this run");
         return;
     }
-    mLog.warn("settings: " + quoted(mFile) + " " + reason + "; using defaults; the file is kept as " +
-              quoted(bad));
+    mLog.warn("settings: " + quoted(mFile) + " " + reason +
+              "; using defaults; the file is kept as " + quoted(bad));
 }
 
 void Settings::load() {

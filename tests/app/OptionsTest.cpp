@@ -34,12 +34,36 @@ TEST(Options, DefaultsWithoutArguments) {
 }
 
 TEST(Options, EveryFlagReachesItsField) {
-    const ParsedOptions p =
-        parse({"--headless", "--data-dir", "/tmp/d", "--seed", "77", "--max-seconds", "2.5",
-               "--log", "run.log", "--log-level", "info", "--autoplay", "--races", "3", "--level",
-               "2", "--input", "in.json", "--report", "-", "--dump-scene", "level-1", "--size",
-               "300x400", "--screenshot", "a.png@1.5", "--screenshot", "b@c.png@3",
-               "--bench-frames", "100"});
+    const ParsedOptions p = parse({"--headless",
+                                   "--data-dir",
+                                   "/tmp/d",
+                                   "--seed",
+                                   "77",
+                                   "--max-seconds",
+                                   "2.5",
+                                   "--log",
+                                   "run.log",
+                                   "--log-level",
+                                   "info",
+                                   "--autoplay",
+                                   "--races",
+                                   "3",
+                                   "--level",
+                                   "2",
+                                   "--input",
+                                   "in.json",
+                                   "--report",
+                                   "-",
+                                   "--dump-scene",
+                                   "level-1",
+                                   "--size",
+                                   "300x400",
+                                   "--screenshot",
+                                   "a.png@1.5",
+                                   "--screenshot",
+                                   "b@c.png@3",
+                                   "--bench-frames",
+                                   "100"});
     ASSERT_FALSE(p.exitNow) << p.message;
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -82,21 +106,20 @@ TEST_P(RefusedOption, StopsWithAUsageErrorNamingTheFlag) {
     EXPECT_NE(p.message.find(GetParam()[0]), std::string::npos) << p.message;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RefusedOption,
-    ::testing::Values(std::vector<const char*>{"--log-level", "debug"},
-                      std::vector<const char*>{"--size", "540"},
-                      std::vector<const char*>{"--size", "0x960"},
-                      std::vector<const char*>{"--size", "540x960x2"},
-                      std::vector<const char*>{"--screenshot", "a.png"},
-                      std::vector<const char*>{"--screenshot", "a.png@-1"},
-                      std::vector<const char*>{"--screenshot", "a.png@soon"},
-                      std::vector<const char*>{"--races", "0"},
-                      std::vector<const char*>{"--level", "-1"},
-                      std::vector<const char*>{"--max-seconds", "-2"},
-                      std::vector<const char*>{"--seed", "many"},
-                      std::vector<const char*>{"--bench-frames", "0"},
-                      std::vector<const char*>{"--no-such-flag"}));
+INSTANTIATE_TEST_SUITE_P(Table, RefusedOption,
+                         ::testing::Values(std::vector<const char*>{"--log-level", "debug"},
+                                           std::vector<const char*>{"--size", "540"},
+                                           std::vector<const char*>{"--size", "0x960"},
+                                           std::vector<const char*>{"--size", "540x960x2"},
+                                           std::vector<const char*>{"--screenshot", "a.png"},
+                                           std::vector<const char*>{"--screenshot", "a.png@-1"},
+                                           std::vector<const char*>{"--screenshot", "a.png@soon"},
+                                           std::vector<const char*>{"--races", "0"},
+                                           std::vector<const char*>{"--level", "-1"},
+                                           std::vector<const char*>{"--max-seconds", "-2"},
+                                           std::vector<const char*>{"--seed", "many"},
+                                           std::vector<const char*>{"--bench-frames", "0"},
+                                           std::vector<const char*>{"--no-such-flag"}));
 
 TEST(Options, HelpExplainsEveryFlagAndExitsCleanly) {
     const ParsedOptions p = parse({"--help"});

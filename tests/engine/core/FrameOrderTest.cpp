@@ -109,11 +109,10 @@ TEST_P(PhysicsSteps, FrameTimeDecidesHowManyStepsRun) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PhysicsSteps,
     ::testing::Values(StepCase{1.0f / 60.0f, 60, 0, 1, 50},  // one second at 60 fps
-                      StepCase{0.05f, 20, 2, 3, 50},          // one second at 20 fps
-                      StepCase{0.02f, 50, 1, 1, 50},          // exactly one step a frame
-                      StepCase{0.01f, 10, 0, 1, 5},
-                      StepCase{0.0f, 5, 0, 0, 0},
-                      StepCase{10.0f, 3, 8, 8, 24}));         // capped at maxStepsPerFrame
+                      StepCase{0.05f, 20, 2, 3, 50},         // one second at 20 fps
+                      StepCase{0.02f, 50, 1, 1, 50},         // exactly one step a frame
+                      StepCase{0.01f, 10, 0, 1, 5}, StepCase{0.0f, 5, 0, 0, 0},
+                      StepCase{10.0f, 3, 8, 8, 24}));  // capped at maxStepsPerFrame
 
 TEST(PhysicsStepsCap, TimeBeyondTheCapIsDroppedNotCaughtUpLater) {
     Journal j;
@@ -134,8 +133,8 @@ TEST(PhysicsStepsCap, BadFrameTimesCountAsZero) {
     int steps = 0;
     Probe& p = probe::addProbe(e, j, "a");
     p.physicsDo = [&](Probe&) { ++steps; };
-    for (float dt : {-1.0f, std::numeric_limits<float>::quiet_NaN(),
-                     std::numeric_limits<float>::infinity()})
+    for (float dt :
+         {-1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         e.frame(dt);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(e.time().time, 0.0);
@@ -163,11 +162,11 @@ TEST_F(FrameOrder, ObjectCreatedInAFrameStepStartsBeforeTheAfterFrameStep) {
         add("b");
     };
     e.frame(0.02f);
-    EXPECT_EQ(j.take(), (Lines{"a.physics", "a.frame", "b.create", "b.enable", "b.first",
-                               "a.after", "b.after"}));
-    e.frame(0.02f);
-    EXPECT_EQ(j.take(), (Lines{"a.physics", "b.physics", "a.frame", "b.frame", "a.after",
+    EXPECT_EQ(j.take(), (Lines{"a.physics", "a.frame", "b.create", "b.enable", "b.first", "a.after",
                                "b.after"}));
+    e.frame(0.02f);
+    EXPECT_EQ(j.take(),
+              (Lines{"a.physics", "b.physics", "a.frame", "b.frame", "a.after", "b.after"}));
 }
 
 TEST_F(FrameOrder, ObjectCreatedInAnAfterFrameStepStartsAtTheNextFrame) {
@@ -181,16 +180,16 @@ TEST_F(FrameOrder, ObjectCreatedInAnAfterFrameStepStartsAtTheNextFrame) {
     e.frame(0.02f);
     EXPECT_EQ(j.take(), (Lines{"a.physics", "a.frame", "a.after", "b.create", "b.enable"}));
     e.frame(0.02f);
-    EXPECT_EQ(j.take(), (Lines{"b.first", "a.physics", "b.physics", "a.frame", "b.frame",
-                               "a.after", "b.after"}));
+    EXPECT_EQ(j.take(), (Lines{"b.first", "a.physics", "b.physics", "a.frame", "b.frame", "a.after",
+                               "b.after"}));
 }
 
 TEST_F(FrameOrder, ObjectCreatedInFirstActiveStartsInTheSamePass) {
     add("a", nullptr, [this](Probe& p) { p.firstDo = [this](Probe&) { add("b"); }; });
     e.frame(0.02f);
-    EXPECT_EQ(j.take(), (Lines{"a.create", "a.enable", "a.first", "b.create", "b.enable",
-                               "b.first", "a.physics", "b.physics", "a.frame", "b.frame",
-                               "a.after", "b.after"}));
+    EXPECT_EQ(j.take(),
+              (Lines{"a.create", "a.enable", "a.first", "b.create", "b.enable", "b.first",
+                     "a.physics", "b.physics", "a.frame", "b.frame", "a.after", "b.after"}));
 }
 
 TEST_F(FrameOrder, ObjectDestroyedImmediatelyMidStepIsSkippedForTheRestOfTheStep) {
@@ -233,8 +232,8 @@ TEST_F(FrameOrder, DeferredDestroyTakesEffectAfterEveryStepOfTheFrame) {
         self.engine().destroy(self.gameObject());
     };
     e.frame(0.02f);
-    EXPECT_EQ(j.take(), (Lines{"a.physics", "b.physics", "a.frame", "b.frame", "a.after",
-                               "b.after", "a.disable", "a.destroy"}));
+    EXPECT_EQ(j.take(), (Lines{"a.physics", "b.physics", "a.frame", "b.frame", "a.after", "b.after",
+                               "a.disable", "a.destroy"}));
     e.frame(0.02f);
     EXPECT_EQ(j.take(), (Lines{"b.physics", "b.frame", "b.after"}));
 }
@@ -304,8 +303,8 @@ TEST_F(FrameOrder, DeactivatingRunsDisableStepsAndReactivatingRunsEnableSteps) {
     p.gameObject().setActive(true);
     EXPECT_EQ(j.take(), (Lines{"p.enable", "c.enable"}));
     e.frame(0.02f);  // no second first-active step
-    EXPECT_EQ(j.take(), (Lines{"p.physics", "c.physics", "p.frame", "c.frame", "p.after",
-                               "c.after"}));
+    EXPECT_EQ(j.take(),
+              (Lines{"p.physics", "c.physics", "p.frame", "c.frame", "p.after", "c.after"}));
 }
 
 TEST_F(FrameOrder, AChildInactiveOnItsOwnStaysUntouchedByItsParentsActivation) {

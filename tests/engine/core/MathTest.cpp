@@ -12,9 +12,9 @@ namespace {
 ::testing::AssertionResult sameRotation(const Quat& a, const Quat& b, float tol = 1e-5f) {
     const float d = std::abs(glm::dot(glm::normalize(a), glm::normalize(b)));
     if (d >= 1.0f - tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "rotations differ by "
-                                         << glm::degrees(2.0f * std::acos(std::min(d, 1.0f)))
-                                         << " degrees";
+    return ::testing::AssertionFailure()
+           << "rotations differ by " << glm::degrees(2.0f * std::acos(std::min(d, 1.0f)))
+           << " degrees";
 }
 
 ::testing::AssertionResult near(const Vec3& a, const Vec3& b, float tol) {
@@ -47,29 +47,30 @@ const float kC30 = std::sqrt(3.0f) / 2.0f;
 
 INSTANTIATE_TEST_SUITE_P(
     Known, EulerTable,
-    ::testing::Values(
-        EulerCase{{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}},
-        // Yaw: +90 about y turns the nose to +x (right).
-        EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}, {0, 90, 0}},
-        EulerCase{{0, -90, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 270, 0}},
-        EulerCase{{0, 180, 0}, {0, 0, -1}, {0, 1, 0}, {0, 180, 0}},
-        // Pitch: a negative angle about x lifts the nose.
-        EulerCase{{-30, 0, 0}, {0, kS30, kC30}, {0, kC30, -kS30}, {330, 0, 0}},
-        EulerCase{{30, 0, 0}, {0, -kS30, kC30}, {0, kC30, kS30}, {30, 0, 0}},
-        // Roll leaves the nose alone; +90 about z tips the top to -x.
-        EulerCase{{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}, {0, 0, 90}},
-        // z first, then x, then y: the pitch is applied in the yawed frame.
-        EulerCase{{-30, 90, 0}, {kC30, kS30, 0}, {-kS30, kC30, 0}, {330, 90, 0}},
-        // Out-of-range input reads back wrapped.
-        EulerCase{{-45, 370, -10}, forwardOf(quatFromEuler({315, 10, 350})),
-                  upOf(quatFromEuler({315, 10, 350})), {315, 10, 350}},
-        // Straight down: z folds into y.
-        EulerCase{{90, 0, 0}, {0, -1, 0}, {0, 0, 1}, {90, 0, 0}}));
+    ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}},
+                      // Yaw: +90 about y turns the nose to +x (right).
+                      EulerCase{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}, {0, 90, 0}},
+                      EulerCase{{0, -90, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 270, 0}},
+                      EulerCase{{0, 180, 0}, {0, 0, -1}, {0, 1, 0}, {0, 180, 0}},
+                      // Pitch: a negative angle about x lifts the nose.
+                      EulerCase{{-30, 0, 0}, {0, kS30, kC30}, {0, kC30, -kS30}, {330, 0, 0}},
+                      EulerCase{{30, 0, 0}, {0, -kS30, kC30}, {0, kC30, kS30}, {30, 0, 0}},
+                      // Roll leaves the nose alone; +90 about z tips the top to -x.
+                      EulerCase{{0, 0, 90}, {0, 0, 1}, {-1, 0, 0}, {0, 0, 90}},
+                      // z first, then x, then y: the pitch is applied in the yawed frame.
+                      EulerCase{{-30, 90, 0}, {kC30, kS30, 0}, {-kS30, kC30, 0}, {330, 90, 0}},
+                      // Out-of-range input reads back wrapped.
+                      EulerCase{{-45, 370, -10},
+                                forwardOf(quatFromEuler({315, 10, 350})),
+                                upOf(quatFromEuler({315, 10, 350})),
+                                {315, 10, 350}},
+                      // Straight down: z folds into y.
+                      EulerCase{{90, 0, 0}, {0, -1, 0}, {0, 0, 1}, {90, 0, 0}}));
 
 TEST(Euler, ComposesYThenXThenZ) {
     const Vec3 d{10.0f, 20.0f, 30.0f};
-    const Quat expected = angleAxis(d.y, kWorldUp) * angleAxis(d.x, kWorldRight) *
-                          angleAxis(d.z, kWorldForward);
+    const Quat expected =
+        angleAxis(d.y, kWorldUp) * angleAxis(d.x, kWorldRight) * angleAxis(d.z, kWorldForward);
     EXPECT_TRUE(sameRotation(quatFromEuler(d), expected));
     EXPECT_TRUE(near(eulerFromQuat(expected), d, 1e-3f));
 }

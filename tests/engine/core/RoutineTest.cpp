@@ -61,15 +61,13 @@ TEST_P(WaitSecondsResumes, InTheFirstFrameThatReachesTheDeadline) {
     EXPECT_EQ(framesUntil("a.done", c.dt), c.frames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WaitSecondsResumes,
-                         ::testing::Values(WaitCase{1.0f / 60.0f, 1.0f, 60},
-                                           WaitCase{1.0f / 30.0f, 1.0f, 30},
-                                           WaitCase{0.02f, 1.0f, 50},
-                                           WaitCase{1.0f / 60.0f, 0.1f, 6},
-                                           WaitCase{1.0f / 60.0f, 0.5f, 30},
-                                           WaitCase{0.1f, 0.3f, 3},
-                                           WaitCase{0.25f, 0.1f, 1},   // one long frame
-                                           WaitCase{1.0f / 60.0f, 0.0f, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaitSecondsResumes,
+    ::testing::Values(WaitCase{1.0f / 60.0f, 1.0f, 60}, WaitCase{1.0f / 30.0f, 1.0f, 30},
+                      WaitCase{0.02f, 1.0f, 50}, WaitCase{1.0f / 60.0f, 0.1f, 6},
+                      WaitCase{1.0f / 60.0f, 0.5f, 30}, WaitCase{0.1f, 0.3f, 3},
+                      WaitCase{0.25f, 0.1f, 1},  // one long frame
+                      WaitCase{1.0f / 60.0f, 0.0f, 1}));
 
 TEST_F(Routines, ResumeBetweenTheFrameAndAfterFrameSteps) {
     a->startRoutine(waitThenNote(*a, 0.0f, "resumed"));

@@ -125,10 +125,9 @@ TEST_P(DamagedSettings, GiveDefaultsOneWarningAndAreKeptAsBad) {
 
 INSTANTIATE_TEST_SUITE_P(Contents, DamagedSettings,
                          ::testing::Values("", "{\"LEVEL\": 3", "not json at all", "[1, 2]", "7",
-                                           "\"LEVEL\"", "{\"LEVEL\": \"3\"}",
-                                           "{\"LEVEL\": 2.5}", "{\"LEVEL\": 3.0}",
-                                           "{\"LEVEL\": true}", "{\"LEVEL\": null}",
-                                           "{\"LEVEL\": 3, \"NEW\": [0]}",
+                                           "\"LEVEL\"", "{\"LEVEL\": \"3\"}", "{\"LEVEL\": 2.5}",
+                                           "{\"LEVEL\": 3.0}", "{\"LEVEL\": true}",
+                                           "{\"LEVEL\": null}", "{\"LEVEL\": 3, \"NEW\": [0]}",
                                            "{\"LEVEL\": {\"value\": 3}}"));
 
 TEST_F(SettingsFile, AFileThatIsADirectoryIsSetAsideLikeADamagedOne) {
