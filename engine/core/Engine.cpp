@@ -371,17 +371,28 @@ void Engine::destroyImmediate(GameObject& object) {
 }
 
 void Engine::runDestroys() {
-    std::vector<PendingDestroy> later;
-    auto pending = std::move(mDestroys);
-    mDestroys.clear();
-    for (auto& d : pending) {
-        GameObject* o = d.object.get();
-        if (!o) continue;
-        if (mTime.time + RoutineScheduler::kTimeTolerance >= d.due) destroyImmediate(*o);
-        else later.push_back(std::move(d));
+    // Destroy hooks may ask for more destroys; those that are due go in this frame too. The
+    // pass limit stops hooks that keep asking for ever.
+    constexpr int kMaxPasses = 16;
+    bool destroyedAny = true;
+    for (int pass = 0; pass < kMaxPasses && destroyedAny; ++pass) {
+        destroyedAny = false;
+        std::vector<PendingDestroy> later;
+        auto pending = std::move(mDestroys);
+        mDestroys.clear();
+        for (auto& d : pending) {
+            GameObject* o = d.object.get();
+            if (!o) continue;
+            if (mTime.time + RoutineScheduler::kTimeTolerance >= d.due) {
+                destroyImmediate(*o);
+                destroyedAny = true;
+            } else {
+                later.push_back(std::move(d));
+            }
+        }
+        for (auto& d : mDestroys) later.push_back(std::move(d));  // requested by the hooks
+        mDestroys = std::move(later);
     }
-    for (auto& d : mDestroys) later.push_back(std::move(d));  // requested by onDestroy hooks
-    mDestroys = std::move(later);
     std::erase(mBehaviours, nullptr);
     mGraveyard.clear();
 }
