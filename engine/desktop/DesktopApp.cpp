@@ -195,7 +195,7 @@ void Loop::takeScreenshots() {
     const double now = mEngine.time().time;
     int w = 0, h = 0;
     mWindow->drawableSize(w, h);
-    Image image;
+    Picture image;
     for (Shot& s : mShots) {
         if (s.done || now + 1e-9 < s.time) continue;
         if (image.rgba.empty()) image = mRenderer->capture(w, h);

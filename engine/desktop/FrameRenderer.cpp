@@ -41,8 +41,8 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     mGpu.collect();
 }
 
-Image FrameRenderer::capture(int drawableW, int drawableH) const {
-    Image img;
+Picture FrameRenderer::capture(int drawableW, int drawableH) const {
+    Picture img;
     img.width = drawableW;
     img.height = drawableH;
     img.rgba.assign(std::size_t(drawableW) * std::size_t(drawableH) * 4, 0);

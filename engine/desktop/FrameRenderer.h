@@ -22,7 +22,7 @@ class Engine;
 namespace engine::desktop {
 
 // Pixels read back from the GPU, top row first, RGBA.
-struct Image {
+struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
@@ -41,7 +41,7 @@ public:
     // Draws the loaded scenes into framebuffer 0 of `drawableW` x `drawableH` pixels.
     void draw(Engine& engine, int drawableW, int drawableH);
     // Reads framebuffer 0 (the whole window, bars included) as it stands.
-    Image capture(int drawableW, int drawableH) const;
+    Picture capture(int drawableW, int drawableH) const;
 
     const ViewCamera& camera() const { return mView.camera; }
     const FontCache& fonts() const { return mFonts; }

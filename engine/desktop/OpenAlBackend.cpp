@@ -57,6 +57,7 @@ struct OpenAlBackend::Impl {
 
     ALuint buffer(const SoundClip& clip, bool mono) {
         if (clip.samples.empty() || clip.channels <= 0 || clip.sampleRate <= 0) return 0;
+        mono = mono && clip.channels > 1;  // a mono clip serves both uses with one buffer
         BufferEntry& e = buffers[{&clip, mono}];
         if (e.buffer && e.data == clip.samples.data() && e.count == clip.samples.size())
             return e.buffer;
@@ -272,6 +273,8 @@ void OpenAlBackend::setListener(const Vec3& position, const Quat& rotation) {
             it = m.sources.erase(it);
             continue;
         }
+        // A clip swapped under a playing source ends it, as the model says.
+        if (s->playingClip() != s->clip) alSourceStop(it->second.source);
         if (s->spatial) {
             ALfloat sp[3];
             toAl(s->gameObject().position(), sp);

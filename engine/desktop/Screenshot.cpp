@@ -8,7 +8,7 @@
 
 namespace engine::desktop {
 
-bool writePng(const Image& image, const std::filesystem::path& file, std::string& error) {
+bool writePng(const Picture& image, const std::filesystem::path& file, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() < std::size_t(image.width) * std::size_t(image.height) * 4) {
         error = "screenshot " + file.string() + ": nothing was drawn";

@@ -10,6 +10,6 @@ namespace engine::desktop {
 
 // Writes `image` as an RGB PNG. The file appears complete or not at all (written beside it
 // first, then renamed). False with the reason in `error`.
-bool writePng(const Image& image, const std::filesystem::path& file, std::string& error);
+bool writePng(const Picture& image, const std::filesystem::path& file, std::string& error);
 
 }  // namespace engine::desktop

@@ -6,14 +6,15 @@
 #include "TestScene.h"
 #include "engine/desktop/Screenshot.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::test {
 namespace {
 
-using desktop::Image;
+using desktop::Picture;
 
-Vec3 pixel(const Image& img, int x, int y) {
+Vec3 pixel(const Picture& img, int x, int y) {
     const auto* p = img.at(x, y);
     return Vec3(p[0], p[1], p[2]) / 255.0f;
 }
@@ -21,7 +22,7 @@ Vec3 pixel(const Image& img, int x, int y) {
 float distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
 
 // Share of the pixels in rows [y0, y1) nearer to `near` than to `far`.
-float shareNearer(const Image& img, int y0, int y1, const Vec3& nearColor, const Vec3& farColor) {
+float shareNearer(const Picture& img, int y0, int y1, const Vec3& nearColor, const Vec3& farColor) {
     int hits = 0, total = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = 0; x < img.width; ++x, ++total)
@@ -29,7 +30,7 @@ float shareNearer(const Image& img, int y0, int y1, const Vec3& nearColor, const
     return total ? float(hits) / float(total) : 0.0f;
 }
 
-void save(const Image& img, const std::string& name) {
+void save(const Picture& img, const std::string& name) {
     std::string error;
     EXPECT_TRUE(desktop::writePng(img, screenshotPath(name), error)) << error;
 }
@@ -45,7 +46,7 @@ protected:
 };
 
 TEST_F(Drawing, WaterColourDominatesTheLowerHalf) {
-    const Image img = window->render(*scene.engine, 3);
+    const Picture img = window->render(*scene.engine, 3);
     save(img, "water_scene");
     ASSERT_EQ(img.width, 540);
     ASSERT_EQ(img.height, 960);
@@ -53,6 +54,93 @@ TEST_F(Drawing, WaterColourDominatesTheLowerHalf) {
               0.8f);
     // The top rows are sky.
     EXPECT_GT(shareNearer(img, 0, 40, Vec3(kSkyColor), Vec3(kWaterColor)), 0.9f);
+}
+
+// Pixels of `img` (window pixels) that are near `color`, counted inside and outside `r`
+// (reference pixels, scaled to the window).
+std::pair<int, int> countNear(const Picture& img, const Rect& r, const Vec3& color, float tolerance) {
+    const float k = float(img.width) / kReferenceWidth;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (distance(pixel(img, x, y), color) > tolerance) continue;
+            const bool in = x >= r.x * k && x < (r.x + r.w) * k && y >= r.y * k && y < (r.y + r.h) * k;
+            ++(in ? inside : outside);
+        }
+    return {inside, outside};
+}
+
+// The first row from the top, in column x, whose colour is nearer the water than the sky
+// (starting below the title panel).
+int horizonRow(const Picture& img, int x) {
+    for (int y = 240; y < img.height; ++y)
+        if (distance(pixel(img, x, y), Vec3(kWaterColor)) < distance(pixel(img, x, y), Vec3(kSkyColor)))
+            return y;
+    return img.height;
+}
+
+TEST_F(Drawing, TextIsDrawnInsideItsRect) {
+    // The panel moves between cases; the title's letters must move with it. Their colour is one
+    // that nothing else in the scene has.
+    const Vec3 ink(0.9f, 0.15f, 0.35f);
+    scene.title->getComponent<Text>()->color = Vec4(ink, 1.0f);
+    const Vec2 places[] = {{0.0f, 260.0f}, {0.0f, 1500.0f}};
+    for (const Vec2& at : places) {
+        scene.panel->getComponent<RectTransform>()->anchoredPosition = at;
+        const Picture img = window->render(*scene.engine);
+        const Rect r = scene.title->getComponent<RectTransform>()->screenRect();
+        const auto [inside, outside] = countNear(img, r, ink, 0.25f);
+        EXPECT_GT(inside, 2000) << "at y " << at.y;  // "SWELL" at 65 px covers far more
+        EXPECT_EQ(outside, 0) << "at y " << at.y;
+        if (at.y > 1000.0f) save(img, "text_low");
+    }
+}
+
+TEST_F(Drawing, CurvatureBendsTheHorizonDown) {
+    scene.setCurvature(0.0f, scene.camera->position(), 0.0f);
+    const Picture flat = window->render(*scene.engine);
+    scene.setCurvature(0.002f, scene.camera->position(), 10.0f);
+    const Picture curved = window->render(*scene.engine);
+    save(flat, "curvature_flat");
+    save(curved, "curvature_curved");
+    const int x = flat.width / 2 - 150;  // beside the box
+    EXPECT_GT(horizonRow(curved, x), horizonRow(flat, x) + 20);
+    // Near the camera, inside the flat stretch, nothing moves.
+    EXPECT_LT(distance(pixel(flat, x, flat.height - 5), pixel(curved, x, curved.height - 5)), 0.05f);
+}
+
+TEST_F(Drawing, PressedButtonIsDarker) {
+    GameObject& b = scene.engine->createObject("Start");
+    auto& rt = b.addComponent<RectTransform>();
+    rt.anchoredPosition = {0.0f, 500.0f};
+    rt.sizeDelta = {500.0f, 160.0f};
+    auto& img = b.addComponent<Image>();
+    img.color = {0.2f, 0.75f, 0.35f, 1.0f};
+    img.cornerRadius = 80.0f;
+    auto& button = b.addComponent<Button>();
+    const Vec2 c = rt.screenRect().center();
+    const int px = int(c.x * 0.5f), py = int(c.y * 0.5f);
+
+    const Vec3 up = pixel(window->render(*scene.engine), px, py);
+    scene.engine->findModule<UiSystem>()->pointerDown(0, c);
+    const Picture pressedImg = window->render(*scene.engine);
+    ASSERT_TRUE(button.isPressed());
+    const Vec3 down = pixel(pressedImg, px, py);
+    EXPECT_LT(glm::length(down), glm::length(up) * 0.9f);
+    EXPECT_LT(distance(up, Vec3(img.color)), 0.05f);
+}
+
+TEST_F(Drawing, WindowOfAnotherShapeIsLetterboxed) {
+    TestWindow wide(800, 600);
+    ASSERT_TRUE(wide.ok()) << wide.error;
+    const Picture img = wide.render(*scene.engine);
+    save(img, "letterbox_800x600");
+    // 600 rows high: the picture is 338 wide, centred, bars on both sides.
+    const Vec3 bar = pixel(img, 5, 300);
+    EXPECT_LT(glm::length(bar), 0.25f);
+    EXPECT_LT(distance(pixel(img, 400, 590), Vec3(kWaterColor)),
+              distance(pixel(img, 400, 590), bar));
+    EXPECT_LT(distance(pixel(img, 794, 300), bar), 0.01f);
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TestWindow::TestWindow(int w, int h) : width(w), height(h) {
     window->drawableSize(width, height);
 }
 
-desktop::Image TestWindow::render(Engine& e, int frames) {
+desktop::Picture TestWindow::render(Engine& e, int frames) {
     for (int i = 0; i < frames; ++i) e.frame(1.0f / 60.0f);
     renderer->draw(e, width, height);
     return renderer->capture(width, height);

@@ -40,7 +40,7 @@ struct TestWindow {
     explicit TestWindow(int w = 540, int h = 960);
     bool ok() const { return window && renderer && renderer->ok(); }
     // Steps `frames` frames of 1/60 s, draws the last one and reads it back.
-    desktop::Image render(Engine& e, int frames = 1);
+    desktop::Picture render(Engine& e, int frames = 1);
 };
 
 // Where the pictures made by the tests go, for a person to look at.

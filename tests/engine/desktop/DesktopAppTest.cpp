@@ -1,0 +1,95 @@
+// Whole runs of the desktop loop: screenshots at game times, their failures, benchmark frames.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TestScene.h"
+#include "engine/desktop/DesktopApp.h"
+
+namespace engine::test {
+namespace {
+
+using desktop::DesktopOptions;
+using desktop::runDesktop;
+
+DesktopOptions scripted() {
+    DesktopOptions o;
+    o.hidden = true;
+    o.sound = false;
+    o.fixedStep = true;
+    return o;
+}
+
+constexpr int kNoWindow = 2;
+
+TEST(DesktopRun, ScreenshotIsWrittenAtItsGameTime) {
+    TestScene scene;
+    const std::string file = screenshotPath("run_at_half_second");
+    std::filesystem::remove(file);
+    DesktopOptions o = scripted();
+    o.screenshots = {{file, 0.5}};
+    const int rc = runDesktop(*scene.engine, o);
+    if (rc == kNoWindow) GTEST_SKIP() << "no GL context here";
+    ASSERT_EQ(rc, 0);
+    // The run ends with the frame that took the last picture: the first at or after 0.5 s.
+    EXPECT_GE(scene.engine->time().time, 0.5 - 1e-6);
+    EXPECT_LT(scene.engine->time().time, 0.5 + 1.0 / 60.0);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(data, nullptr) << file;
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    // Bottom centre shows the water: blue well above red.
+    const unsigned char* p = data + (std::size_t(h - 10) * std::size_t(w) + std::size_t(w / 2)) * 3;
+    EXPECT_GT(int(p[2]), int(p[0]) + 80);
+    stbi_image_free(data);
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+}
+
+TEST(DesktopRun, ScreenshotThatCannotBeWrittenFailsTheRun) {
+    TestScene scene;
+    DesktopOptions o = scripted();
+    const std::string blocker = screenshotPath("not_a_folder");
+    { std::ofstream(blocker) << "x"; }  // a file where the folder would have to be
+    o.screenshots = {{blocker + "/shot.png", 0.1}};
+    const int rc = runDesktop(*scene.engine, o);
+    if (rc == kNoWindow) GTEST_SKIP() << "no GL context here";
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(scene.engine->log().count(LogLevel::Error), 1);
+}
+
+TEST(DesktopRun, ScreenshotNeverReachedFailsTheRun) {
+    TestScene scene;
+    DesktopOptions o = scripted();
+    o.screenshots = {{screenshotPath("never"), 5.0}};
+    int frames = 0;
+    const int rc = runDesktop(*scene.engine, o, [&] { return ++frames >= 3; });
+    if (rc == kNoWindow) GTEST_SKIP() << "no GL context here";
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(scene.engine->log().contains("not taken"));
+}
+
+TEST(DesktopRun, BenchmarkRunsItsFramesAndSplitsTheTime) {
+    TestScene scene;
+    DesktopOptions o = scripted();
+    desktop::FrameStats stats;
+    o.benchFrames = 12;
+    o.benchResult = &stats;
+    std::vector<float> steps;
+    const int rc = runDesktop(*scene.engine, o, {}, [&](float dt) { steps.push_back(dt); });
+    if (rc == kNoWindow) GTEST_SKIP() << "no GL context here";
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(stats.frames, 12);
+    ASSERT_EQ(steps.size(), 12u);
+    for (float dt : steps) EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
+    EXPECT_GT(stats.drawMs, 0.0);
+    EXPECT_GE(stats.simulationMs, 0.0);
+    EXPECT_GE(stats.frameMs, stats.drawMs);
+}
+
+}  // namespace
+}  // namespace engine::test
