@@ -15,6 +15,9 @@
 //  10. destroys requested this frame take effect; destroyed objects are freed
 // Behaviours run in creation order within a step. A behaviour's first-active step always
 // comes before its first physics or frame step, also when it was created mid-frame.
+// Deactivating an object (or an ancestor) runs the disable steps of its subtree and stops the
+// routines running on it; delayed calls go on. Reactivating runs the enable steps again, but
+// never a second first-active step.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +97,9 @@ public:
     void bringToLife(GameObject& root);
     // Destroys at the end of this frame, or `delay` seconds from now.
     void destroy(GameObject& object, float delay = 0.0f);
-    // Destroys at once: handles read empty now; memory is freed at the end of the frame.
+    // Destroys at once: handles read empty now; memory is freed at the end of the frame (of
+    // the next frame when called between frames), so a caller inside the object stays safe.
+    // Children go first; destroying an object again from its own hooks does nothing.
     void destroyImmediate(GameObject& object);
     // An active object by path of names from a scene root ("Stage/Finishline").
     GameObject* find(std::string_view path) const;
