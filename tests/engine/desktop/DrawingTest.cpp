@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "TestScene.h"
 #include "engine/desktop/Screenshot.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
@@ -141,6 +143,60 @@ TEST_F(Drawing, WindowOfAnotherShapeIsLetterboxed) {
     EXPECT_LT(distance(pixel(img, 400, 590), Vec3(kWaterColor)),
               distance(pixel(img, 400, 590), bar));
     EXPECT_LT(distance(pixel(img, 794, 300), bar), 0.01f);
+}
+
+int changedPixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (distance(pixel(a, x, y), pixel(b, x, y)) > 0.1f) ++n;
+    return n;
+}
+
+TEST_F(Drawing, EveryKindOfWorldItemShows) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> add;
+    };
+    const Case cases[] = {
+        {"sprite",
+         [](GameObject& o) {
+             auto& s = o.addComponent<SpriteRenderer>();
+             s.color = {1.0f, 0.2f, 0.2f, 1.0f};
+             s.size = {1.5f, 1.0f};
+         }},
+        {"label",
+         [](GameObject& o) {
+             auto& t = o.addComponent<TextLabel>();
+             t.text = "Guest";
+             t.fontSize = 0.8f;
+         }},
+        {"particles",
+         [](GameObject& o) {
+             auto& p = o.addComponent<ParticleEffect>();
+             p.rate = 80.0f;
+             p.size = 0.5f;
+         }},
+        {"glass box",
+         [this](GameObject& o) {
+             auto& r = o.addComponent<MeshRenderer>();
+             r.mesh = makeBuiltinMesh("builtin/cube");
+             auto m = scene.material("unlit", {1.0f, 1.0f, 1.0f, 0.5f});
+             m->transparent = true;
+             r.sharedMaterials = {m};
+         }},
+    };
+    const Picture before = window->render(*scene.engine);
+    for (const Case& c : cases) {
+        GameObject& o = scene.engine->createObject(c.name);
+        o.setPosition({-2.5f, 2.5f, 4.0f});
+        c.add(o);
+        const Picture after = window->render(*scene.engine, 20);
+        save(after, std::string("item_") + c.name);
+        EXPECT_GT(changedPixels(before, after), 300) << c.name;
+        scene.engine->destroyImmediate(o);
+        scene.engine->frame(1.0f / 60.0f);
+    }
 }
 
 }  // namespace
