@@ -283,6 +283,8 @@ void Engine::activeChanged(GameObject& object, bool wasActive) {
                 setComponentState(*c, false);
             }
         }
+        // Routines that the disable hooks started would otherwise run on an inactive object.
+        if (!now && !o.activeInHierarchy()) mRoutines->stopOnObject(o.mId);
         auto kids = o.mChildren;
         for (auto* k : kids) self(self, *k, false);
     };

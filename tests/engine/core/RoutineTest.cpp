@@ -171,6 +171,14 @@ TEST_F(Routines, DeactivatingAParentEndsTheRoutinesOfItsChildren) {
     EXPECT_FALSE(j.has("c.routine"));
 }
 
+TEST_F(Routines, ARoutineStartedByADisableHookDoesNotRunOnTheInactiveObject) {
+    a->disableDo = [](Probe& self) { self.startRoutine(waitThenNote(self, 0.1f, "late")); };
+    a->gameObject().setActive(false);
+    run(20);
+    EXPECT_FALSE(j.has("a.late"));
+    EXPECT_EQ(e.routines().runningCount(), 0);
+}
+
 TEST_F(Routines, DestroyingTheOwnerEndsRoutinesAndDelayedCalls) {
     a->startRoutine(waitThenNote(*a, 0.5f, "routine"));
     a->invoke("ping", 0.5f);
