@@ -15,6 +15,7 @@ struct ColliderState;
 
 class Collider : public Component {
 public:
+    Collider();
     ~Collider() override;
     bool isTrigger = false;
     float friction = 0.5f;

@@ -27,7 +27,7 @@ public:
 
     // Set in the scene; changes after creation go through the setters below.
     float mass = 1.0f;
-    float drag = 0.0f;          // linear damping per second
+    float drag = 0.0f;  // linear damping per second
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
@@ -37,10 +37,11 @@ public:
 
     Vec3 velocity() const;
     void setVelocity(const Vec3& v);
-    Vec3 angularVelocity() const;         // degrees per second, world axes
+    Vec3 angularVelocity() const;  // degrees per second, world axes
     void setAngularVelocity(const Vec3& v);
     void addForce(const Vec3& f, ForceMode mode = ForceMode::Force);
-    void addForceAtPosition(const Vec3& f, const Vec3& worldPoint, ForceMode mode = ForceMode::Impulse);
+    void addForceAtPosition(const Vec3& f, const Vec3& worldPoint,
+                            ForceMode mode = ForceMode::Impulse);
     // The body is at `p` after the next physics step; its velocity is kept.
     void movePosition(const Vec3& p);
     void setKinematic(bool on);

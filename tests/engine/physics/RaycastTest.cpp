@@ -1,0 +1,125 @@
+// Ray casts: nearest hit, layer masks, maximum length, and what a hit reports.
+#include <gtest/gtest.h>
+
+#include "PhysicsScene.h"
+
+namespace physics_test {
+namespace {
+
+constexpr std::uint32_t kWater = 1u << 4;
+constexpr std::uint32_t kShore = 1u << 9;
+const Vec3 kDown{0.0f, -1.0f, 0.0f};
+
+struct Layered : PhysicsScene {
+    GameObject& shore = staticBox("Shore", {0.0f, 1.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, 9);
+    GameObject& water = staticBox("Water", {0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 20.0f}, 4);
+};
+
+TEST(Raycast, LayerMaskPicksTheLayerAndDefaultSkipsLayerTwo) {
+    Layered s;
+    engine::RaycastHit hit;
+    ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, kWater));
+    EXPECT_EQ(hit.object, &s.water);
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+    ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, kShore));
+    EXPECT_EQ(hit.object, &s.shore);
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+    EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, 1u << 3));
+
+    s.shore.setLayer(2);
+    ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit));
+    EXPECT_EQ(hit.object, &s.water);
+}
+
+TEST(Raycast, MaximumLengthIsHonoured) {
+    PhysicsScene s;
+    s.staticBox("Wall", {0.0f, 0.0f, 1.51f}, {2.0f, 2.0f, 1.0f});  // near face at 1.01
+    engine::RaycastHit hit;
+    EXPECT_FALSE(s.world.raycast(Vec3(0.0f), {0.0f, 0.0f, 1.0f}, 1.0f, hit));
+    EXPECT_EQ(hit.collider, nullptr);
+    ASSERT_TRUE(s.world.raycast(Vec3(0.0f), {0.0f, 0.0f, 2.0f}, 1.02f, hit));
+    EXPECT_NEAR(hit.distance, 1.01f, 1e-3f);
+}
+
+class NearestOfTwo : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NearestOfTwo, IsReportedWhicheverWasMadeFirst) {
+    PhysicsScene s;
+    const bool nearFirst = GetParam();
+    GameObject* nearBox = nullptr;
+    GameObject* farBox = nullptr;
+    if (nearFirst) nearBox = &s.staticBox("Near", {0.0f, 0.0f, 4.0f}, Vec3(1.0f));
+    farBox = &s.staticBox("Far", {0.0f, 0.0f, 8.0f}, Vec3(1.0f));
+    if (!nearFirst) nearBox = &s.staticBox("Near", {0.0f, 0.0f, 4.0f}, Vec3(1.0f));
+    engine::RaycastHit hit;
+    ASSERT_TRUE(s.world.raycast(Vec3(0.0f), {0.0f, 0.0f, 1.0f}, 30.0f, hit));
+    EXPECT_EQ(hit.object, nearBox);
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+    ASSERT_TRUE(s.world.raycast({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, -1.0f}, 30.0f, hit));
+    EXPECT_EQ(hit.object, farBox);
+}
+
+INSTANTIATE_TEST_SUITE_P(Raycast, NearestOfTwo, ::testing::Bool());
+
+TEST(Raycast, ChildColliderReportsItsBodysObjectAndItsOwnLayer) {
+    PhysicsScene s;
+    GameObject& car = s.boxObject("Car", {0.0f, 0.0f, 5.0f}, Vec3(1.0f));
+    auto& rb = car.addComponent<engine::Rigidbody>();
+    rb.useGravity = false;
+    GameObject& bumper = s.boxObject("Bumper", {0.0f, 0.0f, -1.0f}, {1.0f, 1.0f, 0.5f}, &car);
+    bumper.setLayer(4);
+    s.e.bringToLife(car);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(s.world.raycast(Vec3(0.0f), {0.0f, 0.0f, 1.0f}, 30.0f, hit));
+    EXPECT_EQ(hit.object, &bumper);
+    EXPECT_EQ(hit.bodyObject, &car);
+    EXPECT_EQ(hit.collider, bumper.getComponent<engine::BoxCollider>());
+    EXPECT_NEAR(hit.distance, 3.75f, 1e-3f);
+    // The car's own box is on layer 0: a ray from behind on layer 4 passes through it.
+    ASSERT_TRUE(s.world.raycast({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -1.0f}, 30.0f, hit, kWater));
+    EXPECT_EQ(hit.object, &bumper);
+    // A static collider is its own body object.
+    GameObject& post = s.staticBox("Post", {3.0f, 0.0f, 0.0f}, Vec3(1.0f));
+    ASSERT_TRUE(s.world.raycast(Vec3(0.0f), {1.0f, 0.0f, 0.0f}, 30.0f, hit));
+    EXPECT_EQ(hit.bodyObject, &post);
+}
+
+TEST(Raycast, HitsTriggersButNotTheColliderItStartsIn) {
+    PhysicsScene s;
+    GameObject& zone = s.staticTrigger("Zone", {0.0f, 0.0f, 5.0f}, Vec3(2.0f));
+    auto& self = s.boxBody("Self", Vec3(0.0f), {1.0f, 0.6f, 2.0f}, 1.0f, false);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(s.world.raycast({0.0f, 0.1f, 0.0f}, {0.0f, 0.0f, 1.0f}, 30.0f, hit));
+    EXPECT_EQ(hit.object, &zone);
+    EXPECT_NE(hit.object, &self.gameObject());
+}
+
+TEST(Raycast, SeesObjectsMovedSinceTheLastStep) {
+    PhysicsScene s;
+    GameObject& box = s.staticBox("Box", {0.0f, 0.0f, 5.0f}, Vec3(1.0f));
+    s.step();
+    box.setPosition({0.0f, 0.0f, 20.0f});
+    engine::RaycastHit hit;
+    ASSERT_TRUE(s.world.raycast(Vec3(0.0f), {0.0f, 0.0f, 1.0f}, 30.0f, hit));
+    EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
+    // A box created this frame is there too, and a deactivated one is not.
+    GameObject& fresh = s.staticBox("Fresh", {0.0f, 0.0f, 10.0f}, Vec3(1.0f));
+    ASSERT_TRUE(s.world.raycast(Vec3(0.0f), {0.0f, 0.0f, 1.0f}, 30.0f, hit));
+    EXPECT_EQ(hit.object, &fresh);
+    fresh.setActive(false);
+    ASSERT_TRUE(s.world.raycast(Vec3(0.0f), {0.0f, 0.0f, 1.0f}, 30.0f, hit));
+    EXPECT_EQ(hit.object, &box);
+}
+
+TEST(Raycast, RefusesDegenerateRays) {
+    Layered s;
+    engine::RaycastHit hit;
+    EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, Vec3(0.0f), 10.0f, hit));
+    EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 0.0f, hit));
+    EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, {0.0f, NAN, 0.0f}, 10.0f, hit));
+}
+
+}  // namespace
+}  // namespace physics_test
