@@ -219,12 +219,12 @@ std::string oneText(Reflected& target, const FieldInfo& f, size_t i) {
         }
         case FieldType::Object: {
             GameObject* o = f.getObject(target, i);
-            return o ? "{\"object\": " + json(objectPath(*o)).dump() + "}" : "null";
+            return o ? "{\"object\": " + json(hierarchyPath(*o)).dump() + "}" : "null";
         }
         case FieldType::Component: {
             Component* c = f.getComponent(target, i);
             if (!c) return "null";
-            return "{\"object\": " + json(objectPath(c->gameObject())).dump() +
+            return "{\"object\": " + json(hierarchyPath(c->gameObject())).dump() +
                    ", \"component\": " + json(c->typeName()).dump() + "}";
         }
         case FieldType::Asset: {
@@ -264,7 +264,7 @@ std::string fieldText(Reflected& target, const FieldInfo& f) {
     return s + "]";
 }
 
-std::string objectPath(const GameObject& o) {
+std::string hierarchyPath(const GameObject& o) {
     std::string p = o.name();
     for (const GameObject* a = o.parent(); a; a = a->parent()) p = a->name() + "/" + p;
     return p;

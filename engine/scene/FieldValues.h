@@ -57,6 +57,6 @@ bool readFloats(const nlohmann::json& value, float* out, int count, std::string&
 std::string fieldText(Reflected& target, const FieldInfo& f);
 
 // A path of names from the root of `o` ("Canvas/Hud/LowLevel").
-std::string objectPath(const GameObject& o);
+std::string hierarchyPath(const GameObject& o);
 
 }  // namespace engine
