@@ -50,6 +50,8 @@ bool GlProgram::build(const std::string& version, const std::string& vertex,
     glBindAttribLocation(p, 2, "aColor");
     glBindAttribLocation(p, 3, "aExtra");
     glBindAttribLocation(p, 4, "aParams");
+    glBindAttribLocation(p, 4, "aModel");  // a matrix: slots 4 to 7
+    glBindAttribLocation(p, 8, "aTint");
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);

@@ -34,6 +34,7 @@ GpuCache::GpuCache() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenBuffers(1, &mInstances);
 }
 
 GpuCache::~GpuCache() {
@@ -41,9 +42,10 @@ GpuCache::~GpuCache() {
     for (auto& map : mTextures)
         for (auto& [key, e] : map) glDeleteTextures(1, &e.id);
     glDeleteTextures(1, &mWhite);
+    glDeleteBuffers(1, &mInstances);
 }
 
-void GpuCache::upload(const Mesh& m, GpuMesh& g) {
+void GpuCache::upload(const Mesh& m, GpuMesh& g) const {
     std::vector<Vertex> verts(m.positions.size());
     for (std::size_t i = 0; i < verts.size(); ++i) {
         Vertex& v = verts[i];
@@ -84,6 +86,19 @@ void GpuCache::upload(const Mesh& m, GpuMesh& g) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
+    // Instances: one model matrix and tint each, from the shared instance buffer.
+    glBindBuffer(GL_ARRAY_BUFFER, mInstances);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(GLuint(4 + c));
+        glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                              reinterpret_cast<void*>(offsetof(GpuInstance, model) +
+                                                      std::size_t(c) * 4 * sizeof(float)));
+        glVertexAttribDivisor(GLuint(4 + c), 1);
+    }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                          reinterpret_cast<void*>(offsetof(GpuInstance, tint)));
+    glVertexAttribDivisor(8, 1);
     glBindVertexArray(0);
     g.indexCount = int(idx.size());
     g.hasUvs = !m.uvs.empty();

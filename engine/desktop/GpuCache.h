@@ -12,6 +12,12 @@ class Texture;
 
 namespace engine::desktop {
 
+// Per-instance data of the world shader: model matrix (columns) and tint.
+struct GpuInstance {
+    float model[16];
+    float tint[4];
+};
+
 struct GpuMesh {
     unsigned vao = 0;
     unsigned vbo = 0;
@@ -34,6 +40,8 @@ public:
     // (world materials tile, sprites and glyphs clamp).
     unsigned texture(const std::shared_ptr<Texture>& texture, bool repeat);
     unsigned whiteTexture() const { return mWhite; }
+    // The buffer every mesh reads its instances from (attributes 4..7 model, 8 tint).
+    unsigned instanceBuffer() const { return mInstances; }
     // Frees what belonged to assets that no longer exist.
     void collect();
 
@@ -48,10 +56,11 @@ private:
         int width = 0, height = 0;
         unsigned id = 0;
     };
-    static void upload(const Mesh& m, GpuMesh& g);
+    void upload(const Mesh& m, GpuMesh& g) const;
     std::unordered_map<const Mesh*, MeshEntry> mMeshes;
     std::unordered_map<const Texture*, TextureEntry> mTextures[2];
     unsigned mWhite = 0;
+    unsigned mInstances = 0;
 };
 
 }  // namespace engine::desktop

@@ -31,7 +31,8 @@ const char* const kWorldVertex =
     "in vec3 aPosition;\n"
     "in vec2 aUv;\n"
     "in vec4 aColor;\n"
-    "uniform mat4 uModel;\n"     // object to engine world
+    "in mat4 aModel;\n"  // per instance: object to engine world
+    "in vec4 aTint;\n"   // per instance: the material colour
     "uniform mat4 uViewProj;\n"  // engine world to clip, z flip included
     "uniform vec3 uCameraPos;\n"
     SWELL_BEND
@@ -40,11 +41,11 @@ const char* const kWorldVertex =
     "out vec2 vUv;\n"
     "out vec4 vColor;\n"
     "void main() {\n"
-    "    vec3 w = bend((uModel * vec4(aPosition, 1.0)).xyz);\n"
+    "    vec3 w = bend((aModel * vec4(aPosition, 1.0)).xyz);\n"
     "    vWorld = w;\n"
     "    vRel = w - uCameraPos;\n"
     "    vUv = aUv;\n"
-    "    vColor = aColor;\n"
+    "    vColor = aColor * aTint;\n"
     "    gl_Position = uViewProj * vec4(w, 1.0);\n"
     "}\n";
 
@@ -54,7 +55,6 @@ const char* const kWorldFragment =
     "in vec2 vUv;\n"
     "in vec4 vColor;\n"
     "uniform int uLook;\n"
-    "uniform vec4 uColor;\n"
     "uniform sampler2D uTexture;\n"
     "uniform vec3 uLightDir;\n"  // towards the light, engine world
     "uniform vec3 uLightColor;\n"
@@ -76,7 +76,7 @@ const char* const kWorldFragment =
     "    float ndl = max(dot(n, l), 0.0);\n"
     "    float sky = 0.5 + 0.5 * n.y;\n"
     "    vec3 ambient = uAmbient * mix(0.75, 1.15, sky);\n"
-    "    vec4 base = uColor * texture(uTexture, vUv) * vColor;\n"
+    "    vec4 base = texture(uTexture, vUv) * vColor;\n"
     "    vec3 c = base.rgb;\n"
     "    float alpha = base.a;\n"
     "    if (uLook == 1) {\n"  // unlit

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "engine/core/Engine.h"
 #include "engine/desktop/FontCache.h"
@@ -103,18 +105,32 @@ void WorldDrawer::setWorldUniforms(GlProgram& p, const SceneView& view, const Cu
     p.set("uTexture", 0);
 }
 
-void WorldDrawer::drawMesh(const MeshItem& item, GpuCache& gpu) {
-    const GpuMesh* g = gpu.mesh(item.mesh);
-    if (!g) return;
+bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) const {
+    out.mesh = gpu.mesh(item.mesh);
+    if (!out.mesh) return false;
     const Material* m = item.material.get();
+    out.look = int(m ? lookOf(m->shader) : kLookLit);
+    out.texture = gpu.texture(m && out.mesh->hasUvs ? m->texture : nullptr, true);
     const Vec4 color = m ? m->color : Vec4(0.8f, 0.8f, 0.8f, 1.0f);
-    mWorld.set("uModel", item.model);
-    mWorld.set("uColor", color);
-    mWorld.set("uLook", int(m ? lookOf(m->shader) : kLookLit));
+    const float* model = &item.model[0][0];
+    std::copy(model, model + 16, out.instance.model);
+    out.instance.tint[0] = color.r, out.instance.tint[1] = color.g;
+    out.instance.tint[2] = color.b, out.instance.tint[3] = color.a;
+    return true;
+}
+
+void WorldDrawer::drawInstances(const GpuMesh& mesh, int look, unsigned texture,
+                                const std::vector<GpuInstance>& instances, GpuCache& gpu) {
+    if (instances.empty()) return;
+    mWorld.set("uLook", look);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, gpu.texture(m && g->hasUvs ? m->texture : nullptr, true));
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(GpuInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                            GLsizei(instances.size()));
 }
 
 void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& uv,
@@ -228,17 +244,35 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     mWorld.set("uViewProj", viewProj);
     setWorldUniforms(mWorld, view, bend, time);
 
+    // Opaque meshes go out in batches of the same mesh, look and texture: a software
+    // rasteriser pays mostly per draw call, and a course repeats its pieces hundreds of times.
     std::vector<Transparent> later;
+    std::map<std::tuple<const GpuMesh*, int, unsigned>, std::size_t> batchOf;
+    std::size_t used = 0;
     for (std::size_t i = 0; i < view.meshes.size(); ++i) {
         const MeshItem& m = view.meshes[i];
         const float d = depthOf(m.center);
         if (d + m.radius < cam.nearPlane || d - m.radius > cam.farPlane) continue;
-        if (m.material && (m.material->transparent)) {
+        if (m.material && m.material->transparent) {
             later.push_back({d, 0, int(i)});
             continue;
         }
-        drawMesh(m, gpu);
+        MeshDraw draw;
+        if (!prepare(m, gpu, draw)) continue;
+        auto [it, fresh] = batchOf.try_emplace({draw.mesh, draw.look, draw.texture}, used);
+        if (fresh) {
+            if (used == mBatches.size()) mBatches.emplace_back();
+            mBatches[used].mesh = draw.mesh;
+            mBatches[used].look = draw.look;
+            mBatches[used].texture = draw.texture;
+            mBatches[used].instances.clear();
+            ++used;
+        }
+        mBatches[it->second].instances.push_back(draw.instance);
     }
+    for (std::size_t b = 0; b < used; ++b)
+        drawInstances(*mBatches[b].mesh, mBatches[b].look, mBatches[b].texture,
+                      mBatches[b].instances, gpu);
     for (std::size_t i = 0; i < view.sprites.size(); ++i)
         later.push_back({depthOf(view.sprites[i].position), 1, int(i)});
     for (std::size_t i = 0; i < view.labels.size(); ++i)
@@ -262,7 +296,14 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
             bound = want;
         }
         switch (t.kind) {
-            case 0: drawMesh(view.meshes[std::size_t(t.index)], gpu); break;
+            case 0: {
+                MeshDraw d;
+                if (prepare(view.meshes[std::size_t(t.index)], gpu, d)) {
+                    mSingle.assign(1, d.instance);
+                    drawInstances(*d.mesh, d.look, d.texture, mSingle, gpu);
+                }
+                break;
+            }
             case 1: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
             case 2: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
             default: drawEffect(view.effects[std::size_t(t.index)], view, particles); break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/desktop/GlProgram.h"
+#include "engine/desktop/GpuCache.h"
 #include "engine/desktop/ParticleSimulator.h"
 #include "engine/desktop/SceneView.h"
 
@@ -15,7 +16,6 @@ class Engine;
 namespace engine::desktop {
 
 class FontCache;
-class GpuCache;
 
 // Looks by Material::shader; anything else draws as "lit".
 enum Look : int { kLookLit = 0, kLookUnlit, kLookWater, kLookFoam, kLookSand, kLookChecker, kLookGold };
@@ -55,7 +55,21 @@ private:
     void drawSky(const ViewCamera& cam);
     void setWorldUniforms(GlProgram& p, const SceneView& view, const Curvature& bend,
                           double time);
-    void drawMesh(const MeshItem& item, GpuCache& gpu);
+    struct MeshDraw {
+        const GpuMesh* mesh = nullptr;
+        int look = 0;
+        unsigned texture = 0;
+        GpuInstance instance{};
+    };
+    struct Batch {
+        const GpuMesh* mesh = nullptr;
+        int look = 0;
+        unsigned texture = 0;
+        std::vector<GpuInstance> instances;
+    };
+    bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) const;
+    void drawInstances(const GpuMesh& mesh, int look, unsigned texture,
+                       const std::vector<GpuInstance>& instances, GpuCache& gpu);
     void drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu);
     void drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts);
     void drawEffect(const EffectItem& e, const SceneView& view, ParticleSimulator& particles);
@@ -68,6 +82,8 @@ private:
     unsigned mBbVao = 0, mBbVbo = 0;
     std::vector<BillboardVertex> mBbVerts;
     std::vector<ParticleSprite> mSprites;
+    std::vector<Batch> mBatches;  // kept between frames for their memory
+    std::vector<GpuInstance> mSingle;
     Vec3 mFogColor{1.0f};
     float mFogDensity = 0.0f;
 };
