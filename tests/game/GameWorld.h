@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "app/GameSession.h"
@@ -34,12 +35,35 @@ inline void runFor(engine::Engine& e, double seconds, float dt = kFrame) {
     while (e.time().time + 1e-9 < end) e.frame(dt);
 }
 
-// The game as a player starts it: the main scene with the stage of the stored level.
+// The shipped assets with a stage scene for every level (copies of level 1 where the course
+// of a level is not written yet), so that level numbers can be played through.
+inline std::filesystem::path assetsWithEveryStage() {
+    namespace fs = std::filesystem;
+    const fs::path source = SWELL_SOURCE_ASSETS;
+    const fs::path root = fs::path(SWELL_BINARY_DIR) / "test-assets";
+    fs::remove_all(root);
+    fs::create_directories(root / "scenes");
+    for (const auto& entry : fs::directory_iterator(source))
+        if (entry.path().filename() != "scenes")
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(source / "scenes"))
+        fs::copy_file(entry.path(), root / "scenes" / entry.path().filename());
+    for (int level = 2; level <= 5; ++level) {
+        const fs::path stage = root / "scenes" / ("level-" + std::to_string(level) + ".json");
+        if (!fs::exists(stage)) fs::copy_file(root / "scenes" / "level-1.json", stage);
+    }
+    return root;
+}
+
+// The game as a player starts it: the main scene with the stage of the stored level, which
+// comes alive in the second frame.
 struct MainScene {
     std::unique_ptr<engine::Engine> engine;
-    explicit MainScene(std::optional<int> level = std::nullopt) {
-        engine = swell::startGame(quietOptions(), SWELL_SOURCE_ASSETS, level);
+    explicit MainScene(std::optional<int> level = std::nullopt,
+                       const std::filesystem::path& assets = SWELL_SOURCE_ASSETS) {
+        engine = swell::startGame(quietOptions(), assets, level);
         if (!engine) throw std::runtime_error("main scene failed to load");
+        engine->frame(kFrame);
         engine->frame(kFrame);
     }
     engine::Engine& e() { return *engine; }

@@ -80,7 +80,7 @@ TEST(PlayController, CountdownShowsNumbersWithBeepsAndStartsTheRaceAtThreePointN
 }
 
 TEST(PlayController, EmptyNameBecomesGuestAndBlanksAreKept) {
-    for (const std::string typed : {std::string(), std::string("   ")}) {
+    for (const std::string& typed : {std::string(), std::string("   ")}) {
         MainScene m;
         m.play().NameField->text = typed;
         m.play().onStartClicked();
@@ -89,11 +89,36 @@ TEST(PlayController, EmptyNameBecomesGuestAndBlanksAreKept) {
 }
 
 TEST(PlayController, LevelIsStoredOnEveryChangeAndWrapsAfterFive) {
-    MainScene m(5);
-    EXPECT_EQ(m.play().Level(), 5);
+    MainScene m(4, assetsWithEveryStage());
+    const std::vector<int> expected = {5, 1, 2};
+    for (int level : expected) {
+        m.play().nextLevel();
+        EXPECT_EQ(m.play().Level(), level);
+        EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), level);
+        runFor(m.e(), 0.1);
+        EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-" + std::to_string(level)});
+    }
+    EXPECT_EQ(m.e().log().count(engine::LogLevel::Warning), 0);
+}
+
+TEST(StageLoader, UnloadsTheOldStageBeforeRequestingTheNext) {
+    MainScene m(2, assetsWithEveryStage());
+    auto& scenes = engine::sceneManager(m.e());
+    const engine::SceneId old = scenes.sceneByName("level-2").id;
     m.play().nextLevel();
-    EXPECT_EQ(m.play().Level(), 1);
-    EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), 1);
+    // In the same frame the old course is gone from view, and nothing new is requested yet.
+    for (engine::GameObject* root : scenes.rootObjects(old)) EXPECT_FALSE(root->activeSelf());
+    EXPECT_EQ(scenes.pendingLoads(), 0);
+    int frames = 0;
+    while (scenes.pendingLoads() == 0 && frames < 10) {
+        m.e().frame(kFrame);
+        ++frames;
+    }
+    EXPECT_GE(frames, 1);
+    EXPECT_FALSE(scenes.sceneByName("level-2").valid());
+    EXPECT_EQ(scenes.pendingLoads(), 1);
+    m.e().frame(kFrame);
+    EXPECT_TRUE(scenes.sceneByName("level-3").valid());
 }
 
 TEST(PlayController, StoredLevelWithoutAStageIsPlayedAsLevelOne) {
