@@ -254,7 +254,7 @@ def player():
         ], position=[0, 2.7, 0]),
         # Shown over the player once the ranking starts, marking which surfer is yours.
         obj("Rank", [comp("TextLabel", text="YOU", fontSize=0.5, color=GOLD, billboard=True)],
-            position=[0, 2.55, 0]),
+            position=[0, 2.75, 0]),
         obj("crown", children=[
             part("Band", "cylinder", "gold", [0, 0, 0], [0.36, 0.06, 0.36]),
             part("TipFront", "sphere", "gold", [0, 0.1, 0.16], [0.09, 0.09, 0.09]),
@@ -295,8 +295,9 @@ def hud():
         obj("HighBadge", [rect_local(340, 0, 104, 104), image(GOLD, 52)],
             [label("HighLevel", rect_fill(), "2", 56, BLACK)]),
     ])
-    rank = label("RankSelf", rect_corner(150, 300, 200, 160), "1", 140, WHITE,
-                 children=[label("Suffix", rect_local(140, -30, 100, 70), "st", 56, WHITE,
+    # The number is right-aligned so that its suffix can sit just after it.
+    rank = label("RankSelf", rect_corner(130, 300, 160, 160), "1", 140, WHITE, align=2,
+                 children=[label("Suffix", rect_local(136, -30, 100, 70), "st", 56, WHITE,
                                  align=0)],
                  active=False)
     debug = label("DistanceText", rect_corner(210, 36, 400, 40), "", 22, [1, 1, 1, 0.7],
@@ -341,18 +342,17 @@ def guide():
     comes back with the next start screen until its own button dismisses it for good). No
     backdrop: the name field and the start button below stay usable and uncovered."""
     return obj("Guide", [rect_fill(), comp("GuidePanel")], [
-        panel("CardShadow", rect_screen(540, 686, 900, 680), [0, 0, 0, 0.2], 60),
-        panel("Card", rect_screen(540, 670, 900, 680), [1, 1, 1, 0.97], 60),
+        panel("Card", rect_screen(540, 670, 900, 680), WHITE, 60),
         label("Header", rect_screen(540, 420, 820, 100), "How to surf", 76, ORANGE),
         label("HowTo", rect_screen(540, 520, 840, 70), "Hold to speed up, drag to steer", 44,
               INK),
         obj("HoldIcon", [rect_screen(250, 630, 100, 100), image(BLUE, 50)],
             [label("Glyph", rect_fill(), "1", 56)]),
-        label("HoldTip", rect_screen(620, 630, 560, 90), "Hold the screen: faster!", 42,
+        label("HoldTip", rect_screen(640, 630, 640, 90), "Hold the screen: faster!", 40,
               MUTED, align=0),
         obj("DragIcon", [rect_screen(250, 750, 100, 100), image(ORANGE, 50)],
             [label("Glyph", rect_fill(), "2", 56)]),
-        label("DragTip", rect_screen(620, 750, 560, 90), "Drag left or right: steer", 42,
+        label("DragTip", rect_screen(640, 750, 640, 90), "Drag left or right: steer", 40,
               MUTED, align=0),
         *button("GuideStartButton", 540, 890, 520, 140, "GOT IT, GO!", "onGuideStartClicked",
                 ORANGE, ORANGE_DARK, font=64),
@@ -362,7 +362,6 @@ def guide():
 def continue_panel():
     return obj("Continue", [rect_fill()], [
         panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
-        panel("CardShadow", rect_screen(540, 876, 860, 640), [0, 0, 0, 0.25], 60),
         panel("Card", rect_screen(540, 860, 860, 640), WHITE, 60),
         label("Header", rect_screen(540, 660, 800, 130), "Wiped out!", 100, CORAL),
         label("Message", rect_screen(540, 820, 800, 80), "Give it another go!", 52, MUTED),
@@ -386,7 +385,6 @@ def success_panel():
                   NextLevel=ref("Canvas/Success/NextBadge/NextLevel", "Text"))
     return obj("Success", [rect_fill(), result], [
         panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
-        panel("CardShadow", rect_screen(540, 916, 900, 1120), [0, 0, 0, 0.25], 60),
         panel("Card", rect_screen(540, 900, 900, 1120), WHITE, 60),
         label("Header", rect_screen(540, 470, 820, 130), "FINISH!", 110, ORANGE),
         obj("Winner", [rect_screen(540, 640, 780, 130), image(GOLD, 65)], [
@@ -404,10 +402,10 @@ def success_panel():
 
 
 def canvas():
-    # Drawn first so that every button lies over it; it takes input until the race starts
-    # enabling the pad itself.
+    # Drawn first so that every button lies over it. Enabled from the start, so that a finger
+    # put down during the countdown already counts when the race starts.
     pad = obj("TouchPad", [rect_fill(), image(CLEAR, raycast=True),
-                           comp("TouchPad", enabled=False, MainPlayer=ref(PLAYER, "Hero"))])
+                           comp("TouchPad", MainPlayer=ref(PLAYER, "Hero"))])
     speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
                   active=False)
     children = [pad, speed, *hud(), *start_screen(), countdown(), continue_panel(),
