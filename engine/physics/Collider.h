@@ -18,6 +18,8 @@ public:
     Collider();
     ~Collider() override;
     bool isTrigger = false;
+    // Two touching colliders' values are multiplied. On a body with several colliders, the
+    // first solid collider's values stand for the whole body.
     float friction = 0.5f;
     float bounciness = 0.0f;
     Vec3 center{0.0f};  // local offset of the shape
@@ -61,7 +63,7 @@ class MeshCollider : public Collider {
 public:
     static constexpr const char* kTypeName = "MeshCollider";
     std::shared_ptr<Mesh> mesh;
-    bool convex = false;  // a non-convex mesh collider is static only
+    bool convex = false;  // a non-convex mesh collides as its convex hull when on a body
 };
 
 }  // namespace engine

@@ -284,21 +284,19 @@ void PhysicsImpl::refreshCollider(ColliderState& c) {
         // Placement in the body's frame, composed from local placements only, so that the
         // body's own motion never shows up as a change here.
         const GameObject* bodyObj = &c.body->owner->gameObject();
-        const GameObject* chain[16];
-        int n = 0;
-        const GameObject* o = &obj;
-        for (; o && o != bodyObj; o = o->parent()) {
-            if (n == 16) break;
-            chain[n++] = o;
-        }
-        if (o != bodyObj) {
+        Mat4 m = glm::scale(Mat4(1.0f), bodyObj->lossyScale());
+        // Composes from the body's object down to the collider's; false when the collider's
+        // object is no longer below the body's.
+        auto compose = [&](auto&& self, const GameObject* o) -> bool {
+            if (o == bodyObj) return true;
+            if (!o || !self(self, o->parent())) return false;
+            m = m * localMatrix(*o);
+            rot = rot * o->localRotation();
+            return true;
+        };
+        if (!compose(compose, &obj)) {
             attachDirty = true;
             return;
-        }
-        Mat4 m = glm::scale(Mat4(1.0f), bodyObj->lossyScale());
-        for (int i = n - 1; i >= 0; --i) {
-            m = m * localMatrix(*chain[i]);
-            rot = rot * chain[i]->localRotation();
         }
         rot = glm::normalize(rot);
         scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));

@@ -36,10 +36,14 @@ public:
     void setGravity(const Vec3& g);
     Vec3 gravity() const;
 
-    // Nearest hit within maxDistance along `direction`, on the layers of `layerMask`.
+    // Nearest hit closer than maxDistance along `direction`, on the layers of `layerMask` (a
+    // collider's layer is its own object's). Trigger colliders are hit; a collider the ray
+    // starts inside is not. Placements changed since the last step are taken into account.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                  std::uint32_t layerMask = kDefaultRaycastLayers) const;
 
+    // One Bullet step of dt, then contact and trigger callbacks: trigger enters, trigger exits,
+    // contact begins, contact ends, each in the order the colliders first became active.
     void onSimulate(Engine& engine, float dt) override;
 
     PhysicsImpl& impl() { return *mImpl; }

@@ -1,4 +1,9 @@
 // A physics body on an object: velocity, forces, position moves, kinematic flag, frozen rotation.
+//
+// The body follows its object: moving or turning the object (or an ancestor) teleports the
+// body at the next step, keeping its velocity; after each step the body's motion is written
+// back to the object. Colliders on the object and on children without a body of their own
+// make up its shape; the body's centre of mass is its object's origin.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +30,8 @@ public:
     Rigidbody();
     ~Rigidbody() override;
 
-    // Set in the scene; changes after creation go through the setters below.
+    // Set in the scene or written directly: applied at the next physics step. The setters
+    // below apply at once.
     float mass = 1.0f;
     float drag = 0.0f;  // linear damping per second
     float angularDrag = 0.05f;
@@ -42,14 +48,18 @@ public:
     void addForce(const Vec3& f, ForceMode mode = ForceMode::Force);
     void addForceAtPosition(const Vec3& f, const Vec3& worldPoint,
                             ForceMode mode = ForceMode::Impulse);
-    // The body is at `p` after the next physics step; its velocity is kept.
+    // The body is at `p` after the next physics step, moved by the step itself so that
+    // contacts see the move; afterwards its velocity is what it would have been without the
+    // move (gravity and drag of that step included). Held bodies move there too.
     void movePosition(const Vec3& p);
     void setKinematic(bool on);
     bool kinematic() const { return isKinematic; }
     void setUseGravity(bool on);
     void setMass(float m);
     void setDrag(float d);
-    // Freezes rotation about world x, y and z independently.
+    // Freezes rotation about world x, y and z independently: contacts, forces and
+    // setAngularVelocity no longer turn the body about those axes. The object's own rotation
+    // can still be set from code.
     void setFreezeRotation(bool x, bool y, bool z);
     Vec3 position() const;
 
