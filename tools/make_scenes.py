@@ -313,7 +313,6 @@ def start_screen():
         label("Title", rect_screen(540, 535, 860, 240), "Swell", 210),
         label("Tagline", rect_screen(540, 675, 860, 70), "ONE-FINGER SURF RACE", 44,
               [1, 0.95, 0.82, 1]),
-        label("NameHint", rect_screen(540, 1195, 720, 60), "Enter your name", 42),
         # The start button belongs to the start screen, so it hides with the logo when the
         # countdown begins and comes back with it.
         *button("StartButton", 540, 1560, 600, 180, "START", "onStartClicked", GREEN,
