@@ -147,6 +147,28 @@ TEST(Contacts, PairsOfCollidersOnTwoBodiesAreReportedOneByOne) {
     EXPECT_EQ(aEars.heard[0].otherBody, "B");
 }
 
+TEST(Contacts, InOneStepTriggerEntersComeBeforeContactBegins) {
+    Landing s;
+    s.staticTrigger("Zone", {0.0f, 0.5f, 0.0f}, {3.0f, 3.0f, 3.0f});
+    s.crate.useGravity = false;
+    s.crate.gameObject().setPosition({0.0f, 0.49f, 0.0f});  // on the ground, in the zone
+    s.step();
+    ASSERT_EQ(s.crateEars.heard.size(), 2u);
+    EXPECT_EQ(s.crateEars.heard[0].what, "enter");
+    EXPECT_EQ(s.crateEars.heard[1].what, "begin");
+}
+
+TEST(Contacts, GroundTurnedIntoATriggerEndsTheContactAndLetsTheBodyThrough) {
+    Landing s;
+    s.step(100);
+    ASSERT_EQ(s.crateEars.count("begin"), 1);
+    s.ground.getComponent<engine::BoxCollider>()->isTrigger = true;
+    s.step(50);
+    EXPECT_EQ(s.crateEars.count("end"), 1);
+    EXPECT_EQ(s.crateEars.count("enter"), 1);
+    EXPECT_LT(s.crate.gameObject().position().y, -1.0f);
+}
+
 // What a callback does to the world it is told about.
 enum class Mischief {
     DestroySelfNow,
