@@ -54,7 +54,6 @@ const char* const kWorldFragment =
     "in vec3 vRel;\n"
     "in vec2 vUv;\n"
     "in vec4 vColor;\n"
-    "uniform int uLook;\n"
     "uniform sampler2D uTexture;\n"
     "uniform vec3 uLightDir;\n"  // towards the light, engine world
     "uniform vec3 uLightColor;\n"
@@ -79,9 +78,10 @@ const char* const kWorldFragment =
     "    vec4 base = texture(uTexture, vUv) * vColor;\n"
     "    vec3 c = base.rgb;\n"
     "    float alpha = base.a;\n"
-    "    if (uLook == 1) {\n"  // unlit
+    // One program per look: LOOK is defined in front of the source (see WorldDrawer).
+    "#if LOOK == 1\n"  // unlit
     "        c = base.rgb;\n"
-    "    } else if (uLook == 2) {\n"  // water: moving glints over a fresnel-brightened blue
+    "#elif LOOK == 2\n"  // water: moving glints over a fresnel-brightened blue
     "        vec2 q = vWorld.xz;\n"
     "        float t = uTime;\n"
     "        float a = sin(q.x * 0.9 + t * 1.3 + 1.3 * sin(q.y * 0.45 + t * 0.8));\n"
@@ -95,27 +95,27 @@ const char* const kWorldFragment =
     "        c = base.rgb * mix(vec3(0.85), ambient + uLightColor * ndl, 0.3);\n"
     "        c = mix(c, uFogColor, 0.55 * fres);\n"
     "        c += vec3(0.8, 0.95, 1.0) * (0.42 * glint) + uLightColor * (0.5 * spec);\n"
-    "    } else if (uLook == 3) {\n"  // foam: bright crest with a shimmer
+    "#elif LOOK == 3\n"  // foam: bright crest with a shimmer
     "        float s = 0.5 + 0.5 * sin(vWorld.x * 2.1 + vWorld.z * 1.3 + uTime * 3.0);\n"
     "        c = base.rgb * (0.82 + 0.18 * ndl) + vec3(0.06 * s);\n"
     "        c = mix(c * vec3(0.88, 0.95, 1.0), c, sky);\n"
-    "    } else if (uLook == 4) {\n"  // sand: warm, grainy
+    "#elif LOOK == 4\n"  // sand: warm, grainy
     "        float g = hash(floor(vWorld.xz * 6.0)) - 0.5;\n"
     "        c = base.rgb * (ambient + uLightColor * ndl) * (1.0 + 0.10 * g);\n"
-    "    } else if (uLook == 5) {\n"  // checker: the finish line, one-unit squares
+    "#elif LOOK == 5\n"  // checker: the finish line, one-unit squares
     "        vec2 cell = floor(vWorld.xz);\n"
     "        float odd = mod(cell.x + cell.y, 2.0);\n"
     "        vec3 tone = mix(base.rgb, base.rgb * 0.08, odd);\n"
     "        c = tone * (ambient + uLightColor * (0.4 + 0.6 * ndl));\n"
-    "    } else if (uLook == 6) {\n"  // gold: shiny metal
+    "#elif LOOK == 6\n"  // gold: shiny metal
     "        float spec = pow(max(dot(n, h), 0.0), 40.0);\n"
     "        float rim = pow(1.0 - max(dot(n, v), 0.0), 2.0);\n"
     "        c = base.rgb * (0.45 * ambient + uLightColor * (0.35 + 0.75 * ndl));\n"
     "        c += uLightColor * spec * 0.9 + vec3(1.0, 0.9, 0.6) * rim * 0.35;\n"
-    "    } else {\n"  // lit
+    "#else\n"  // lit
     "        float spec = pow(max(dot(n, h), 0.0), 24.0);\n"
     "        c = base.rgb * (ambient + uLightColor * ndl) + uLightColor * (0.06 * spec);\n"
-    "    }\n"
+    "#endif\n"
     "    oColor = vec4(fog(c, length(vRel)), alpha);\n"
     "}\n";
 

@@ -54,8 +54,12 @@ WorldDrawer::~WorldDrawer() {
 }
 
 bool WorldDrawer::init(const std::string& version, std::string& error) {
-    if (!mWorld.build(version, shaders::kWorldVertex, shaders::kWorldFragment, error) ||
-        !mBillboard.build(version, shaders::kBillboardVertex, shaders::kBillboardFragment,
+    for (int look = 0; look < kLookCount; ++look) {
+        const std::string prefix = version + "#define LOOK " + std::to_string(look) + "\n";
+        if (!mWorld[look].build(prefix, shaders::kWorldVertex, shaders::kWorldFragment, error))
+            return false;
+    }
+    if (!mBillboard.build(version, shaders::kBillboardVertex, shaders::kBillboardFragment,
                           error) ||
         !mSky.build(version, shaders::kSkyVertex, shaders::kSkyFragment, error)) {
         return false;
@@ -79,7 +83,9 @@ bool WorldDrawer::init(const std::string& version, std::string& error) {
 }
 
 void WorldDrawer::drawSky(const ViewCamera& cam) {
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque world at the far plane, so only uncovered pixels are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     mSky.use();
@@ -87,6 +93,13 @@ void WorldDrawer::drawSky(const ViewCamera& cam) {
     mSky.set("uZenith", zenithOf(cam.background));
     glBindVertexArray(mSkyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    mBoundLook = -1;
+}
+
+void WorldDrawer::useLook(int look) {
+    if (look == mBoundLook) return;
+    mWorld[look].use();
+    mBoundLook = look;
 }
 
 void WorldDrawer::setWorldUniforms(GlProgram& p, const SceneView& view, const Curvature& bend,
@@ -122,7 +135,7 @@ bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) co
 void WorldDrawer::drawInstances(const GpuMesh& mesh, int look, unsigned texture,
                                 const std::vector<GpuInstance>& instances, GpuCache& gpu) {
     if (instances.empty()) return;
-    mWorld.set("uLook", look);
+    useLook(look);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer());
@@ -222,8 +235,10 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     const ViewCamera& cam = view.camera;
     mFogColor = horizonOf(cam.background);
     mFogDensity = 1.0f / std::max(50.0f, 0.5f * cam.farPlane);
-    drawSky(cam);
-    if (!cam.found) return;
+    if (!cam.found) {
+        drawSky(cam);
+        return;
+    }
 
     std::vector<EmitterState> emitters;
     emitters.reserve(view.effects.size());
@@ -240,14 +255,17 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);  // normals face the viewer whatever the winding (see the shader)
     glDisable(GL_BLEND);
-    mWorld.use();
-    mWorld.set("uViewProj", viewProj);
-    setWorldUniforms(mWorld, view, bend, time);
+    for (GlProgram& p : mWorld) {
+        p.use();
+        p.set("uViewProj", viewProj);
+        setWorldUniforms(p, view, bend, time);
+    }
+    mBoundLook = -1;
 
     // Opaque meshes go out in batches of the same mesh, look and texture: a software
     // rasteriser pays mostly per draw call, and a course repeats its pieces hundreds of times.
     std::vector<Transparent> later;
-    std::map<std::tuple<const GpuMesh*, int, unsigned>, std::size_t> batchOf;
+    std::map<std::tuple<int, const GpuMesh*, unsigned>, std::size_t> batchOf;  // look first
     std::size_t used = 0;
     for (std::size_t i = 0; i < view.meshes.size(); ++i) {
         const MeshItem& m = view.meshes[i];
@@ -259,7 +277,7 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
-        auto [it, fresh] = batchOf.try_emplace({draw.mesh, draw.look, draw.texture}, used);
+        auto [it, fresh] = batchOf.try_emplace({draw.look, draw.mesh, draw.texture}, used);
         if (fresh) {
             if (used == mBatches.size()) mBatches.emplace_back();
             mBatches[used].mesh = draw.mesh;
@@ -270,9 +288,11 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
         }
         mBatches[it->second].instances.push_back(draw.instance);
     }
-    for (std::size_t b = 0; b < used; ++b)
+    // In look order, so each program is bound once.
+    for (const auto& [key, b] : batchOf)
         drawInstances(*mBatches[b].mesh, mBatches[b].look, mBatches[b].texture,
                       mBatches[b].instances, gpu);
+    drawSky(cam);
     for (std::size_t i = 0; i < view.sprites.size(); ++i)
         later.push_back({depthOf(view.sprites[i].position), 1, int(i)});
     for (std::size_t i = 0; i < view.labels.size(); ++i)
@@ -288,13 +308,14 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     mBillboard.use();
     mBillboard.set("uViewProj", viewProj);
     setWorldUniforms(mBillboard, view, bend, time);
-    int bound = 1;  // which program is in use: 0 world, 1 billboard
+    mBoundLook = -1;
+    bool billboardBound = true;
     for (const Transparent& t : later) {
-        const int want = t.kind == 0 ? 0 : 1;
-        if (want != bound) {
-            (want == 0 ? mWorld : mBillboard).use();
-            bound = want;
+        if (t.kind != 0 && !billboardBound) {
+            mBillboard.use();
+            mBoundLook = -1;
         }
+        billboardBound = t.kind != 0;
         switch (t.kind) {
             case 0: {
                 MeshDraw d;

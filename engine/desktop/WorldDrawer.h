@@ -18,7 +18,16 @@ namespace engine::desktop {
 class FontCache;
 
 // Looks by Material::shader; anything else draws as "lit".
-enum Look : int { kLookLit = 0, kLookUnlit, kLookWater, kLookFoam, kLookSand, kLookChecker, kLookGold };
+enum Look : int {
+    kLookLit = 0,
+    kLookUnlit,
+    kLookWater,
+    kLookFoam,
+    kLookSand,
+    kLookChecker,
+    kLookGold,
+    kLookCount
+};
 Look lookOf(const std::string& shader);
 
 // The bending the world shaders apply, as read from the engine's global shader values.
@@ -68,6 +77,7 @@ private:
         std::vector<GpuInstance> instances;
     };
     bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) const;
+    void useLook(int look);
     void drawInstances(const GpuMesh& mesh, int look, unsigned texture,
                        const std::vector<GpuInstance>& instances, GpuCache& gpu);
     void drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu);
@@ -77,13 +87,15 @@ private:
               const Vec4& color);
     void flushBillboards(int mode, unsigned texture);
 
-    GlProgram mWorld, mBillboard, mSky;
+    GlProgram mWorld[kLookCount];  // one program per look
+    GlProgram mBillboard, mSky;
     unsigned mSkyVao = 0;
     unsigned mBbVao = 0, mBbVbo = 0;
     std::vector<BillboardVertex> mBbVerts;
     std::vector<ParticleSprite> mSprites;
     std::vector<Batch> mBatches;  // kept between frames for their memory
     std::vector<GpuInstance> mSingle;
+    int mBoundLook = -1;  // world program in use, -1 for none
     Vec3 mFogColor{1.0f};
     float mFogDensity = 0.0f;
 };
