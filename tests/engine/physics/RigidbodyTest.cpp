@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FreezeCase{true, false, false}, FreezeCase{false, true, false},
                       FreezeCase{false, false, true}, FreezeCase{false, true, true},
                       FreezeCase{true, false, true}, FreezeCase{true, true, false},
-                      FreezeCase{true, true, true}));
+                      FreezeCase{true, true, true}),
+    [](const auto& info) {
+        const FreezeCase& c = info.param;
+        return std::string("frozen") + (c.x ? "X" : "") + (c.y ? "Y" : "") + (c.z ? "Z" : "");
+    });
 
 TEST(Rigidbody, FreezingYawAndRollLetsThePitchFollowARamp) {
     PhysicsScene s;
