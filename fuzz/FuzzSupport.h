@@ -1,0 +1,70 @@
+// Shared helpers of the fuzz targets: a scratch folder, file writing and loud invariant checks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+
+namespace fuzz {
+
+// A contract the parser broke (e.g. failure reported as success): abort, so libFuzzer keeps
+// the input as a crash like any sanitizer report.
+[[noreturn]] inline void broken(const char* what, const std::string& detail = {}) {
+    std::fprintf(stderr, "fuzz invariant broken: %s%s%s\n", what, detail.empty() ? "" : ": ",
+                 detail.c_str());
+    std::abort();
+}
+
+inline void check(bool ok, const char* what, const std::string& detail = {}) {
+    if (!ok) broken(what, detail);
+}
+
+// Removes the process's scratch folder when the fuzzer exits normally.
+class ScratchDir {
+public:
+    ScratchDir() {
+        // tmpfs makes the per-input writes and syncs cheap; fall back to the usual place.
+        std::error_code ec;
+        std::filesystem::path base = "/dev/shm";
+        if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
+            base = std::filesystem::temp_directory_path();
+        std::string pattern = (base / "swell-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) broken("cannot create a scratch folder", pattern);
+        mPath = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(mPath, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// One scratch folder per process, made on first use.
+inline const std::filesystem::path& scratch() {
+    static ScratchDir dir;
+    return dir.path();
+}
+
+inline void writeFile(const std::filesystem::path& file, const std::uint8_t* data, size_t size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) broken("cannot write the input file", file.string());
+}
+
+inline bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace fuzz

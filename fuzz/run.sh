@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Configures and builds the fuzz targets, then runs each for SECONDS (default 30) on a working
+# copy of its seed corpus; exits non-zero when any target crashes. Run by hand, not in CI.
+#   fuzz/run.sh [SECONDS] [TARGET...]    e.g. fuzz/run.sh 60 wav settings
+# FUZZ_ARGS adds libFuzzer flags, e.g. FUZZ_ARGS="-fork=4 -ignore_crashes=1" to collect every
+# crash rather than stop at the first.
+# Crashing inputs land in build/fuzz/findings/<target>/; new corpus entries stay in
+# build/fuzz/corpus/<target>/ (copy the useful ones to fuzz/corpus/ by hand).
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+seconds=${1:-30}
+shift || true
+all=(wav settings input_script scene scene_game template material mesh record)
+targets=("$@")
+[[ ${#targets[@]} -eq 0 ]] && targets=("${all[@]}")
+
+cmake --preset fuzz >/dev/null || exit 2
+names=()
+for t in "${targets[@]}"; do names+=("fuzz_$t"); done
+cmake --build build/fuzz --target "${names[@]}" || exit 2
+
+# Leaks of a one-input run are findings too; UBSan reports stop the run (built not to recover).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+failed=()
+for t in "${targets[@]}"; do
+    work=build/fuzz/corpus/$t
+    findings=build/fuzz/findings/$t
+    mkdir -p "$work" "$findings"
+    echo "== fuzz_$t for ${seconds}s"
+    # Regression inputs first: each must now run clean (a fixed crash stays fixed).
+    if compgen -G "fuzz/regressions/$t/*" >/dev/null; then
+        if ! build/fuzz/fuzz/fuzz_$t -runs=0 fuzz/regressions/"$t"/* >"$findings/regressions.log" 2>&1; then
+            echo "   a regression input still fails: see $findings/regressions.log"
+            failed+=("$t (regression)")
+        fi
+    fi
+    before=$(find "$findings" -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' | wc -l)
+    # shellcheck disable=SC2086  # FUZZ_ARGS is a list of flags
+    build/fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$findings/" ${FUZZ_ARGS:-} "$work" fuzz/corpus/"$t" \
+        >"$findings/run.log" 2>&1
+    code=$?
+    after=$(find "$findings" -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' | wc -l)
+    grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$findings/run.log" | sed 's/^/   /'
+    if [[ $code -ne 0 || $after -gt $before ]]; then
+        echo "   CRASH (exit $code, $((after - before)) new inputs): see $findings/run.log"
+        failed+=("$t")
+    fi
+done
+
+if [[ ${#failed[@]} -gt 0 ]]; then
+    echo "failed: ${failed[*]}"
+    exit 1
+fi
+echo "all ${#targets[@]} targets ran clean"
