@@ -25,10 +25,6 @@ float bulletDamping(float drag, float dt) {
     return clampf(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
 }
 
-float dragKeep(float drag, float dt) {
-    return clampf(1.0f - std::max(drag, 0.0f) * dt, 0.0f, 1.0f);
-}
-
 float safeMass(float m) { return m > kMinMass ? m : kMinMass; }
 
 int layerBit(int layer) { return static_cast<int>(1u << (static_cast<unsigned>(layer) & 31u)); }
@@ -650,27 +646,16 @@ void PhysicsImpl::preStep(float dt) {
             b->hasMove || b->pendingAccel != Vec3(0.0f) || b->pendingTorque != Vec3(0.0f);
         const Vec3 v = bt::toVec(rb.getLinearVelocity());
         if (b->hasMove) {
-            // For one step the velocity carries the body exactly to the target, whatever
-            // gravity and drag do to it in the step; afterwards it is what it would have been.
-            const float keep = dragKeep(s.drag, dt);
-            const Vec3 g = s.useGravity ? gravity : Vec3(0.0f);
-            const Vec3 target = b->moveTarget;
-            const Vec3 from = bt::toVec(rb.getWorldTransform().getOrigin());
-            b->moveKeep = (v + (b->pendingAccel + g) * dt) * keep;
-            const Vec3 through = (target - from) / dt;
-            if (keep > 1e-6f) {
-                rb.setLinearVelocity(bt::toBt(through / keep - g * dt));
-            } else {
-                btTransform t = rb.getWorldTransform();
-                t.setOrigin(bt::toBt(target));
-                rb.setWorldTransform(t);
-                rb.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
-            }
-            b->moving = true;
+            // The body starts this step at the target and then moves as it would anyway, so a
+            // sideways move costs a surfer none of its forward run.
+            btTransform t = rb.getWorldTransform();
+            t.setOrigin(bt::toBt(b->moveTarget));
+            rb.setWorldTransform(t);
+            rb.setInterpolationWorldTransform(t);
+            world.updateSingleAabb(&rb);
             b->hasMove = false;
-        } else if (b->pendingAccel != Vec3(0.0f)) {
-            rb.setLinearVelocity(bt::toBt(v + b->pendingAccel * dt));
         }
+        if (b->pendingAccel != Vec3(0.0f)) rb.setLinearVelocity(bt::toBt(v + b->pendingAccel * dt));
         if (b->pendingTorque != Vec3(0.0f)) rb.applyTorqueImpulse(bt::toBt(b->pendingTorque * dt));
         b->pendingAccel = Vec3(0.0f);
         b->pendingTorque = Vec3(0.0f);
@@ -684,7 +669,6 @@ void PhysicsImpl::postStep() {
     for (BodyState* b : bodies) {
         if (!b->inBullet) continue;
         btRigidBody& rb = *b->body;
-        if (b->moving && !b->applied.kinematic) rb.setLinearVelocity(bt::toBt(b->moveKeep));
         maskAngular(rb, b->applied);
         syncTriggerProxy(*b);
     }

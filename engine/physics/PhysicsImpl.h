@@ -139,7 +139,6 @@ struct BodyState {
     bool hasMove = false;
     Vec3 moveTarget{0.0f};
     bool moving = false;  // a move is under way in this step
-    Vec3 moveKeep{0.0f};  // velocity to restore after the move
 };
 
 // Keeps pairs that can never report anything out of the narrow phase.

@@ -40,9 +40,13 @@ inline void runFor(engine::Engine& e, double seconds, float dt = kFrame) {
 inline std::filesystem::path assetsWithEveryStage() {
     namespace fs = std::filesystem;
     const fs::path source = SWELL_SOURCE_ASSETS;
-    const fs::path root = fs::path(SWELL_BINARY_DIR) / "test-assets";
+    // One folder per test: ctest runs tests side by side.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path root = fs::path(SWELL_BINARY_DIR) / "test-assets" /
+                          (std::string(test->test_suite_name()) + "." + test->name());
     fs::remove_all(root);
     fs::create_directories(root / "scenes");
+    fs::create_directories(root.parent_path());
     for (const auto& entry : fs::directory_iterator(source))
         if (entry.path().filename() != "scenes")
             fs::create_directory_symlink(entry.path(), root / entry.path().filename());
