@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/desktop/FrameRenderer.h"
 #include "engine/desktop/GlWindow.h"
+#include "engine/desktop/HoldState.h"
 #include "engine/desktop/InputRouter.h"
 #include "engine/desktop/OpenAlBackend.h"
 #include "engine/desktop/Screenshot.h"
@@ -97,8 +98,7 @@ private:
     OpenAlBackend* mSound = nullptr;  // owned by the engine's AudioSystem during the run
     std::vector<Shot> mShots;
     bool mShotFailed = false;
-    bool mMinimised = false;
-    bool mUnfocused = false;
+    HoldState mHold;
     bool mHeld = false;
     bool mTextInput = false;
     double mDrawSeconds = 0.0;  // this frame
@@ -166,19 +166,9 @@ bool Loop::pollEvents() {
     bool keepGoing = true;
     while (SDL_PollEvent(&e)) {
         if (mRouter.route(e, mSink)) keepGoing = false;
-        if (e.type != SDL_WINDOWEVENT) continue;
-        switch (e.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED: mMinimised = true; break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN: mMinimised = false; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: mUnfocused = true; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: mUnfocused = false; break;
-            default: break;
-        }
+        if (e.type == SDL_WINDOWEVENT) mHold.onWindowEvent(e.window.event);
     }
-    // Scripted runs never hold: their pictures must not depend on where the window is.
-    setHeld(!automated() && (mMinimised || mUnfocused));
+    setHeld(mHold.held(automated()));
     return keepGoing;
 }
 

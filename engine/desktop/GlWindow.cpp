@@ -53,6 +53,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, std::stri
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     for (const ContextKind& kind : kContextKinds) {
+        if (options.gles && !kind.gles) continue;
         setAttributes(kind);
         w->mWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, options.width, options.height,

@@ -15,6 +15,7 @@ struct WindowOptions {
     bool resizable = true;
     bool hidden = false;  // tests draw into a window nobody sees
     bool vsync = true;
+    bool gles = false;  // skip desktop GL and ask for GLES 3.0 straight away
 };
 
 class GlWindow {

@@ -81,6 +81,25 @@ int horizonRow(const Picture& img, int x) {
     return img.height;
 }
 
+TEST_F(Drawing, GlesContextDrawsTheSamePicture) {
+    desktop::WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    o.gles = true;
+    std::string error;
+    auto gles = desktop::GlWindow::open(o, error);
+    if (!gles) GTEST_SKIP() << "no GLES context here: " << error;
+    EXPECT_TRUE(gles->isGles());
+    desktop::FrameRenderer renderer(gles->shaderVersion());
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    scene.engine->frame(1.0f / 60.0f);
+    renderer.draw(*scene.engine, 540, 960);
+    const Picture img = renderer.capture(540, 960);
+    save(img, "gles");
+    EXPECT_GT(shareNearer(img, img.height / 2, img.height, Vec3(kWaterColor), Vec3(kSkyColor)),
+              0.8f);
+}
+
 TEST_F(Drawing, TextIsDrawnInsideItsRect) {
     // The panel moves between cases; the title's letters must move with it. Their colour is one
     // that nothing else in the scene has.
@@ -130,6 +149,34 @@ TEST_F(Drawing, PressedButtonIsDarker) {
     const Vec3 down = pixel(pressedImg, px, py);
     EXPECT_LT(glm::length(down), glm::length(up) * 0.9f);
     EXPECT_LT(distance(up, Vec3(img.color)), 0.05f);
+}
+
+TEST_F(Drawing, FocusedFieldBlinksItsCaret) {
+    GameObject& f = scene.engine->createObject("NameField");
+    auto& rt = f.addComponent<RectTransform>();
+    rt.anchoredPosition = {0.0f, 400.0f};
+    rt.sizeDelta = {700.0f, 140.0f};
+    f.addComponent<Image>().cornerRadius = 70.0f;
+    auto& field = f.addComponent<InputField>();
+    GameObject& label = scene.engine->createObject("Text", &f);
+    auto& lrt = label.addComponent<RectTransform>();
+    lrt.anchorMin = {0.0f, 0.0f};
+    lrt.anchorMax = {1.0f, 1.0f};
+    lrt.sizeDelta = {0.0f, 0.0f};
+    auto& text = label.addComponent<Text>();
+    const Vec3 ink(0.9f, 0.1f, 0.5f);
+    text.color = Vec4(ink, 1.0f);
+    text.fontSize = 60.0f;
+    field.textComponent = text.ref<Text>();
+    field.placeholder = "Your name";
+    field.focus();
+    const Rect r = rt.screenRect();
+    // Game time 0.25 s: caret on; 0.75 s: off. Nothing else is drawn in its colour.
+    const Picture on = window->render(*scene.engine, 15);
+    const Picture off = window->render(*scene.engine, 30);
+    save(on, "caret_on");
+    EXPECT_GT(countNear(on, r, ink, 0.2f).first, 10);  // a bar two pixels wide here
+    EXPECT_EQ(countNear(off, r, ink, 0.2f).first, 0);
 }
 
 TEST_F(Drawing, WindowOfAnotherShapeIsLetterboxed) {
