@@ -220,6 +220,17 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
     if (!stage) stage = &mEngine.addModule(std::make_unique<DrawStage>());
     stage->draw = [this] { drawFrame(); };
     installSound();
+    // The engine outlives this loop: whatever way the loop ends (a game exception included), it
+    // must keep no drawing hook or sound backend that points back here.
+    struct Detach {
+        Loop& loop;
+        DrawStage& stage;
+        ~Detach() {
+            stage.draw = nullptr;
+            loop.removeSound();
+            if (loop.mTextInput) SDL_StopTextInput();
+        }
+    } detach{*this, *stage};
 
     FrameStats stats;
     double frameTotal = 0.0, simTotal = 0.0, drawTotal = 0.0;
@@ -260,9 +271,6 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         if (!mShots.empty() && allShot && mOptions.quitAfterScreenshots) running = false;
     }
 
-    stage->draw = nullptr;
-    removeSound();
-    if (mTextInput) SDL_StopTextInput();
     for (const Shot& s : mShots) {
         if (s.done) continue;
         mEngine.log().error("screenshot " + s.file + " not taken: the run ended at " +

@@ -39,6 +39,11 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     // GL counts rows from the bottom; the letterbox counts them from the top.
     mTarget.present(box.x, drawableH - box.y - box.h);
     mGpu.collect();
+    // The gathered items point at components that may go before the next frame; only the
+    // camera's values are kept.
+    const ViewCamera camera = mView.camera;
+    mView = SceneView{};
+    mView.camera = camera;
 }
 
 Picture FrameRenderer::capture(int drawableW, int drawableH) const {

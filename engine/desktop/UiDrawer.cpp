@@ -222,6 +222,7 @@ void UiDrawer::draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu,
     for (const SceneRecord& s : engine.scenes())
         for (GameObject* root : s.roots) visit(*root, gpu, fonts);
     flush();
+    mFieldTexts.clear();  // its pointers are good for this frame only
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }
