@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
     std::string error;
     const auto asset = e.findModule<engine::Resources>()->tryLoad(SWELL_FUZZ_ASSET_TYPE, "Fuzz", error);
+    fuzz::note(asset ? "read" : error);
     if (!asset) {
         fuzz::check(error.find(file.string()) != std::string::npos, "an error names the file",
                     error);
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         engine::GameObject* root = loader.instantiate(*prefab, nullptr, scene, error);
         fuzz::check((root != nullptr) == error.empty(), "success and an error never come together",
                     error);
+        fuzz::note(root ? "instantiated" : error);
         if (!root) {
             fuzz::check(error.find(file.string()) != std::string::npos, "an error names the file",
                         error);

@@ -63,6 +63,12 @@ inline void writeFile(const std::filesystem::path& file, const std::uint8_t* dat
     if (!out) broken("cannot write the input file", file.string());
 }
 
+// With SWELL_FUZZ_VERBOSE set, targets print what the parser said (for looking at one input).
+inline void note(const std::string& what) {
+    static const bool verbose = std::getenv("SWELL_FUZZ_VERBOSE") != nullptr;
+    if (verbose) std::fprintf(stderr, "%s\n", what.c_str());
+}
+
 inline bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }

@@ -1,6 +1,7 @@
 // Fuzz target: scene files, read from disk and built into a fresh engine, then run for a moment.
 // Built twice: with the engine's types only, and (SWELL_FUZZ_GAME_TYPES) with the game's too.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     engine::SceneLoader loader(e);
     std::string error;
     const bool ok = loader.loadFile(file, scene, error);
+    fuzz::note(ok ? "loaded" : error);
     if (!ok) {
         // Faults inside a template start with the template file and end with this one.
         fuzz::check(error.find(file.string()) != std::string::npos, "an error names the file",
@@ -45,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     fuzz::check(error.empty(), "a load that succeeds reports no error", error);
     // A loaded scene must also survive its first frames: creation, first-active and physics.
-    for (int i = 0; i < 3; ++i) e.frame(0.02f);
+    // SWELL_FUZZ_FRAMES runs longer when looking at one input.
+    const char* frames = std::getenv("SWELL_FUZZ_FRAMES");
+    const int count = frames ? std::atoi(frames) : 3;
+    for (int i = 0; i < count; ++i) e.frame(0.02f);
     return 0;
 }
