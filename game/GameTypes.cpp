@@ -4,6 +4,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/course/AutoDestroy.h"
+#include "game/course/CoursePieces.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
@@ -22,6 +24,8 @@ void registerGameTypes(engine::TypeRegistry& types) {
     GameCamera::registerType(types);
     Success::registerType(types);
     PlayerManager::registerType(types);
+    AutoDestroy::registerType(types);
+    registerCoursePieces(types);
 }
 
 }  // namespace game

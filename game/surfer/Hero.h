@@ -77,6 +77,9 @@ public:
     void onDisable() override;
     void onPhysicsStep() override;
     void onAfterFrame() override;
+    void onContactBegin(const engine::Contact& c) override;
+    void onContactEnd(const engine::Contact& c) override;
+    void onTriggerEnter(const engine::Contact& c) override;
 
     // Read by tests and the report
     float force() const { return mForce; }
@@ -104,6 +107,17 @@ private:
     float turnedAway() const;  // degrees between the course direction and the nose
     engine::Routine resumeForward();
     void showContinue();
+    // Flight
+    void takeOff();
+    void land();
+    void leaveWater();
+    // Hazards
+    engine::Routine checkDead();
+    void showDeadEffect();
+    bool overShore() const;
+    void shove(GameObject& rival);
+    void pickUpGold(GameObject& piece);
+    void avoidObstacle() {}  // robots' driving arrives with the race
 
     float mForce = 10.0f;
     bool mPressing = false;

@@ -85,11 +85,15 @@ struct FlatCourse {
     engine::Rigidbody* body = nullptr;
     engine::GameObject* water = nullptr;
 
-    explicit FlatCourse(float waterTop = 0.0f, bool isPlayer = true) {
+    // The default assets root has no scenes, which keeps the stage loader from bringing in a
+    // course; tests that need the shipped clips pass the real one (its stage then loads too,
+    // but far below this course's water is nothing of it in the way).
+    explicit FlatCourse(float waterTop = 0.0f, bool isPlayer = true,
+                        const std::filesystem::path& assets = std::string(SWELL_BINARY_DIR) +
+                                                              "/no-assets") {
         engine = std::make_unique<engine::Engine>(quietOptions());
         engine::Engine& e = *engine;
-        // An assets root with no scenes keeps the stage loader from bringing in a course.
-        engine::installEngine(e, std::string(SWELL_BINARY_DIR) + "/no-assets");
+        engine::installEngine(e, assets);
         game::registerGameTypes(e.types());
 
         water = &e.createUnborn("Water", nullptr, -1);

@@ -1,0 +1,148 @@
+// What a surfer does when it touches things: take-off and landing, obstacles, the shore, rivals,
+// gold and the wave's zones, and the fall check after a crash.
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderers.h"
+#include "engine/scene/Prefab.h"
+#include "engine/scene/Services.h"
+#include "game/core/AudioManager.h"
+#include "game/core/GameConfig.h"
+#include "game/course/AutoDestroy.h"
+#include "game/flow/SurfingPlay.h"
+#include "game/surfer/Hero.h"
+
+namespace game {
+
+namespace {
+constexpr float kCrashAngle = 90.0f;
+constexpr float kSlopeLeaveAngle = 45.0f;
+constexpr float kCapsizeAngle = 100.0f;
+constexpr float kFallCheckDelay = 0.8f;
+constexpr float kContinueDelay = 0.5f;
+constexpr float kShove = 20.0f;
+constexpr std::uint32_t kShoreMask = 1u << 9;
+
+// Contacts name the object that carries the other body; triggers the volume's own object.
+GameObject* touched(const engine::Contact& c) { return c.otherBody ? c.otherBody : c.other; }
+}  // namespace
+
+void Hero::onContactBegin(const engine::Contact& c) {
+    GameObject* other = touched(c);
+    if (!other) return;
+    const std::string& tag = other->tag();
+    if (tag == "plan") {
+        land();
+    } else if (tag == "zhangai") {
+        if (IsPlayer) Vibrator::VibratorLight();
+        else avoidObstacle();
+    } else if (tag == "haian") {
+        if (overShore()) startRoutine(checkDead());
+    } else if (tag == "enemy") {
+        if (IsPlayer) {
+            Vibrator::VibratorLight();
+            shove(*other);
+        }
+    } else {
+        log().info(tag);
+    }
+}
+
+void Hero::onContactEnd(const engine::Contact& c) {
+    GameObject* other = touched(c);
+    if (other && other->compareTag("plan")) leaveWater();
+}
+
+void Hero::onTriggerEnter(const engine::Contact& c) {
+    GameObject* zone = c.other;
+    if (!zone) return;
+    const std::string& tag = zone->tag();
+    if (tag == "wave") {
+        log().info("OnTriggerEnter");
+    } else if (tag == "good") {
+        if (IsPlayer && mPressing)
+            if (auto cfg = MyGame::Config(engine()))
+                engine::audio(engine()).playClipAtPoint(cfg->WaveNormal, gameObject().position());
+    } else if (tag == "toolate") {
+        takeOff();
+    } else if (tag == "gold") {
+        pickUpGold(*zone);
+    }
+}
+
+void Hero::takeOff() {
+    if (IsPlayer && mPressing)
+        if (auto cfg = MyGame::Config(engine()))
+            engine::audio(engine()).playClipAtPoint(cfg->WavePerfect, gameObject().position());
+    if (auto* body = Board.get()) body->setFreezeRotation(true, true, true);
+    mCanFlip = true;
+    mCanAddForceForward = false;
+    pauseEffect();
+}
+
+void Hero::land() {
+    mCanAddForceForward = true;
+    if (!mCanFlip) return;
+    mCanFlip = false;
+    if (auto* body = Board.get()) body->setFreezeRotation(false, true, true);
+    if (IsPlayer) {
+        if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
+            AudioManager::Instance->playEffect(cfg->Flydown);
+        Vibrator::VibratorLight();
+    }
+    if (turnedAway() > kCrashAngle) {
+        mPressing = false;
+        startRoutine(checkDead());
+    }
+    playEffect();
+}
+
+void Hero::leaveWater() {
+    if (mCanFlip || turnedAway() <= kSlopeLeaveAngle) return;
+    // Steeply pitched on a slope: no throw into the air without a take-off zone.
+    if (auto* body = Board.get()) body->setVelocity({0.0f, 0.0f, body->velocity().z});
+}
+
+bool Hero::overShore() const {
+    engine::RaycastHit hit;
+    const Vec3 origin = gameObject().position() + Vec3(0.0f, 1.0f, 0.0f);
+    return engine::physics(engine()).raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 2.0f, hit,
+                                             kShoreMask) &&
+           hit.object && hit.object->compareTag("haian");
+}
+
+engine::Routine Hero::checkDead() {
+    co_await engine::wait(kFallCheckDelay);
+    engine::RaycastHit hit;
+    const Vec3 origin = gameObject().position() + Vec3(0.0f, 1.0f, 0.0f);
+    if (!engine::physics(engine()).raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 2.0f, hit,
+                                           kShoreMask)) {
+        if (turnedAway() > kCapsizeAngle) ResetHero();
+        co_return;
+    }
+    if (hit.object && hit.object->compareTag("haian")) showDeadEffect();
+}
+
+void Hero::showDeadEffect() {
+    if (auto cfg = MyGame::Config(engine()); cfg && cfg->DeadEffect)
+        engine::instantiate(engine(), *cfg->DeadEffect, &gameObject());
+    if (IsPlayer) invoke("showContinue", kContinueDelay);
+}
+
+void Hero::shove(GameObject& rival) {
+    auto* body = rival.getComponent<engine::Rigidbody>();
+    if (!body) return;
+    const float dir = rival.position().x > gameObject().position().x ? 1.0f : -1.0f;
+    body->addForce(Vec3(dir * kShove, 0.0f, 0.0f), engine::ForceMode::VelocityChange);
+}
+
+void Hero::pickUpGold(GameObject& piece) {
+    if (auto* animator = piece.getComponent<engine::Animator>()) {
+        animator->setEnabled(true);
+        if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
+            AudioManager::Instance->playEffect(cfg->Gold);
+    }
+    if (auto* remover = piece.getComponent<AutoDestroy>()) remover->setEnabled(true);
+    if (IsPlayer) Vibrator::VibratorLight();
+}
+
+}  // namespace game
