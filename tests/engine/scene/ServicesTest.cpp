@@ -37,7 +37,8 @@ TEST(InstallEngine, RegistersEngineTypesAndReachesEveryModule) {
     EXPECT_EQ(&shaderGlobals(e), e.findModule<ShaderGlobals>());
 }
 
-TEST(InstallEngine, LoadsTheShippedStageAndTemplate) {
+// The shipped templates carry game behaviours, so the game's own tests load those.
+TEST(InstallEngine, LoadsTheShippedStage) {
     EngineOptions o;
     o.captureLog = true;
     Engine e(o);
@@ -46,9 +47,6 @@ TEST(InstallEngine, LoadsTheShippedStageAndTemplate) {
     ASSERT_TRUE(scenes.loadScene("level-1"));
     e.frame(0.02f);
     EXPECT_NE(e.find("Stage/Finishline"), nullptr);
-    auto effect = resources(e).load<Prefab>("DeadEffect");
-    ASSERT_TRUE(effect);
-    EXPECT_NE(instantiate(e, *effect, e.find("Stage")), nullptr);
     EXPECT_EQ(e.log().count(LogLevel::Error), 0);
 }
 
