@@ -8,6 +8,7 @@
 #include "engine/desktop/Screenshot.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 
@@ -210,6 +211,14 @@ TEST_F(Drawing, EveryKindOfWorldItemShows) {
          [](GameObject& o) {
              auto& s = o.addComponent<SpriteRenderer>();
              s.color = {1.0f, 0.2f, 0.2f, 1.0f};
+             s.size = {1.5f, 1.0f};
+         }},
+        {"flag",
+         [](GameObject& o) {
+             Resources assets(o.engine(), SWELL_SOURCE_ASSETS);
+             auto& s = o.addComponent<SpriteRenderer>();
+             s.sprite = assets.load<Sprite>("flag/3");
+             ASSERT_TRUE(s.sprite);
              s.size = {1.5f, 1.0f};
          }},
         {"label",
