@@ -3,6 +3,9 @@
 
 #include <epoxy/gl.h>
 
+#include <cmath>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Material.h"
@@ -18,6 +21,27 @@ struct Vertex {
     float color[4];
 };
 
+// Positions compared with a little tolerance, so seams with duplicated vertices still join.
+struct PointKey {
+    long long x, y, z;
+    bool operator==(const PointKey&) const = default;
+};
+
+PointKey keyOf(const Vec3& p) {
+    constexpr float kGrid = 1e4f;
+    return {std::llround(double(p.x * kGrid)), std::llround(double(p.y * kGrid)),
+            std::llround(double(p.z * kGrid))};
+}
+
+struct EdgeHash {
+    std::size_t operator()(const std::pair<PointKey, PointKey>& e) const {
+        std::size_t h = 1469598103934665603ull;
+        for (long long v : {e.first.x, e.first.y, e.first.z, e.second.x, e.second.y, e.second.z})
+            h = (h ^ std::size_t(v)) * 1099511628211ull;
+        return h;
+    }
+};
+
 void freeMesh(GpuMesh& g) {
     if (g.ibo) glDeleteBuffers(1, &g.ibo);
     if (g.vbo) glDeleteBuffers(1, &g.vbo);
@@ -26,6 +50,31 @@ void freeMesh(GpuMesh& g) {
 }
 
 }  // namespace
+
+HiddenFaces hiddenFacesOf(const Mesh& m) {
+    std::unordered_map<std::pair<PointKey, PointKey>, int, EdgeHash> edges;
+    double volume = 0.0;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const auto ia = m.indices[t], ib = m.indices[t + 1], ic = m.indices[t + 2];
+        if (ia >= m.positions.size() || ib >= m.positions.size() || ic >= m.positions.size())
+            return HiddenFaces::None;
+        const Vec3 &a = m.positions[ia], &b = m.positions[ib], &c = m.positions[ic];
+        const PointKey ka = keyOf(a), kb = keyOf(b), kc = keyOf(c);
+        if (ka == kb || kb == kc || kc == ka) continue;  // degenerate (the poles of a sphere)
+        ++edges[{ka, kb}];
+        ++edges[{kb, kc}];
+        ++edges[{kc, ka}];
+        volume += double(glm::dot(a, glm::cross(b, c)));
+    }
+    if (edges.empty()) return HiddenFaces::None;
+    // Closed and consistent: every edge is walked once each way, as often in both directions.
+    for (const auto& [e, n] : edges) {
+        auto back = edges.find({e.second, e.first});
+        if (back == edges.end() || back->second != n) return HiddenFaces::None;
+    }
+    if (volume == 0.0) return HiddenFaces::None;
+    return volume > 0.0 ? HiddenFaces::Inward : HiddenFaces::Outward;
+}
 
 GpuCache::GpuCache() {
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -102,6 +151,7 @@ void GpuCache::upload(const Mesh& m, GpuMesh& g) const {
     glBindVertexArray(0);
     g.indexCount = int(idx.size());
     g.hasUvs = !m.uvs.empty();
+    g.hidden = hiddenFacesOf(m);
 }
 
 const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {

@@ -18,13 +18,25 @@ struct GpuInstance {
     float tint[4];
 };
 
+// Which faces of a mesh can never be seen, so the rasteriser may skip them.
+enum class HiddenFaces {
+    None,     // open or inconsistently wound: drawn from both sides
+    Inward,   // closed, faces wound outward as the Mesh contract says: skip the back faces
+    Outward,  // closed but wound inside out: skip the other side
+};
+
 struct GpuMesh {
     unsigned vao = 0;
     unsigned vbo = 0;
     unsigned ibo = 0;
     int indexCount = 0;
     bool hasUvs = false;
+    HiddenFaces hidden = HiddenFaces::None;
 };
+
+// A closed, consistently wound surface has back faces nobody sees from outside; anything else
+// (a plane, a quad, a mesh with holes or mixed winding) must be drawn from both sides.
+HiddenFaces hiddenFacesOf(const Mesh& mesh);
 
 class GpuCache {
 public:

@@ -125,6 +125,7 @@ bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) co
     out.look = int(m ? lookOf(m->shader) : kLookLit);
     out.texture = gpu.texture(m && out.mesh->hasUvs ? m->texture : nullptr, true);
     const Vec4 color = m ? m->color : Vec4(0.8f, 0.8f, 0.8f, 1.0f);
+    out.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
     const float* model = &item.model[0][0];
     std::copy(model, model + 16, out.instance.model);
     out.instance.tint[0] = color.r, out.instance.tint[1] = color.g;
@@ -132,10 +133,20 @@ bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) co
     return true;
 }
 
-void WorldDrawer::drawInstances(const GpuMesh& mesh, int look, unsigned texture,
+void WorldDrawer::drawInstances(const GpuMesh& mesh, int look, unsigned texture, bool mirrored,
                                 const std::vector<GpuInstance>& instances, GpuCache& gpu) {
     if (instances.empty()) return;
     useLook(look);
+    // Faces wound as the Mesh contract says turn clockwise on screen once z is mirrored into
+    // GL's frame; a mirroring model matrix or an inside-out mesh turns them back.
+    if (mesh.hidden == HiddenFaces::None) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        const bool clockwise = (mesh.hidden == HiddenFaces::Inward) != mirrored;
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(clockwise ? GL_CW : GL_CCW);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer());
@@ -253,7 +264,6 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);  // normals face the viewer whatever the winding (see the shader)
     glDisable(GL_BLEND);
     for (GlProgram& p : mWorld) {
         p.use();
@@ -265,7 +275,8 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     // Opaque meshes go out in batches of the same mesh, look and texture: a software
     // rasteriser pays mostly per draw call, and a course repeats its pieces hundreds of times.
     std::vector<Transparent> later;
-    std::map<std::tuple<int, const GpuMesh*, unsigned>, std::size_t> batchOf;  // look first
+    // Keyed look first, so each program is bound once.
+    std::map<std::tuple<int, const GpuMesh*, unsigned, bool>, std::size_t> batchOf;
     std::size_t used = 0;
     for (std::size_t i = 0; i < view.meshes.size(); ++i) {
         const MeshItem& m = view.meshes[i];
@@ -277,21 +288,22 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
-        auto [it, fresh] = batchOf.try_emplace({draw.look, draw.mesh, draw.texture}, used);
+        auto [it, fresh] = batchOf.try_emplace({draw.look, draw.mesh, draw.texture, draw.mirrored}, used);
         if (fresh) {
             if (used == mBatches.size()) mBatches.emplace_back();
             mBatches[used].mesh = draw.mesh;
             mBatches[used].look = draw.look;
             mBatches[used].texture = draw.texture;
+            mBatches[used].mirrored = draw.mirrored;
             mBatches[used].instances.clear();
             ++used;
         }
         mBatches[it->second].instances.push_back(draw.instance);
     }
-    // In look order, so each program is bound once.
     for (const auto& [key, b] : batchOf)
         drawInstances(*mBatches[b].mesh, mBatches[b].look, mBatches[b].texture,
-                      mBatches[b].instances, gpu);
+                      mBatches[b].mirrored, mBatches[b].instances, gpu);
+    glDisable(GL_CULL_FACE);
     drawSky(cam);
     for (std::size_t i = 0; i < view.sprites.size(); ++i)
         later.push_back({depthOf(view.sprites[i].position), 1, int(i)});
@@ -321,7 +333,8 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
                 MeshDraw d;
                 if (prepare(view.meshes[std::size_t(t.index)], gpu, d)) {
                     mSingle.assign(1, d.instance);
-                    drawInstances(*d.mesh, d.look, d.texture, mSingle, gpu);
+                    drawInstances(*d.mesh, d.look, d.texture, d.mirrored, mSingle, gpu);
+                    glDisable(GL_CULL_FACE);  // billboards have no back
                 }
                 break;
             }
@@ -332,6 +345,7 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 }
 

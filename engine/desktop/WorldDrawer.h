@@ -68,17 +68,19 @@ private:
         const GpuMesh* mesh = nullptr;
         int look = 0;
         unsigned texture = 0;
+        bool mirrored = false;  // the model matrix turns the winding around
         GpuInstance instance{};
     };
     struct Batch {
         const GpuMesh* mesh = nullptr;
         int look = 0;
         unsigned texture = 0;
+        bool mirrored = false;
         std::vector<GpuInstance> instances;
     };
     bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) const;
     void useLook(int look);
-    void drawInstances(const GpuMesh& mesh, int look, unsigned texture,
+    void drawInstances(const GpuMesh& mesh, int look, unsigned texture, bool mirrored,
                        const std::vector<GpuInstance>& instances, GpuCache& gpu);
     void drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu);
     void drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts);

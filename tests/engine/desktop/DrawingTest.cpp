@@ -131,6 +131,25 @@ TEST_F(Drawing, CurvatureBendsTheHorizonDown) {
     EXPECT_LT(distance(pixel(flat, x, flat.height - 5), pixel(curved, x, curved.height - 5)), 0.05f);
 }
 
+TEST_F(Drawing, MirroredBoxKeepsItsFrontFaces) {
+    // A negative scale turns the winding around. Were the wrong faces skipped, the box would be
+    // drawn by its far side only, and a bar through its middle would show across it.
+    GameObject& bar = scene.engine->createObject("Bar");
+    auto& r = bar.addComponent<MeshRenderer>();
+    r.mesh = makeBuiltinMesh("builtin/cube");
+    const Vec3 green(0.1f, 0.8f, 0.2f);
+    r.sharedMaterials = {scene.material("unlit", Vec4(green, 1.0f))};
+    bar.setPosition(scene.box->position());
+    bar.setLocalScale({4.0f, 0.3f, 0.3f});
+    const int plain = countNear(window->render(*scene.engine), kScreenRect, green, 0.1f).first;
+    scene.box->setLocalScale({-1.6f, 1.6f, 1.6f});
+    const Picture img = window->render(*scene.engine);
+    save(img, "mirrored_box");
+    const int mirrored = countNear(img, kScreenRect, green, 0.1f).first;
+    EXPECT_GT(plain, 500);
+    EXPECT_NEAR(mirrored, plain, plain / 10);
+}
+
 TEST_F(Drawing, PressedButtonIsDarker) {
     GameObject& b = scene.engine->createObject("Start");
     auto& rt = b.addComponent<RectTransform>();
