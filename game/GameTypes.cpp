@@ -6,6 +6,7 @@
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
 #include "game/course/CoursePieces.h"
+#include "game/course/WorldCurver.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
@@ -26,6 +27,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     PlayerManager::registerType(types);
     AutoDestroy::registerType(types);
     registerCoursePieces(types);
+    WorldCurver::registerType(types);
 }
 
 }  // namespace game

@@ -64,6 +64,7 @@ TYPES = {
                     "CountDown": "object", "Guide": "object", "TouchPad": "comp:TouchPad"},
     "GuidePanel": {},
     "AutoDestroy": {},
+    "WorldCurver": {"curveStrength": "float", "FlatThreshold": "float"},
     "BombTrigger": {},
     "Board": {},
     "Root": {},

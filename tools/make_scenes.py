@@ -270,7 +270,10 @@ def camera():
     cam = comp("Camera", fieldOfView=60.0, nearPlane=0.3, farPlane=600.0,
                background=[0.55, 0.8, 0.97, 1])
     follow = comp("GameCamera", FollowObj=ref(PLAYER))
-    return obj("Main Camera", [cam, follow], position=[0, 6, -10], rotation=[20, 0, 0])
+    # The bend is measured from the camera, so the course falls away ahead of the player
+    # wherever the race has got to.
+    curver = obj("WorldCurver", [comp("WorldCurver", curveStrength=0.0015, FlatThreshold=15.0)])
+    return obj("Main Camera", [cam, follow], [curver], position=[0, 6, -10], rotation=[20, 0, 0])
 
 
 def light():

@@ -8,6 +8,8 @@
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
 #include "game/course/CoursePieces.h"
+#include "game/course/WorldCurver.h"
+#include "engine/render/ShaderGlobals.h"
 
 using namespace testing_world;
 using engine::Vec3;
@@ -337,6 +339,32 @@ TEST(CoursePieces, FlipBoardFollowsTheWaterAndTriggerExits) {
     EXPECT_TRUE(board.CanFlip());
     board.onContactBegin(touching(*c.water));
     EXPECT_FALSE(board.CanFlip());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldCurver, PublishesItsValuesAndPositionEveryFrame) {
+    FlatCourse c;
+    engine::GameObject& o = c.e().createObject("Curver");
+    auto& curver = o.addComponent<game::WorldCurver>();
+    curver.curveStrength = 0.5f;  // beyond the editor's slider: published unchanged
+    curver.FlatThreshold = 12.0f;
+    o.setPosition({1.0f, 2.0f, 3.0f});
+    c.e().frame(kFrame);
+    engine::ShaderGlobals& g = engine::shaderGlobals(c.e());
+    EXPECT_FLOAT_EQ(g.getFloat(g.propertyId("_CurvatureStrength")), 0.5f);
+    EXPECT_FLOAT_EQ(g.getFloat(g.propertyId("_FlatThreshold")), 12.0f);
+    EXPECT_EQ(g.getVector(g.propertyId("_Origin")), engine::Vec4(1.0f, 2.0f, 3.0f, 0.0f));
+    o.setPosition({0.0f, 0.0f, 40.0f});
+    c.e().frame(kFrame);
+    EXPECT_EQ(g.getVector(g.propertyId("_Origin")), engine::Vec4(0.0f, 0.0f, 40.0f, 0.0f));
+    // Disabled, it leaves the last values in place.
+    curver.setEnabled(false);
+    o.setPosition({0.0f, 0.0f, 90.0f});
+    c.e().frame(kFrame);
+    EXPECT_EQ(g.getVector(g.propertyId("_Origin")), engine::Vec4(0.0f, 0.0f, 40.0f, 0.0f));
 }
 
 }  // namespace
