@@ -31,16 +31,26 @@ for t in "${targets[@]}"; do
     mkdir -p "$work" "$findings"
     echo "== fuzz_$t for ${seconds}s"
     # Regression inputs first: each must now run clean (a fixed crash stays fixed).
-    if compgen -G "fuzz/regressions/$t/*" >/dev/null; then
-        if ! build/fuzz/fuzz/fuzz_$t -runs=0 fuzz/regressions/"$t"/* >"$findings/regressions.log" 2>&1; then
-            echo "   a regression input still fails: see $findings/regressions.log"
-            failed+=("$t (regression)")
+    : >"$findings/regressions.log"
+    for input in fuzz/regressions/"$t"/*; do
+        [[ -f $input ]] || continue
+        # The braces catch the shell's own "Aborted" line in the log too.
+        if ! { build/fuzz/fuzz/fuzz_$t "$input"; } >>"$findings/regressions.log" 2>&1; then
+            echo "   still fails: $input (see $findings/regressions.log)"
+            failed+=("$t ($(basename "$input"))")
         fi
-    fi
+    done
+    case $t in
+        scene | template | material | mesh) dict=fuzz/dict/scene.dict ;;
+        scene_game | record) dict=fuzz/dict/game.dict ;;
+        *) dict=fuzz/dict/$t.dict ;;
+    esac
+    dictArg=()
+    [[ -f $dict ]] && dictArg=(-dict="$dict")
     before=$(find "$findings" -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' | wc -l)
     # shellcheck disable=SC2086  # FUZZ_ARGS is a list of flags
     build/fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$findings/" ${FUZZ_ARGS:-} "$work" fuzz/corpus/"$t" \
+        -artifact_prefix="$findings/" "${dictArg[@]}" ${FUZZ_ARGS:-} "$work" fuzz/corpus/"$t" \
         >"$findings/run.log" 2>&1
     code=$?
     after=$(find "$findings" -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' | wc -l)
