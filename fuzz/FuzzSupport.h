@@ -25,7 +25,8 @@ inline void check(bool ok, const char* what, const std::string& detail = {}) {
     if (!ok) broken(what, detail);
 }
 
-// Removes the process's scratch folder when the fuzzer exits normally.
+// The process's scratch folder, BASE/swell-fuzz-PID. A crash skips the destructor (and fork
+// mode crashes often), so each new process first removes the folders of processes now gone.
 class ScratchDir {
 public:
     ScratchDir() {
@@ -34,9 +35,11 @@ public:
         std::filesystem::path base = "/dev/shm";
         if (!std::filesystem::is_directory(base, ec) || ::access(base.c_str(), W_OK) != 0)
             base = std::filesystem::temp_directory_path();
-        std::string pattern = (base / "swell-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) broken("cannot create a scratch folder", pattern);
-        mPath = pattern;
+        sweep(base);
+        mPath = base / (std::string(kPrefix) + std::to_string(::getpid()));
+        std::filesystem::remove_all(mPath, ec);
+        if (!std::filesystem::create_directories(mPath, ec))
+            broken("cannot create a scratch folder", mPath.string() + " " + ec.message());
     }
     ~ScratchDir() {
         std::error_code ec;
@@ -48,6 +51,24 @@ public:
     const std::filesystem::path& path() const { return mPath; }
 
 private:
+    static constexpr std::string_view kPrefix = "swell-fuzz-";
+
+    static void sweep(const std::filesystem::path& base) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!startsWithPrefix(name)) continue;
+            const std::string pid = name.substr(kPrefix.size());
+            if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+            // A live process of that number keeps its folder (it may be a sibling worker).
+            if (std::filesystem::exists("/proc/" + pid, ec)) continue;
+            std::filesystem::remove_all(entry.path(), ec);
+        }
+    }
+    static bool startsWithPrefix(const std::string& name) {
+        return name.size() > kPrefix.size() && name.compare(0, kPrefix.size(), kPrefix) == 0;
+    }
+
     std::filesystem::path mPath;
 };
 
