@@ -91,10 +91,10 @@ const char* const kWorldFragment =
     "        float glint = max(smoothstep(0.78, 0.97, a * b), 0.7 * smoothstep(0.86, 1.0, c2));\n"
     "        glint *= 1.0 - smoothstep(35.0, 140.0, dist);\n"  // far glints would only shimmer
     "        float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);\n"
-    "        float spec = pow(max(dot(n, h), 0.0), 120.0);\n"
+    "        float specular = pow(max(dot(n, h), 0.0), 120.0);\n"
     "        c = base.rgb * mix(vec3(0.85), ambient + uLightColor * ndl, 0.3);\n"
     "        c = mix(c, uFogColor, 0.55 * fres);\n"
-    "        c += vec3(0.8, 0.95, 1.0) * (0.42 * glint) + uLightColor * (0.5 * spec);\n"
+    "        c += vec3(0.8, 0.95, 1.0) * (0.42 * glint) + uLightColor * (0.5 * specular);\n"
     "#elif LOOK == 3\n"  // foam: bright crest with a shimmer
     "        float s = 0.5 + 0.5 * sin(vWorld.x * 2.1 + vWorld.z * 1.3 + uTime * 3.0);\n"
     "        c = base.rgb * (0.82 + 0.18 * ndl) + vec3(0.06 * s);\n"
@@ -108,13 +108,13 @@ const char* const kWorldFragment =
     "        vec3 tone = mix(base.rgb, base.rgb * 0.08, odd);\n"
     "        c = tone * (ambient + uLightColor * (0.4 + 0.6 * ndl));\n"
     "#elif LOOK == 6\n"  // gold: shiny metal
-    "        float spec = pow(max(dot(n, h), 0.0), 40.0);\n"
+    "        float specular = pow(max(dot(n, h), 0.0), 40.0);\n"
     "        float rim = pow(1.0 - max(dot(n, v), 0.0), 2.0);\n"
     "        c = base.rgb * (0.45 * ambient + uLightColor * (0.35 + 0.75 * ndl));\n"
-    "        c += uLightColor * spec * 0.9 + vec3(1.0, 0.9, 0.6) * rim * 0.35;\n"
+    "        c += uLightColor * specular * 0.9 + vec3(1.0, 0.9, 0.6) * rim * 0.35;\n"
     "#else\n"  // lit
-    "        float spec = pow(max(dot(n, h), 0.0), 24.0);\n"
-    "        c = base.rgb * (ambient + uLightColor * ndl) + uLightColor * (0.06 * spec);\n"
+    "        float specular = pow(max(dot(n, h), 0.0), 24.0);\n"
+    "        c = base.rgb * (ambient + uLightColor * ndl) + uLightColor * (0.06 * specular);\n"
     "#endif\n"
     "    oColor = vec4(fog(c, length(vRel)), alpha);\n"
     "}\n";

@@ -18,8 +18,8 @@ struct Bounds {
 };
 
 // Triangles are ordered so that cross(b - a, c - a) points out of their visible side. Seen from
-// that side in the engine's frame (x right, y up, z forward) they run clockwise; once the
-// renderer mirrors z into a right-handed frame they run counter-clockwise, its usual front.
+// that side they run clockwise on screen; mirroring z into a right-handed frame keeps that, so
+// a renderer that culls takes clockwise as the front.
 class Mesh : public Asset {
 public:
     static constexpr const char* kAssetType = "Mesh";

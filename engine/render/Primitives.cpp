@@ -9,8 +9,8 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 24;  // around the y axis
-constexpr int kRings = 16;     // pole to pole of a sphere
+constexpr int kSegments = 16;  // around the y axis; few, for the low-poly look
+constexpr int kRings = 10;     // pole to pole of a sphere
 
 class Builder {
 public:

@@ -22,7 +22,7 @@ void putTag(Bytes& b, const char* t) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
 }
 
-struct WavSpec {
+struct WavLayout {
     std::uint16_t format = 1;
     std::uint16_t channels = 1;
     std::uint32_t rate = 22050;
@@ -35,7 +35,7 @@ struct WavSpec {
     bool listChunk = false;  // an odd-sized chunk before the data
 };
 
-Bytes chunkFmt(const WavSpec& s) {
+Bytes chunkFmt(const WavLayout& s) {
     Bytes b;
     putTag(b, "fmt ");
     put32(b, 16);
@@ -50,7 +50,7 @@ Bytes chunkFmt(const WavSpec& s) {
     return b;
 }
 
-Bytes makeWav(const WavSpec& s) {
+Bytes makeWav(const WavLayout& s) {
     Bytes body;
     putTag(body, "WAVE");
     Bytes data;
@@ -82,7 +82,7 @@ Bytes samples16(std::initializer_list<std::int16_t> v) {
 }
 
 TEST(WavReader, ReadsSixteenBitMonoAndStereo) {
-    WavSpec mono;
+    WavLayout mono;
     mono.data = samples16({0, 1000, -1000, 32767, -32768});
     mono.listChunk = true;
     std::string error;
@@ -92,7 +92,7 @@ TEST(WavReader, ReadsSixteenBitMonoAndStereo) {
     EXPECT_EQ(clip->sampleRate, 22050);
     EXPECT_EQ(clip->samples, (std::vector<std::int16_t>{0, 1000, -1000, 32767, -32768}));
 
-    WavSpec stereo;
+    WavLayout stereo;
     stereo.channels = 2;
     stereo.rate = 44100;
     stereo.data = samples16({1, -1, 2, -2});
@@ -104,7 +104,7 @@ TEST(WavReader, ReadsSixteenBitMonoAndStereo) {
 }
 
 TEST(WavReader, WidensEightBitSamples) {
-    WavSpec s;
+    WavLayout s;
     s.bits = 8;
     s.data = {128, 255, 0, 192};
     std::string error;
@@ -116,29 +116,29 @@ TEST(WavReader, WidensEightBitSamples) {
 TEST(WavReader, RefusesBadFilesNamingThem) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         const char* says;
     };
     std::vector<Case> cases;
     auto add = [&](const char* name, auto change, const char* says) {
-        WavSpec s;
+        WavLayout s;
         s.data = samples16({1, 2, 3, 4});
         change(s);
         cases.push_back({name, s, says});
     };
-    add("float samples", [](WavSpec& s) { s.format = 3; }, "only PCM");
-    add("24-bit", [](WavSpec& s) { s.bits = 24; s.data.resize(6); }, "24-bit");
-    add("three channels", [](WavSpec& s) { s.channels = 3; s.data.resize(6); }, "3 channels");
-    add("no rate", [](WavSpec& s) { s.rate = 0; }, "sample rate 0");
-    add("truncated data", [](WavSpec& s) { s.dataSizeExtra = 100; }, "cut short");
-    add("half a frame", [](WavSpec& s) { s.channels = 2; s.data.resize(6); }, "inside a sample");
-    add("wrong block size", [](WavSpec& s) { s.blockAlign = 3; }, "block size 3");
-    add("no format", [](WavSpec& s) { s.withFmt = false; }, "before the format");
-    add("data first", [](WavSpec& s) { s.dataFirst = true; }, "before the format");
+    add("float samples", [](WavLayout& s) { s.format = 3; }, "only PCM");
+    add("24-bit", [](WavLayout& s) { s.bits = 24; s.data.resize(6); }, "24-bit");
+    add("three channels", [](WavLayout& s) { s.channels = 3; s.data.resize(6); }, "3 channels");
+    add("no rate", [](WavLayout& s) { s.rate = 0; }, "sample rate 0");
+    add("truncated data", [](WavLayout& s) { s.dataSizeExtra = 100; }, "cut short");
+    add("half a frame", [](WavLayout& s) { s.channels = 2; s.data.resize(6); }, "inside a sample");
+    add("wrong block size", [](WavLayout& s) { s.blockAlign = 3; }, "block size 3");
+    add("no format", [](WavLayout& s) { s.withFmt = false; }, "before the format");
+    add("data first", [](WavLayout& s) { s.dataFirst = true; }, "before the format");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        EXPECT_EQ(parseWav(makeWav(c.spec), "assets/sounds/bad.wav", error), nullptr);
+        EXPECT_EQ(parseWav(makeWav(c.layout), "assets/sounds/bad.wav", error), nullptr);
         EXPECT_EQ(error.rfind("assets/sounds/bad.wav: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
@@ -164,7 +164,7 @@ TEST(WavReader, RefusesWhatIsNoWaveAtAll) {
         EXPECT_NE(error.find(says), std::string::npos) << error;
     }
     // Every prefix of a good file fails cleanly (no read past the end).
-    WavSpec s;
+    WavLayout s;
     s.data = samples16({1, 2, 3, 4});
     const Bytes good = makeWav(s);
     for (size_t n = 0; n < good.size(); ++n) {
