@@ -152,7 +152,8 @@ void Settings::load() {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number too large for a double fails the parse as well.
         setAsideBadFile(std::string("is not valid JSON (") + e.what() + ")");
         return;
     }

@@ -128,8 +128,8 @@ void buildCylinder(Builder& b) {
 
 void buildCapsule(Builder& b) {
     // Two half spheres of radius 0.5 whose centres sit 0.5 above and below the middle.
-    const int half = kRings / 2;
-    b.lathe(kRings + 1, [half](float t) {
+    constexpr int half = kRings / 2;
+    b.lathe(kRings + 1, [](float t) {
         const int j = static_cast<int>(std::lround(t * static_cast<float>(kRings + 1)));
         const bool upper = j > half;
         const int k = upper ? j - 1 : j;  // the two middle rows are the seam of the straight part

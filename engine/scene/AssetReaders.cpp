@@ -211,7 +211,9 @@ std::shared_ptr<Asset> readRecord(const Path& file, const TypeInfo& type, const 
     }
     if (!doc.contains("type") || doc["type"] != type.name) {
         error = at(file, "type") + "expected \"" + type.name + "\", got " +
-                (doc.contains("type") ? doc["type"].dump() : std::string("nothing"));
+                (!doc.contains("type")      ? std::string("nothing")
+                 : doc["type"].is_string() ? doc["type"].dump()
+                                           : jsonKind(doc["type"]));
         return nullptr;
     }
     std::shared_ptr<Asset> record = type.makeRecord();

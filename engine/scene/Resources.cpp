@@ -25,6 +25,9 @@ std::string keyOf(std::string_view type, std::string_view name) {
 bool isValidAssetName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
         return false;
+    // A control character (a NUL above all) would cut the file name short when it is opened.
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     size_t start = 0;
     while (start <= name.size()) {
         const size_t slash = name.find('/', start);

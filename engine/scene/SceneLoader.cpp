@@ -43,6 +43,10 @@ bool readJsonFile(const std::filesystem::path& file, json& out, std::string& err
         error = file.string() + ": malformed JSON at line " + std::to_string(line) + ", column " +
                 std::to_string(column) + ": " + why;
         return false;
+    } catch (const json::exception& e) {
+        // Well-formed text the library still refuses, such as a number beyond a double.
+        error = file.string() + ": unreadable JSON: " + e.what();
+        return false;
     }
     return true;
 }
@@ -148,6 +152,13 @@ bool Builder::buildObject(const json& j, GameObject* parent, SceneId scene, cons
                           const std::string& parentPath, size_t index, GameObject*& made) {
     made = nullptr;
     const std::string anonymous = childPath(parentPath, "#" + std::to_string(index));
+    // Content this deep is a mistake, and building it would run out of stack.
+    constexpr int kMaxDepth = 64;
+    int depth = 0;
+    for (const GameObject* p = parent; p; p = p->parent()) ++depth;
+    if (depth >= kMaxDepth)
+        return fail({w.file, anonymous, "", "children"},
+                    "objects nest deeper than " + std::to_string(kMaxDepth) + " levels", w);
     if (!j.is_object())
         return fail({w.file, anonymous, "", ""}, "expected an object, got " + jsonKind(j), w);
     if (j.contains("prefab")) return buildInstance(j, parent, scene, w, anonymous, made);

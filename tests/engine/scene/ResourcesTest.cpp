@@ -81,6 +81,11 @@ TEST(Resources, MissingOrBadAssetsLogOneErrorEachAndGiveNothing) {
          {"junk.png: not a readable image"}},
         {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<TextAsset>("../config/Wrong"); },
          {"not a valid asset name"}},
+        // A NUL would cut the file name short and load some other file than asked for.
+        {[](Resources& r) -> std::shared_ptr<Asset> {
+             return r.load<TextAsset>(std::string("names\0.png", 10));
+         },
+         {"not a valid asset name"}},
         {[](Resources& r) { return r.loadTyped("NoSuchType", "x"); }, {"no asset type"}},
     };
     for (const Case& c : cases) {

@@ -136,6 +136,16 @@ class SceneLoadErrors : public ::testing::TestWithParam<BadContent> {};
 // Every valid object that comes before the fault carries a behaviour: none may run a hook.
 #define EARLY R"({"name": "Early", "components": [{"type": "Target"}]}, )"
 
+// Objects nested `levels` deep, one child each.
+std::string nestedScene(int levels) {
+    std::string s = R"({"objects": [)" EARLY;
+    for (int i = 0; i < levels; ++i) s += R"({"name": "N", "children": [)";
+    s += R"({"name": "Leaf"})";
+    for (int i = 0; i < levels; ++i) s += "]}";
+    return s + "]}";
+}
+const std::string kTooDeep = nestedScene(100);
+
 const BadContent kBadContent[] = {
     {"UnknownComponentType",
      R"({"objects": [)" EARLY R"({"name": "A", "children": [{"name": "B", "components": [
@@ -192,6 +202,11 @@ const BadContent kBadContent[] = {
      nullptr, {"object \"A\", component Everything, field \"text\"", "TextAsset \"missing\""}},
     {"MalformedJson", R"({"objects": [)" EARLY "\n" R"({"name": "A",, }]})", nullptr,
      {"bad.json: malformed JSON at line 2"}},
+    {"NumberBeyondADouble",
+     R"({"objects": [)" EARLY R"({"name": "A", "position": [1e400, 0, 0]}]})", nullptr,
+     {"bad.json: unreadable JSON"}},
+    {"NestingTooDeep", kTooDeep.c_str(), nullptr,
+     {"bad.json: object \"N/N/N/", "nest deeper than 64 levels"}},
     {"UnknownComponentField",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "speeed": 1}]}]})",
