@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A real window under a virtual X server, played with xdotool: press start, put the finger down
+# in the lower half after GO!, and either drag it sideways ("drag") or keep it still ("hold");
+# the run's report must then show the surfer moved to the right, or still in the middle.
+#
+#   window_drag.sh SWELL WORKDIR drag|hold
+#
+# Exits 77 (skipped) when xvfb-run or xdotool is missing. Without --input the game steps real
+# frame times, so its clock keeps pace with the wall clock that the waits below go by; should
+# the machine be too slow for that, the finger lands during the countdown instead, where
+# dragging steers all the same.
+set -euo pipefail
+
+swell=$1
+work=$2
+mode=$3
+case "$mode" in
+    drag | hold) ;;
+    *) echo "mode must be drag or hold, not '$mode'" >&2; exit 2 ;;
+esac
+
+if [[ "${4:-}" != "--inside" ]]; then
+    for tool in xvfb-run xdotool; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+    rm -rf "$work"
+    mkdir -p "$work"
+    # Distinct first display numbers, so that the two modes run side by side under ctest -j.
+    first=$([[ "$mode" == drag ]] && echo 90 || echo 95)
+    exec timeout 60 xvfb-run -a -n "$first" -s '-screen 0 1280x1024x24' \
+        bash "$0" "$swell" "$work" "$mode" --inside
+fi
+
+export ALSOFT_DRIVERS=null
+unset SDL_VIDEODRIVER
+"$swell" --size 540x960 --seed 1 --data-dir "$work/data" --report "$work/report.json" \
+    --max-seconds 10 --log "$work/log.txt" >"$work/stdout.txt" 2>&1 &
+game=$!
+trap 'kill "$game" 2>/dev/null || true' EXIT
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Swell$' | head -n 1)
+if [[ -z "$window" ]]; then
+    echo "FAIL: no window named Swell appeared" >&2
+    cat "$work/stdout.txt" >&2
+    exit 1
+fi
+echo "window $window: $(xdotool getwindowgeometry "$window" | tr '\n' ' ')"
+
+# Window pixels are half the 1080 x 1920 layout's: START sits at (540, 1560) there.
+xdotool mousemove --window "$window" 270 780
+sleep 0.3
+xdotool click 1
+# GO! shows 3 s after the press and the race starts at 3.9 s.
+sleep 5
+xdotool mousemove --window "$window" 200 720 mousedown 1
+sleep 0.3
+# Eight steps of 20 window pixels (40 in the layout, one metre across the course each), slow
+# enough that every step gets a physics step of its own. The hold run keeps the finger still.
+for _ in 1 2 3 4 5 6 7 8; do
+    [[ "$mode" == drag ]] && xdotool mousemove_relative -- 20 0
+    sleep 0.1
+done
+sleep 0.5
+xdotool mouseup 1
+
+wait "$game" || { echo "FAIL: swell exited with $?" >&2; cat "$work/stdout.txt" >&2; exit 1; }
+trap - EXIT
+
+# The report is indented JSON with sorted keys: the player's "x" follows its "player": true.
+x=$(awk '/"player": true/ { p = 1 } p && /"x":/ { gsub(/[",]/, "", $2); print $2; exit }' \
+    "$work/report.json")
+if [[ -z "$x" ]]; then
+    echo "FAIL: no player position in $work/report.json" >&2
+    exit 1
+fi
+echo "player x after the run: $x"
+if [[ "$mode" == drag ]]; then
+    awk -v x="$x" 'BEGIN { exit !(x > 1.0) }' || { echo "FAIL: a drag to the right left x at $x" >&2; exit 1; }
+else
+    awk -v x="$x" 'BEGIN { exit !(x > -0.5 && x < 0.5) }' || { echo "FAIL: a still finger moved x to $x" >&2; exit 1; }
+fi
+echo "PASS"

@@ -1,0 +1,13 @@
+# The game in a real window under a virtual X server, played with xdotool (tests/app/scripts).
+if(SWELL_HAVE_DESKTOP)
+  foreach(mode drag hold)
+    add_test(NAME WindowInput.${mode}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/scripts/window_drag.sh
+                     $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/WindowInput.${mode}
+                     ${mode})
+    set_tests_properties(WindowInput.${mode} PROPERTIES
+      TIMEOUT 60
+      SKIP_RETURN_CODE 77
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endforeach()
+endif()
