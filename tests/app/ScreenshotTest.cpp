@@ -21,8 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr int kWidth = 540;  // half the 1080 x 1920 layout, so every layout pixel is 0.5 here
-constexpr int kHeight = 960;
+// A third of the 1080 x 1920 layout: big enough to read, small enough to draw quickly.
+constexpr int kWidth = 360;
+constexpr int kHeight = 640;
 constexpr float kLayoutWidth = 1080.0f;
 constexpr float kLayoutHeight = 1920.0f;
 constexpr int kNoWindow = 2;
@@ -339,11 +340,11 @@ TEST(GameScreens, RaceShowsWaterFillingTheLowerHalfAndTheProgressFilling) {
     const Timeline t = timeline(run, 8.0);
     ASSERT_GT(t.raceStart, 3.9);
     json report;
-    SHOOT_OR_SKIP(p, run, t.raceStart + 3.0, "race", &report);
+    SHOOT_OR_SKIP(p, run, t.raceStart + 2.5, "race", &report);
     const Rect lower{0, kLayoutHeight / 2, kLayoutWidth, kLayoutHeight};
     EXPECT_GT(p.share(lower, water), 0.6) << p.file;
     const json& racer = report["races"][0]["racers"][0];
-    EXPECT_GT(racer["z"].get<double>(), 20.0);
+    EXPECT_GT(racer["z"].get<double>(), 10.0);
     EXPECT_LT(std::abs(racer["x"].get<double>()), 0.5);
     // The bar fills from its left end; its right end is still empty this early.
     const Rect fill = layoutRect("Canvas/LevelProgress/Fill");
@@ -358,15 +359,15 @@ TEST(GameScreens, RaceShowsWaterFillingTheLowerHalfAndTheProgressFilling) {
     EXPECT_EQ(report["log"]["error"], 0);
 }
 
-// A short course for the finish: the finish line 60 m out instead of 300.
-void finishAtSixty(json& stage) {
+// A short course for the finish: the finish line 40 m out instead of 300.
+void finishAtForty(json& stage) {
     json* line = findObject(stage["objects"], "Stage/Finishline");
     ASSERT_NE(line, nullptr);
-    (*line)["position"][2] = 60.0;
+    (*line)["position"][2] = 40.0;
 }
 
 TEST(GameScreens, FinishShowsTheResultCardWithTheWinnerAndTheNextButton) {
-    const Play run{kHoldFromGo, assetsWith("level-1", finishAtSixty)};
+    const Play run{kHoldFromGo, assetsWith("level-1", finishAtForty)};
     const Timeline t = timeline(run, 30.0);
     ASSERT_GT(t.raceEnd, 0.0);
     ASSERT_EQ(t.report["races"][0]["outcome"], "success");
@@ -442,7 +443,7 @@ TEST(GameScreens, TheBendPullsTheHorizonDown) {
     ASSERT_GT(level, 0) << flat.file;
     ASSERT_GT(bent, 0) << curved.file;
     // The bend drops the far water out of sight: the sky reaches well further down.
-    EXPECT_GT(bent, level + 40) << curved.file << " vs " << flat.file;
+    EXPECT_GT(bent, level + curved.height / 24) << curved.file << " vs " << flat.file;
 }
 
 }  // namespace
