@@ -28,7 +28,7 @@ bool isHazard(const engine::GameObject* o) {
 }
 }  // namespace
 
-Autopilot::Screen Autopilot::look(engine::Engine&) const {
+Autopilot::Screen Autopilot::look() const {
     game::SurfingPlay* play = game::SurfingPlay::Instance.get();
     if (!play) return Screen::Countdown;
     if (play->IsGameStart) return Screen::Racing;
@@ -51,7 +51,7 @@ void Autopilot::lift(engine::Engine& e) {
 }
 
 void Autopilot::beforeFrame(engine::Engine& e) {
-    const Screen now = look(e);
+    const Screen now = look();
     const double t = e.time().time;
     if (now != mScreen) {
         mScreen = now;

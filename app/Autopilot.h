@@ -18,7 +18,7 @@ public:
 
 private:
     enum class Screen { Start, Countdown, Racing, Result, Continue };
-    Screen look(engine::Engine& e) const;
+    Screen look() const;
     void steer(engine::Engine& e);
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);

@@ -13,8 +13,7 @@ namespace {
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
-void RaceRecorder::snapshot(engine::Engine& e, Race& race) {
-    (void)e;
+void RaceRecorder::snapshot(Race& race) {
     race.order = nlohmann::json::array();
     race.racers = nlohmann::json::array();
     std::vector<game::Hero*> heroes;
@@ -68,7 +67,7 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
         ++mEnded;
         race.outcome = shown(play->Success) ? "success" : shown(play->Continue) ? "continue"
                                                                                 : "unfinished";
-        snapshot(e, race);
+        snapshot(race);
     }
 }
 
@@ -76,7 +75,7 @@ nlohmann::json RaceRecorder::report(engine::Engine& e) const {
     nlohmann::json races = nlohmann::json::array();
     for (size_t i = 0; i < mRaces.size(); ++i) {
         Race r = mRaces[i];
-        if (mRacing && i + 1 == mRaces.size()) snapshot(e, r);
+        if (mRacing && i + 1 == mRaces.size()) snapshot(r);
         races.push_back({{"level", r.level},
                          {"outcome", r.outcome},
                          {"seconds", r.seconds},

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ private:
         nlohmann::json player = nlohmann::json::object();
         nlohmann::json racers = nlohmann::json::array();
     };
-    static void snapshot(engine::Engine& e, Race& race);
+    // The racers as the game ranks them now, and the player's place among them.
+    static void snapshot(Race& race);
 
     std::vector<Race> mRaces;
     bool mRacing = false;
