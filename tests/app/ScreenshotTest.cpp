@@ -242,8 +242,8 @@ Timeline timeline(const Play& run, double limit) {
 }
 
 // Plays `run` in an offscreen window and returns the frame drawn at game time `seconds`; the
-// picture stays in the build folder for a person to look at. `report` receives the run's
-// report. Returns an empty picture when this machine can make no window.
+// picture stays in the build folder for a person to look at. The run must log no error;
+// `report` receives its report. Returns an empty picture when this machine can make no window.
 Picture shoot(const Play& run, double seconds, const std::string& name, json* report = nullptr) {
     // Offscreen even where a display exists: the same pixels, and no window pops up.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -264,7 +264,9 @@ Picture shoot(const Play& run, double seconds, const std::string& name, json* re
     const int code = swell::runWindow(s, options);
     if (code == kNoWindow) return p;
     EXPECT_EQ(code, 0) << name;
-    if (report) *report = readJson(s.reportPath);
+    const json written = readJson(s.reportPath);
+    EXPECT_EQ(written["log"]["error"], 0) << name << ": the run logged errors";
+    if (report) *report = written;
 
     int w = 0, h = 0, channels = 0;
     unsigned char* data = stbi_load(p.file.c_str(), &w, &h, &channels, 3);
@@ -356,7 +358,6 @@ TEST(GameScreens, RaceShowsWaterFillingTheLowerHalfAndTheProgressFilling) {
     EXPECT_LT(p.share(Rect{fill.x1 - 40, fill.y0 + 6, fill.x1 - 2, fill.y1 - 6}, barGreen), 0.05)
         << p.file;
     EXPECT_LT(p.share(layoutRect("Canvas/CountDown"), badgeOrange), 0.02) << p.file;
-    EXPECT_EQ(report["log"]["error"], 0);
 }
 
 // A short course for the finish: the finish line 40 m out instead of 300.
