@@ -303,7 +303,8 @@ def hud():
                  children=[label("Suffix", rect_local(136, -30, 100, 70), "st", 56, WHITE,
                                  align=0)],
                  active=False)
-    debug = label("DistanceText", rect_corner(210, 36, 400, 40), "", 22, [1, 1, 1, 0.7],
+    # A diagnostic readout the game keeps writing; players should not see it.
+    debug = label("DistanceText", rect_corner(210, 36, 400, 40), "", 22, [1, 1, 1, 0.0],
                   bold=False, align=0)
     return [progress, rank, debug]
 
@@ -448,10 +449,18 @@ def banks():
     length = WATER_Z1 - WATER_Z0 + 40
     mid = (WATER_Z0 + WATER_Z1) / 2
     width = 48.0
+    # The world bends vertex by vertex, so a long bank is laid in short pieces that can follow.
+    piece = 20.0
+    count = int(-(-length // piece))
     out = []
     for name, side in (("ShoreLeft", -1), ("ShoreRight", 1)):
         x = side * (WATER_HALF_WIDTH + width / 2)
-        out.append(part(name, "cube", "sand", [x, -0.2, mid], [width, 0.6, length]))
+        pieces = []
+        for i in range(count):
+            z = mid - length / 2 + piece * (i + 0.5)
+            pieces.append(part("%s%d" % (name, i), "cube", "sand", [x, -0.2, z],
+                               [width, 0.6, piece]))
+        out.append(obj(name, children=pieces))
     return out
 
 
