@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "app/GameSession.h"
+#include "game/GameSession.h"
 #include "app/RunDirector.h"
 
 namespace swell {
@@ -19,12 +19,12 @@ RunResult runHeadless(const RunSettings& given) {
         result.exitCode = 2;
         return result;
     }
-    auto game = startGame(s.engine, s.assetsRoot, s.level);
-    if (!game) {
+    auto session = game::startGame(s.engine, s.assetsRoot, s.level);
+    if (!session) {
         result.exitCode = 1;
         return result;
     }
-    engine::Engine& e = *game;
+    engine::Engine& e = *session;
     do {
         director.beforeFrame(e, kHeadlessFrameTime);
         e.frame(kHeadlessFrameTime);

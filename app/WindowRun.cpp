@@ -3,7 +3,7 @@
 
 #include <iostream>
 
-#include "app/GameSession.h"
+#include "game/GameSession.h"
 #include "app/RunDirector.h"
 
 #ifdef SWELL_HAVE_DESKTOP
@@ -25,9 +25,9 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
         std::cerr << error << "\n";
         return 2;
     }
-    auto game = startGame(run.engine, run.assetsRoot, run.level);
-    if (!game) return 1;
-    engine::Engine& e = *game;
+    auto session = game::startGame(run.engine, run.assetsRoot, run.level);
+    if (!session) return 1;
+    engine::Engine& e = *session;
 
     engine::desktop::DesktopOptions opt;
     opt.width = options.width;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/GameSession.h"
+#include "game/GameSession.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
 #include "app/WindowRun.h"
@@ -17,7 +17,7 @@ namespace {
 int dumpScene(const AppOptions& options) {
     engine::EngineOptions eo = engineOptions(options);
     engine::Engine e(eo);
-    engine::installEngine(e, swell::defaultAssetsRoot());
+    engine::installEngine(e, game::defaultAssetsRoot());
     game::registerGameTypes(e.types());
     engine::SceneManager& scenes = engine::sceneManager(e);
     if (!scenes.loadScene(options.dumpScene)) return 1;
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
 
     swell::RunSettings run;
     run.engine = engineOptions(options);
-    run.assetsRoot = swell::defaultAssetsRoot();
+    run.assetsRoot = game::defaultAssetsRoot();
     run.level = options.level;
     run.inputFile = options.inputFile;
     run.autoplay = options.autoplay;

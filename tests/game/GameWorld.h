@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/GameSession.h"
+#include "game/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -65,7 +65,7 @@ struct MainScene {
     std::unique_ptr<engine::Engine> engine;
     explicit MainScene(std::optional<int> level = std::nullopt,
                        const std::filesystem::path& assets = SWELL_SOURCE_ASSETS) {
-        engine = swell::startGame(quietOptions(), assets, level);
+        engine = game::startGame(quietOptions(), assets, level);
         if (!engine) throw std::runtime_error("main scene failed to load");
         engine->frame(kFrame);
         engine->frame(kFrame);

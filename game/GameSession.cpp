@@ -1,5 +1,5 @@
 // Engine set-up shared by the window, the headless runner and the tests.
-#include "app/GameSession.h"
+#include "game/GameSession.h"
 
 #include <cstdlib>
 
@@ -7,7 +7,7 @@
 #include "engine/scene/Services.h"
 #include "game/GameTypes.h"
 
-namespace swell {
+namespace game {
 
 std::filesystem::path defaultAssetsRoot() {
     if (const char* env = std::getenv("SWELL_ASSETS"); env && *env) return env;
@@ -28,4 +28,4 @@ std::unique_ptr<engine::Engine> startGame(engine::EngineOptions options,
     return e;
 }
 
-}  // namespace swell
+}  // namespace game

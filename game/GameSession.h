@@ -7,7 +7,7 @@
 
 #include "engine/core/Engine.h"
 
-namespace swell {
+namespace game {
 
 // The assets folder: $SWELL_ASSETS, else the source tree's assets/ the build was made from.
 std::filesystem::path defaultAssetsRoot();
@@ -17,4 +17,4 @@ std::unique_ptr<engine::Engine> startGame(engine::EngineOptions options,
                                           const std::filesystem::path& assetsRoot,
                                           std::optional<int> storedLevel = std::nullopt);
 
-}  // namespace swell
+}  // namespace game
