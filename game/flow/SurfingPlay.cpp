@@ -12,6 +12,7 @@
 #include "game/core/AudioManager.h"
 #include "game/core/Format.h"
 #include "game/core/GameConfig.h"
+#include "game/core/Show.h"
 #include "game/flow/GameCamera.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
@@ -42,10 +43,6 @@ int SurfingPlay::levelWithStage(int level) {
     return 1;
 }
 
-void SurfingPlay::showObject(const engine::ObjectRef& o, bool shown) {
-    if (engine::GameObject* g = o.get()) g->setActive(shown);
-}
-
 void SurfingPlay::setProgress(float fill) {
     if (std::isnan(fill)) fill = 0.0f;
     if (auto* bar = LevelProgress.get()) bar->setFillAmount(engine::clampf(fill, 0.0f, 1.0f));
@@ -63,8 +60,8 @@ void SurfingPlay::onFirstActive() {
     startRoutine(ResetStageTask());
     if (auto* t = LowLevel.get()) t->text = std::to_string(mLevel);
     if (auto* t = HighLevel.get()) t->text = std::to_string(mLevel + 1);
-    showObject(Logo, true);
-    showObject(CountDown, false);
+    setShown(Logo, true);
+    setShown(CountDown, false);
 }
 
 void SurfingPlay::onFrame() {
@@ -80,7 +77,7 @@ void SurfingPlay::onStartClicked() {
 }
 
 void SurfingPlay::onGuideStartClicked() {
-    showObject(Guide, false);
+    setShown(Guide, false);
     engine().settings().setInt("NEW", 0);
     onStartClicked();
 }
@@ -88,10 +85,10 @@ void SurfingPlay::onGuideStartClicked() {
 void SurfingPlay::loadLevel() { startRoutine(ResetStageTask()); }
 
 void SurfingPlay::initUI() {
-    showObject(Continue, false);
-    showObject(Success, false);
-    showObject(Logo, false);
-    if (auto* r = RankSelf.get()) r->gameObject().setActive(false);
+    setShown(Continue, false);
+    setShown(Success, false);
+    setShown(Logo, false);
+    setShown(RankSelf, false);
     setProgress(0.0f);
     for (engine::Text* t : {LowLevel.get(), HighLevel.get()})
         if (t) t->color = kOpaqueBlack;
@@ -100,7 +97,7 @@ void SurfingPlay::initUI() {
 }
 
 engine::Routine SurfingPlay::countDown() {
-    if (auto* field = NameField.get()) field->gameObject().setActive(false);
+    setShown(NameField, false);
     initUI();
     engine::GameObject* badge = CountDown.get();
     if (!badge) co_return;
@@ -168,14 +165,14 @@ void SurfingPlay::showSuccess() {
     IsGameStart = false;
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
     if (Hero* player = Player.get()) player->GameOver();
-    showObject(Success, true);
+    setShown(Success, true);
 }
 
 void SurfingPlay::showContinue() {
     if (!IsGameStart) return;
     IsGameStart = false;
     if (auto* pad = TouchPad.get()) pad->setEnabled(false);
-    showObject(Continue, true);
+    setShown(Continue, true);
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
     if (Hero* player = Player.get()) player->GameOver();
 }
@@ -184,19 +181,19 @@ void SurfingPlay::nextLevel() {
     setLevel(mLevel + 1);
     setLevel(mLevel > kLevelCount ? mLevel - kLevelCount : mLevel);
     startRoutine(ResetStageTask());
-    showObject(Success, false);
+    setShown(Success, false);
     setProgress(0.0f);
-    if (auto* field = NameField.get()) field->gameObject().setActive(true);
-    showObject(Logo, true);
+    setShown(NameField, true);
+    setShown(Logo, true);
     if (Hero* player = Player.get()) player->Reset();
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->Reset();
 }
 
 void SurfingPlay::continueThisLevel() {
-    showObject(Continue, false);
+    setShown(Continue, false);
     setProgress(0.0f);
-    if (auto* field = NameField.get()) field->gameObject().setActive(true);
-    showObject(Logo, true);
+    setShown(NameField, true);
+    setShown(Logo, true);
     if (Hero* player = Player.get()) player->Reset();
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->Reset();
     if (auto* camera = GameCamera.get()) camera->Reset();

@@ -73,7 +73,6 @@ public:
 
 private:
     engine::Routine countDown();
-    void showObject(const engine::ObjectRef& o, bool shown);
     // The level itself when its stage scene exists, else 1 (with a warning).
     int levelWithStage(int level);
 

@@ -6,19 +6,10 @@
 #include "engine/render/Material.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Services.h"
+#include "game/core/Show.h"
 #include "game/flow/SurfingPlay.h"
 
 namespace game {
-
-namespace {
-void setShown(const ObjectRef& o, bool shown) {
-    if (GameObject* g = o.get()) g->setActive(shown);
-}
-template <class C>
-void setShown(const Ref<C>& c, bool shown) {
-    if (C* p = c.get()) p->gameObject().setActive(shown);
-}
-}  // namespace
 
 void Hero::onFirstActive() {
     GameObject& self = gameObject();

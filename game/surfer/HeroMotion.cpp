@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Services.h"
 #include "game/core/Format.h"
+#include "game/core/Show.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
@@ -43,10 +44,10 @@ void Hero::touchDrag(const engine::PointerEvent& e) {
     if (auto* body = Board.get()) body->movePosition({x, pos.y, pos.z});
     if (dx > 0.0f) {
         showRightMoveEffect();
-        if (auto* o = LeftMoveEffect.get()) o->setActive(false);
+        setShown(LeftMoveEffect, false);
         setDirection(2);
     } else {
-        if (auto* o = RightMoveEffect.get()) o->setActive(false);
+        setShown(RightMoveEffect, false);
         showLeftMoveEffect();
         setDirection(1);
     }
@@ -54,8 +55,8 @@ void Hero::touchDrag(const engine::PointerEvent& e) {
 
 void Hero::touchUp(const engine::PointerEvent&) {
     mPressing = false;
-    if (auto* o = RightMoveEffect.get()) o->setActive(false);
-    if (auto* o = LeftMoveEffect.get()) o->setActive(false);
+    setShown(RightMoveEffect, false);
+    setShown(LeftMoveEffect, false);
     if (!mCanFlip) startRoutine(resumeForward());
     setDirection(0);
 }
@@ -88,7 +89,7 @@ void Hero::setSpeedUpEffectVisible(bool visible) {
     if (!IsPlayer) return;
     SurfingPlay* play = SurfingPlay::Instance.get();
     if (!play) return;
-    if (GameObject* effect = play->SpeedScreenEffect.get()) effect->setActive(visible);
+    setShown(play->SpeedScreenEffect, visible);
 }
 
 void Hero::push() {
