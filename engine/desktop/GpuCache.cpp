@@ -105,13 +105,16 @@ void GpuCache::upload(const Mesh& m, GpuMesh& g) const {
         const Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1.0f);
         v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = c.a;
     }
-    // Indices past the end of the vertex list would read garbage on the GPU: drop those triangles.
+    // Indices past the end of the vertex list would read garbage on the GPU: such triangles
+    // collapse to a point, which keeps every later index where the mesh's parts expect it.
     std::vector<std::uint32_t> idx;
     idx.reserve(m.indices.size());
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
         const auto a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
         if (a < verts.size() && b < verts.size() && c < verts.size()) {
             idx.push_back(a), idx.push_back(b), idx.push_back(c);
+        } else {
+            idx.push_back(0), idx.push_back(0), idx.push_back(0);
         }
     }
     if (!g.vao) {

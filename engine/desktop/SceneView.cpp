@@ -59,17 +59,26 @@ struct Walker {
 
     void meshes(MeshRenderer& r, const Mat4& world) {
         if (!r.mesh) return;
-        std::shared_ptr<Material> mat = r.sharedMaterials.empty() ? nullptr : r.sharedMaterials[0];
         const Bounds b = r.mesh->bounds();
-        MeshItem item;
-        item.mesh = r.mesh;
-        item.material = std::move(mat);
-        item.model = world;
-        item.center = Vec3(world * Vec4(b.center, 1.0f));
         const Vec3 s(glm::length(Vec3(world[0])), glm::length(Vec3(world[1])),
                      glm::length(Vec3(world[2])));
-        item.radius = glm::length(b.extents * s);
-        out.meshes.push_back(std::move(item));
+        // Part i of the mesh is drawn with slot i; a part without a slot is not drawn, except
+        // that a renderer with no slots at all still shows its mesh in the default look.
+        const int parts = r.mesh->subMeshCount();
+        const int slots = static_cast<int>(r.sharedMaterials.size());
+        for (int i = 0; i < parts && (i < slots || (i == 0 && slots == 0)); ++i) {
+            const SubMesh part = r.mesh->subMesh(i);
+            if (part.indexCount == 0) continue;
+            MeshItem item;
+            item.mesh = r.mesh;
+            item.material = slots > 0 ? r.sharedMaterials[static_cast<size_t>(i)] : nullptr;
+            item.firstIndex = part.firstIndex;
+            item.indexCount = part.indexCount;
+            item.model = world;
+            item.center = Vec3(world * Vec4(b.center, 1.0f));
+            item.radius = glm::length(b.extents * s);
+            out.meshes.push_back(std::move(item));
+        }
     }
 
     void visit(GameObject& o, const Mat4& parentWorld) {

@@ -42,6 +42,8 @@ struct ViewLight {
 struct MeshItem {
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> material;
+    std::uint32_t firstIndex = 0;  // the part of the mesh this material draws
+    std::uint32_t indexCount = 0;
     Mat4 model{1.0f};
     Vec3 center{0.0f};  // world centre of the bounds, for sorting and culling
     float radius = 0.0f;

@@ -121,6 +121,8 @@ void WorldDrawer::setWorldUniforms(GlProgram& p, const SceneView& view, const Cu
 bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) const {
     out.mesh = gpu.mesh(item.mesh);
     if (!out.mesh) return false;
+    out.firstIndex = item.firstIndex;
+    out.indexCount = item.indexCount;
     const Material* m = item.material.get();
     out.look = int(m ? lookOf(m->shader) : kLookLit);
     out.texture = gpu.texture(m && out.mesh->hasUvs ? m->texture : nullptr, true);
@@ -133,9 +135,15 @@ bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) co
     return true;
 }
 
-void WorldDrawer::drawInstances(const GpuMesh& mesh, int look, unsigned texture, bool mirrored,
-                                const std::vector<GpuInstance>& instances, GpuCache& gpu) {
+void WorldDrawer::drawInstances(const GpuMesh& mesh, std::uint32_t firstIndex,
+                                std::uint32_t indexCount, int look, unsigned texture,
+                                bool mirrored, const std::vector<GpuInstance>& instances,
+                                GpuCache& gpu) {
     if (instances.empty()) return;
+    // The GPU copy holds every index; a part never reaches past them.
+    const std::uint32_t total = static_cast<std::uint32_t>(mesh.indexCount);
+    if (firstIndex >= total) return;
+    indexCount = std::min(indexCount, total - firstIndex);
     useLook(look);
     // Faces wound as the Mesh contract says turn clockwise on screen once z is mirrored into
     // GL's frame; a mirroring model matrix or an inside-out mesh turns them back.
@@ -153,8 +161,10 @@ void WorldDrawer::drawInstances(const GpuMesh& mesh, int look, unsigned texture,
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(GpuInstance)),
                  instances.data(), GL_STREAM_DRAW);
     glBindVertexArray(mesh.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                            GLsizei(instances.size()));
+    glDrawElementsInstanced(
+        GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(std::uintptr_t(firstIndex) * sizeof(std::uint32_t)),
+        GLsizei(instances.size()));
 }
 
 void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& uv,
@@ -276,7 +286,8 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
     // rasteriser pays mostly per draw call, and a course repeats its pieces hundreds of times.
     std::vector<Transparent> later;
     // Keyed look first, so each program is bound once.
-    std::map<std::tuple<int, const GpuMesh*, unsigned, bool>, std::size_t> batchOf;
+    using BatchKey = std::tuple<int, const GpuMesh*, std::uint32_t, std::uint32_t, unsigned, bool>;
+    std::map<BatchKey, std::size_t> batchOf;
     std::size_t used = 0;
     for (std::size_t i = 0; i < view.meshes.size(); ++i) {
         const MeshItem& m = view.meshes[i];
@@ -288,10 +299,14 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
-        auto [it, fresh] = batchOf.try_emplace({draw.look, draw.mesh, draw.texture, draw.mirrored}, used);
+        auto [it, fresh] = batchOf.try_emplace({draw.look, draw.mesh, draw.firstIndex,
+                                                draw.indexCount, draw.texture, draw.mirrored},
+                                               used);
         if (fresh) {
             if (used == mBatches.size()) mBatches.emplace_back();
             mBatches[used].mesh = draw.mesh;
+            mBatches[used].firstIndex = draw.firstIndex;
+            mBatches[used].indexCount = draw.indexCount;
             mBatches[used].look = draw.look;
             mBatches[used].texture = draw.texture;
             mBatches[used].mirrored = draw.mirrored;
@@ -301,8 +316,9 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
         mBatches[it->second].instances.push_back(draw.instance);
     }
     for (const auto& [key, b] : batchOf)
-        drawInstances(*mBatches[b].mesh, mBatches[b].look, mBatches[b].texture,
-                      mBatches[b].mirrored, mBatches[b].instances, gpu);
+        drawInstances(*mBatches[b].mesh, mBatches[b].firstIndex, mBatches[b].indexCount,
+                      mBatches[b].look, mBatches[b].texture, mBatches[b].mirrored,
+                      mBatches[b].instances, gpu);
     glDisable(GL_CULL_FACE);
     drawSky(cam);
     for (std::size_t i = 0; i < view.sprites.size(); ++i)
@@ -333,7 +349,8 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
                 MeshDraw d;
                 if (prepare(view.meshes[std::size_t(t.index)], gpu, d)) {
                     mSingle.assign(1, d.instance);
-                    drawInstances(*d.mesh, d.look, d.texture, d.mirrored, mSingle, gpu);
+                    drawInstances(*d.mesh, d.firstIndex, d.indexCount, d.look, d.texture,
+                                  d.mirrored, mSingle, gpu);
                     glDisable(GL_CULL_FACE);  // billboards have no back
                 }
                 break;

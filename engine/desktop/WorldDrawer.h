@@ -66,6 +66,8 @@ private:
                           double time);
     struct MeshDraw {
         const GpuMesh* mesh = nullptr;
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
         int look = 0;
         unsigned texture = 0;
         bool mirrored = false;  // the model matrix turns the winding around
@@ -73,6 +75,8 @@ private:
     };
     struct Batch {
         const GpuMesh* mesh = nullptr;
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
         int look = 0;
         unsigned texture = 0;
         bool mirrored = false;
@@ -80,7 +84,9 @@ private:
     };
     bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) const;
     void useLook(int look);
-    void drawInstances(const GpuMesh& mesh, int look, unsigned texture, bool mirrored,
+    // Draws indices [firstIndex, firstIndex + indexCount) of `mesh` once per instance.
+    void drawInstances(const GpuMesh& mesh, std::uint32_t firstIndex, std::uint32_t indexCount,
+                       int look, unsigned texture, bool mirrored,
                        const std::vector<GpuInstance>& instances, GpuCache& gpu);
     void drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu);
     void drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts);

@@ -134,6 +134,24 @@ std::shared_ptr<Mesh> readMesh(const Path& file, std::string& error) {
                 }
                 m->indices.push_back(v[i].get<std::uint32_t>());
             }
+        } else if (key == "subMeshes") {
+            // [[firstIndex, indexCount], ...], checked against the indices below.
+            if (!v.is_array()) {
+                error = at(file, key) + "expected an array, got " + jsonKind(v);
+                return nullptr;
+            }
+            for (size_t i = 0; i < v.size(); ++i) {
+                const json& r = v[i];
+                const bool pair = r.is_array() && r.size() == 2 && r[0].is_number_unsigned() &&
+                                  r[1].is_number_unsigned();
+                if (!pair || r[0].get<std::uint64_t>() > 0xffffffffu ||
+                    r[1].get<std::uint64_t>() > 0xffffffffu) {
+                    error = at(file, key) + "item " + std::to_string(i) +
+                            ": expected [first index, index count]";
+                    return nullptr;
+                }
+                m->subMeshes.push_back({r[0].get<std::uint32_t>(), r[1].get<std::uint32_t>()});
+            }
         } else {
             error = at(file, key) + "unknown field";
             return nullptr;
@@ -152,6 +170,16 @@ std::shared_ptr<Mesh> readMesh(const Path& file, std::string& error) {
                     std::to_string(m->positions.size()) + " positions)";
             return nullptr;
         }
+    for (size_t i = 0; i < m->subMeshes.size(); ++i) {
+        const SubMesh& s = m->subMeshes[i];
+        const std::uint64_t end = std::uint64_t(s.firstIndex) + s.indexCount;
+        if (s.firstIndex % 3 != 0 || s.indexCount % 3 != 0 || end > m->indices.size()) {
+            error = at(file, "subMeshes") + "item " + std::to_string(i) +
+                    ": not whole triangles within the " + std::to_string(m->indices.size()) +
+                    " indices";
+            return nullptr;
+        }
+    }
     const auto sameCount = [&](size_t n, const char* field) {
         if (n == 0 || n == m->positions.size()) return true;
         error = at(file, field) + "has " + std::to_string(n) + " entries for " +

@@ -276,3 +276,34 @@ TEST_F(Drawing, EveryKindOfWorldItemShows) {
 
 }  // namespace
 }  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST_F(Drawing, EachPartOfAMeshTakesItsOwnMaterialSlot) {
+    // The box's mesh cut in two halves of its triangles: slot 0 red, slot 1 yellow; a third
+    // slot with no part to draw changes nothing.
+    auto cut = std::make_shared<Mesh>(*makeBuiltinMesh("builtin/cube"));
+    const auto half = static_cast<std::uint32_t>(cut->indices.size() / 6 * 3);
+    cut->subMeshes = {{0, half}, {half, static_cast<std::uint32_t>(cut->indices.size()) - half}};
+    auto& r = *scene.box->getComponent<MeshRenderer>();
+    r.mesh = cut;
+    const Vec3 red(0.9f, 0.1f, 0.1f), yellow(0.95f, 0.85f, 0.1f), blue(0.1f, 0.2f, 0.9f);
+    r.sharedMaterials = {scene.material("unlit", Vec4(red, 1.0f)),
+                         scene.material("unlit", Vec4(yellow, 1.0f)),
+                         scene.material("unlit", Vec4(blue, 1.0f))};
+    scene.box->setLocalEulerAngles({30.0f, 40.0f, 0.0f});  // show faces of both halves
+    const Picture img = window->render(*scene.engine);
+    save(img, "mesh_parts");
+    EXPECT_GT(countNear(img, kScreenRect, red, 0.15f).first, 200);
+    EXPECT_GT(countNear(img, kScreenRect, yellow, 0.15f).first, 200);
+    EXPECT_EQ(countNear(img, kScreenRect, blue, 0.1f).first, 0);
+    // With one slot only the first part is drawn.
+    r.sharedMaterials.resize(1);
+    const Picture one = window->render(*scene.engine);
+    EXPECT_GT(countNear(one, kScreenRect, red, 0.15f).first, 200);
+    EXPECT_EQ(countNear(one, kScreenRect, yellow, 0.1f).first, 0);
+}
+
+}  // namespace
+}  // namespace engine::test

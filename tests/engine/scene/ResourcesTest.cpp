@@ -136,6 +136,36 @@ TEST(Resources, MeshFromFile) {
     EXPECT_EQ(mesh->colors[2], Vec4(0, 0, 1, 1));
 }
 
+TEST(Resources, MeshPartsAreWholeTrianglesWithinTheIndices) {
+    const auto dir = scratchDir();
+    const std::string quad = R"("positions": [[0,0,0],[1,0,0],[1,1,0],[0,1,0]],
+                                "indices": [0,1,2, 0,2,3])";
+    writeFile(dir / "meshes" / "parts.json", "{" + quad + R"(, "subMeshes": [[0, 3], [3, 3]]})");
+    writeFile(dir / "meshes" / "past.json", "{" + quad + R"(, "subMeshes": [[3, 6]]})");
+    writeFile(dir / "meshes" / "split.json", "{" + quad + R"(, "subMeshes": [[1, 3]]})");
+    writeFile(dir / "meshes" / "shape.json", "{" + quad + R"(, "subMeshes": [[0]]})");
+    World w(dir);
+    auto parts = w.resources->load<Mesh>("parts");
+    ASSERT_TRUE(parts) << testing::PrintToString(w.errors());
+    ASSERT_EQ(parts->subMeshCount(), 2);
+    EXPECT_EQ(parts->subMesh(1).firstIndex, 3u);
+    EXPECT_EQ(parts->subMesh(1).indexCount, 3u);
+    for (const char* bad : {"past", "split", "shape"}) {
+        w.engine.log().clearCaptured();
+        EXPECT_EQ(w.resources->load<Mesh>(bad), nullptr) << bad;
+        const auto errors = w.errors();
+        ASSERT_EQ(errors.size(), 1u) << bad;
+        EXPECT_NE(errors[0].find(std::string(bad) + ".json: field \"subMeshes\": item 0"),
+                  std::string::npos)
+            << errors[0];
+    }
+    // A mesh without parts is one part: all of it.
+    auto whole = w.resources->load<Mesh>("builtin/cube");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->subMeshCount(), 1);
+    EXPECT_EQ(whole->subMesh(0).indexCount, whole->indices.size());
+}
+
 TEST(Resources, BuiltinMeshesNeedNoFile) {
     World w(fixtureAssets());
     auto cube = w.resources->load<Mesh>("builtin/cube");
