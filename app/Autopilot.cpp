@@ -13,12 +13,12 @@
 namespace swell {
 
 namespace {
-constexpr int kPointer = 7;                  // any id the desktop never uses
-constexpr double kReadDelay = 0.6;           // a person glances at a screen before pressing
-constexpr float kLookAhead = 30.0f;          // units along +z
+constexpr int kPointer = 7;          // any id the desktop never uses
+constexpr double kReadDelay = 0.6;   // a person glances at a screen before pressing
+constexpr float kLookAhead = 30.0f;  // units along +z
 constexpr float kLaneWidth = 2.5f;
 constexpr float kPixelsPerUnit = 1.0f / 0.025f;  // the surfer's drag scale
-constexpr float kStepPixels = 24.0f;         // above both drag thresholds
+constexpr float kStepPixels = 24.0f;             // above both drag thresholds
 const engine::Vec2 kHoldPoint{540.0f, 1400.0f};
 
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
@@ -72,8 +72,10 @@ void Autopilot::beforeFrame(engine::Engine& e) {
         }
         case Screen::Countdown: break;
         case Screen::Racing:
-            if (!mFingerDown) press(e, kHoldPoint);
-            else steer(e);
+            if (!mFingerDown)
+                press(e, kHoldPoint);
+            else
+                steer(e);
             break;
         case Screen::Result:
         case Screen::Continue:

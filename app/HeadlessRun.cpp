@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "game/GameSession.h"
 #include "app/RunDirector.h"
+#include "game/GameSession.h"
 
 namespace swell {
 

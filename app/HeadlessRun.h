@@ -2,10 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 
@@ -14,12 +13,12 @@ namespace swell {
 struct RunSettings {
     engine::EngineOptions engine;
     std::filesystem::path assetsRoot;
-    std::optional<int> level;           // stored as "LEVEL" before launch
-    std::string inputFile;              // timed events to replay
+    std::optional<int> level;  // stored as "LEVEL" before launch
+    std::string inputFile;     // timed events to replay
     bool autoplay = false;
-    int races = 0;                      // end after this many races; 0: no limit
-    double maxSeconds = 0.0;            // end after this much game time; 0: no limit
-    std::string reportPath;             // "-" for standard output; empty for none
+    int races = 0;            // end after this many races; 0: no limit
+    double maxSeconds = 0.0;  // end after this much game time; 0: no limit
+    std::string reportPath;   // "-" for standard output; empty for none
 };
 
 struct RunResult {

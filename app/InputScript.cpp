@@ -13,8 +13,10 @@ namespace swell {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -31,8 +33,8 @@ std::string_view nextWord(std::string_view& s) {
 bool toDouble(std::string_view w, double& out) {
     if (w.empty()) return false;
     auto r = std::from_chars(w.data(), w.data() + w.size(), out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size() && out == out &&
-           out < 1e12 && out > -1e12;
+    return r.ec == std::errc() && r.ptr == w.data() + w.size() && out == out && out < 1e12 &&
+           out > -1e12;
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ ParseResult parseInputScript(std::string_view text, const std::string& fileName)
             return fail("expected a time in seconds, got \"" + std::string(timeWord) + "\"");
         const std::string_view verb = nextWord(line);
         if (verb == "down" || verb == "drag" || verb == "up") {
-            e.kind = verb == "down" ? InputEvent::Kind::Down
+            e.kind = verb == "down"   ? InputEvent::Kind::Down
                      : verb == "drag" ? InputEvent::Kind::Drag
                                       : InputEvent::Kind::Up;
             double x = 0.0;
@@ -82,7 +84,8 @@ ParseResult parseInputScript(std::string_view text, const std::string& fileName)
         } else if (verb == "type") {
             e.kind = InputEvent::Kind::Type;
             // Typed text keeps its inner spaces; one separating blank is dropped.
-            if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+            if (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix(1);
             e.text = std::string(line);
         } else if (verb == "click") {
             e.kind = InputEvent::Kind::Click;

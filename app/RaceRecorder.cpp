@@ -65,8 +65,9 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     if (!play->IsGameStart) {
         mRacing = false;
         ++mEnded;
-        race.outcome = shown(play->Success) ? "success" : shown(play->Continue) ? "continue"
-                                                                                : "unfinished";
+        race.outcome = shown(play->Success)    ? "success"
+                       : shown(play->Continue) ? "continue"
+                                               : "unfinished";
         snapshot(race);
     }
 }

@@ -3,8 +3,8 @@
 
 #include <iostream>
 
-#include "game/GameSession.h"
 #include "app/RunDirector.h"
+#include "game/GameSession.h"
 
 #ifdef SWELL_HAVE_DESKTOP
 #include "engine/desktop/DesktopApp.h"
@@ -32,7 +32,8 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
     engine::desktop::DesktopOptions opt;
     opt.width = options.width;
     opt.height = options.height;
-    for (const auto& shot : options.screenshots) opt.screenshots.emplace_back(shot.file, shot.seconds);
+    for (const auto& shot : options.screenshots)
+        opt.screenshots.emplace_back(shot.file, shot.seconds);
     opt.benchFrames = options.benchFrames.value_or(0);
     // Scripted and piloted runs step fixed frames, so their pictures repeat exactly.
     opt.fixedStep = !opt.screenshots.empty() || !run.inputFile.empty() || run.autoplay;

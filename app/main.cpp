@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "game/GameSession.h"
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
 #include "app/WindowRun.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Services.h"
+#include "game/GameSession.h"
 #include "game/GameTypes.h"
 
 namespace {
@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
 
     if (!options.headless && swell::windowAvailable() && haveDisplay())
         return swell::runWindow(run, options);
-    if (!options.headless)
-        std::cerr << "swell: no display here; running headless (see --help)\n";
+    if (!options.headless) std::cerr << "swell: no display here; running headless (see --help)\n";
     return swell::runHeadless(run).exitCode;
 }

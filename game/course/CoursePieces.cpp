@@ -35,8 +35,10 @@ void BombTrigger::setChildrenNoKinematic(engine::GameObject& node) {
     const int count = node.childCount();
     for (int i = 0; i < count && i < node.childCount(); ++i) {
         engine::GameObject& child = node.child(i);
-        if (child.childCount() > 0) setChildrenNoKinematic(child);
-        else if (auto* body = child.getComponent<engine::Rigidbody>()) body->setKinematic(false);
+        if (child.childCount() > 0)
+            setChildrenNoKinematic(child);
+        else if (auto* body = child.getComponent<engine::Rigidbody>())
+            body->setKinematic(false);
     }
 }
 

@@ -18,7 +18,8 @@ void Success::onEnable() {
     if (pm) {
         for (const engine::ObjectRef& racer : pm->PlayersRank)
             if (racer)
-                if (Hero* hero = racer->getComponent<Hero>()) pm->PlayersResult.push_back(hero->ref<Hero>());
+                if (Hero* hero = racer->getComponent<Hero>())
+                    pm->PlayersResult.push_back(hero->ref<Hero>());
         for (size_t i = 0; i < pm->PlayersResult.size(); ++i) {
             Hero* hero = pm->PlayersResult[i].get();
             if (!hero) continue;

@@ -30,8 +30,10 @@ Hero* heroOf(const engine::ObjectRef& o) {
 std::vector<std::string> splitNames(const std::string& text) {
     std::vector<std::string> names(1);
     for (char c : text) {
-        if (c == '\t' || c == '\n') names.emplace_back();
-        else names.back().push_back(c);
+        if (c == '\t' || c == '\n')
+            names.emplace_back();
+        else
+            names.back().push_back(c);
     }
     return names;
 }
@@ -90,8 +92,8 @@ void PlayerManager::Reset() {
         hero->Reset();
         idx = idx % BoardsMaterial.size();
         j = j % Names.size();
-        hero->SetColorAndName(BoardsMaterial[idx], HerosMaterial[idx], HairsMaterial[idx],
-                              Names[j], engine().random().range(0, kFlagCount));
+        hero->SetColorAndName(BoardsMaterial[idx], HerosMaterial[idx], HairsMaterial[idx], Names[j],
+                              engine().random().range(0, kFlagCount));
         robot->setActive(true);
         ++idx;
         ++j;

@@ -58,7 +58,8 @@ void Hero::SetColorAndName(const std::shared_ptr<engine::Material>& board,
     if (auto* r = BoardRender.get()) r->setSharedMaterial(0, board);
     setName(name);
     if (auto* f = Flag.get())
-        f->sprite = engine::resources(engine()).load<engine::Sprite>("flag/" + std::to_string(flag));
+        f->sprite =
+            engine::resources(engine()).load<engine::Sprite>("flag/" + std::to_string(flag));
 }
 
 void Hero::SetRank(int rank) {

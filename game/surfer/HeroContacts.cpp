@@ -33,8 +33,10 @@ void Hero::onContactBegin(const engine::Contact& c) {
     if (tag == "plan") {
         land();
     } else if (tag == "zhangai") {
-        if (IsPlayer) Vibrator::VibratorLight();
-        else avoidObstacle();
+        if (IsPlayer)
+            Vibrator::VibratorLight();
+        else
+            avoidObstacle();
     } else if (tag == "haian") {
         if (overShore()) startRoutine(checkDead());
     } else if (tag == "enemy") {

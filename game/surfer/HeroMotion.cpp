@@ -12,9 +12,9 @@
 namespace game {
 
 namespace {
-constexpr float kDragThreshold = 10.0f;    // pixels of horizontal travel per steering step
-constexpr float kDragScale = 0.025f;       // world units per pixel
-constexpr float kBandEdge = 10.0f;         // the racing band is |x| < 10
+constexpr float kDragThreshold = 10.0f;  // pixels of horizontal travel per steering step
+constexpr float kDragScale = 0.025f;     // world units per pixel
+constexpr float kBandEdge = 10.0f;       // the racing band is |x| < 10
 constexpr float kResetHeroDelay = 0.3f;
 constexpr float kStraightenStop = 5.0f;    // degrees
 constexpr float kStraightenRate = 9.0f;    // per second of frame time
@@ -164,8 +164,10 @@ void Hero::onAfterFrame() {
             ReachFinishLine = true;
             if (auto* body = Board.get())
                 body->setVelocity(engine::lerp(body->velocity(), Vec3(0.0f), time().deltaTime));
-            if (IsPlayer) play->showSuccess();
-            else return;
+            if (IsPlayer)
+                play->showSuccess();
+            else
+                return;
         }
     }
     if (IsPlayer && gameObject().position().y < kSinkDepth) {
