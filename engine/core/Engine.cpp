@@ -101,7 +101,8 @@ void Engine::forEachStarted(Fn&& fn) {
     // Behaviours created during the walk are appended; they have not started, so they wait.
     for (size_t i = 0; i < mBehaviours.size(); ++i) {
         Behaviour* b = mBehaviours[i];
-        if (b && b->mStarted && !b->isDestroyed() && b->isActiveAndEnabled()) fn(*b);
+        if (b && b->mStarted && !b->isDestroyed() && b->isActiveAndEnabled())
+            guarded(*b, "step", [&] { fn(*b); });
     }
     --mIterating;
     if (mIterating == 0) std::erase(mBehaviours, nullptr);
@@ -115,7 +116,7 @@ void Engine::runPendingStarts() {
         if (!b || b->mStarted || !b->isActiveAndEnabled()) continue;
         b->mStarted = true;
         b->mStartQueued = false;
-        b->onFirstActive();
+        guarded(*b, "first-active step", [&] { b->onFirstActive(); });
     }
     // Those no longer active and enabled are queued again when they become so.
     std::erase_if(mPendingStart, [](const Ref<Behaviour>& r) {
@@ -127,6 +128,13 @@ void Engine::runPendingStarts() {
         }
         return false;
     });
+}
+
+void Engine::reportFailure(Behaviour& b, const char* step, const char* what) {
+    std::string text = std::string("exception in the ") + step + " of ";
+    text += b.typeName().empty() ? std::string("a behaviour") : b.typeName();
+    text += " on \"" + b.gameObject().name() + "\": " + what;
+    mLog->error(text);
 }
 
 // ---------------------------------------------------------------- delayed calls

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -131,11 +132,27 @@ public:
         auto comps = target.components();  // copy: callbacks may add or remove components
         for (auto& c : comps) {
             auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (b && !b->isDestroyed() && b->hasStarted() && b->isActiveAndEnabled()) fn(*b);
+            if (b && !b->isDestroyed() && b->hasStarted() && b->isActiveAndEnabled())
+                guarded(*b, "callback", [&] { fn(*b); });
+        }
+    }
+
+    // Runs one behaviour's step; an exception it throws is logged as an error naming the
+    // behaviour and its object, and the frame goes on with the next behaviour.
+    template <class Fn>
+    void guarded(Behaviour& b, const char* step, Fn&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            reportFailure(b, step, e.what());
+        } catch (...) {
+            reportFailure(b, step, "unknown exception");
         }
     }
 
 private:
+    void reportFailure(Behaviour& b, const char* step, const char* what);
+
     struct Invoke {
         Ref<Behaviour> target;
         std::string op;

@@ -1,0 +1,65 @@
+// A behaviour whose step throws is logged and skipped; the frame and the others go on.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct Thrower : Behaviour {
+    static constexpr const char* kTypeName = "Thrower";
+    int frames = 0;
+    bool throwInFirst = false;
+    void onFirstActive() override {
+        if (throwInFirst) throw std::runtime_error("bad start");
+    }
+    void onFrame() override {
+        ++frames;
+        throw std::out_of_range("bad frame");
+    }
+};
+
+struct Counter : Behaviour {
+    int frames = 0;
+    int afterFrames = 0;
+    void onFrame() override { ++frames; }
+    void onAfterFrame() override { ++afterFrames; }
+};
+
+TEST(HookFailure, IsLoggedOnceAFrameAndTheOthersStillRun) {
+    EngineOptions o;
+    o.captureLog = true;
+    o.consoleLevel = LogLevel::Error;
+    Engine e(o);
+    e.types().component<Thrower>(Thrower::kTypeName);
+    GameObject& bad = e.createObject("Bad");
+    auto& thrower = bad.addComponent<Thrower>();
+    GameObject& good = e.createObject("Good");
+    auto& counter = good.addComponent<Counter>();
+    for (int i = 0; i < 3; ++i) e.frame(1.0f / 60.0f);
+    EXPECT_EQ(thrower.frames, 3);
+    EXPECT_EQ(counter.frames, 3);
+    EXPECT_EQ(counter.afterFrames, 3);
+    EXPECT_EQ(e.log().count(LogLevel::Error), 3);
+    EXPECT_TRUE(e.log().contains("exception in the step of Thrower on \"Bad\": bad frame"));
+}
+
+TEST(HookFailure, AFailedFirstActiveStepStillCountsAsStarted) {
+    EngineOptions o;
+    o.captureLog = true;
+    o.consoleLevel = LogLevel::Error;
+    Engine e(o);
+    GameObject& bad = e.createUnborn("Bad", nullptr, -1);
+    auto& thrower = bad.addComponent<Thrower>();
+    thrower.throwInFirst = true;
+    e.bringToLife(bad);
+    e.frame(1.0f / 60.0f);
+    e.frame(1.0f / 60.0f);
+    EXPECT_EQ(e.log().countOf("bad start"), 1);
+    EXPECT_EQ(thrower.frames, 2);
+}
+
+}  // namespace
