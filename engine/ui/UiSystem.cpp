@@ -61,12 +61,14 @@ std::vector<GameObject*> interfaceInDrawOrder(const Engine& engine) {
 }
 
 // Runs `call` on each handler of `handlers` that is still there and enabled when its turn comes.
+// A handler that throws is logged by the engine and the others still hear the event.
 template <class Call>
 void sendTo(const std::vector<Ref<Behaviour>>& handlers, Call&& call) {
     for (const auto& h : handlers) {
         Behaviour* b = h.get();
         if (!b || !b->isActiveAndEnabled()) continue;
-        if (auto* p = dynamic_cast<PointerHandler*>(b)) call(*p);
+        if (auto* p = dynamic_cast<PointerHandler*>(b))
+            b->engine().guarded(*b, "pointer handler", [&] { call(*p); });
     }
 }
 

@@ -1,6 +1,8 @@
 // Key states, typed text into input fields, and button presses by pointer and by name.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "UiFixture.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -169,7 +171,11 @@ TEST(InputFieldTyping, PressElsewhereOrDisablingTakesFocusAway) {
 struct Controller : Behaviour {
     static constexpr const char* kTypeName = "Controller";
     int starts = 0;
-    void onStartClicked() { ++starts; }
+    bool fail = false;
+    void onStartClicked() {
+        ++starts;
+        if (fail) throw std::runtime_error("start went wrong");
+    }
 };
 
 struct ButtonWorld : UiWorld {
@@ -241,6 +247,18 @@ TEST(ButtonPress, UnknownOperationIsLoggedWithTheButtonName) {
     EXPECT_EQ(w.engine.log().count(LogLevel::Error), 1);
     EXPECT_TRUE(w.engine.log().contains("\"StartButton\""));
     EXPECT_TRUE(w.engine.log().contains("\"onStartClickd\""));
+}
+
+TEST(ButtonPress, AnOperationThatThrowsIsLoggedAndTheButtonWorksAgain) {
+    ButtonWorld w;
+    w.controller->fail = true;
+    w.tap({300, 1600});
+    EXPECT_EQ(w.controller->starts, 1);
+    EXPECT_TRUE(w.engine.log().contains("start went wrong"));
+    EXPECT_TRUE(w.engine.log().contains("\"StartButton\""));
+    w.controller->fail = false;
+    w.tap({300, 1600});
+    EXPECT_EQ(w.controller->starts, 2);
 }
 
 TEST(ButtonPress, MissingTargetIsLoggedWithTheButtonName) {
