@@ -35,7 +35,7 @@ Engine::~Engine() {
         for (auto& c : comps) {
             if (c->mDestroyed) continue;
             c->mDestroyed = true;
-            if (c->mAttached) c->onDestroy();
+            if (c->mAttached) guarded(*c, "destroy step", [&] { c->onDestroy(); });
         }
     }
     mRoutines->clear();
@@ -130,10 +130,10 @@ void Engine::runPendingStarts() {
     });
 }
 
-void Engine::reportFailure(Behaviour& b, const char* step, const char* what) {
+void Engine::reportFailure(Component& c, const char* step, const char* what) {
     std::string text = std::string("exception in the ") + step + " of ";
-    text += b.typeName().empty() ? std::string("a behaviour") : b.typeName();
-    text += " on \"" + b.gameObject().name() + "\": " + what;
+    text += c.typeName().empty() ? std::string("a component") : c.typeName();
+    text += " on \"" + c.gameObject().name() + "\": " + what;
     mLog->error(text);
 }
 
@@ -248,7 +248,7 @@ void Engine::componentAdded(GameObject& o, Component& c) {
     if (!o.activeInHierarchy() || c.mDestroyed) return;
     if (!c.mAttached) {
         c.mAttached = true;
-        c.onCreate();
+        guarded(c, "creation step", [&] { c.onCreate(); });
     }
     if (!c.mDestroyed && o.activeInHierarchy()) setComponentState(c, c.isEnabledSelf());
 }
@@ -257,13 +257,13 @@ void Engine::setComponentState(Component& c, bool on) {
     if (c.mEnabledState == on) return;
     c.mEnabledState = on;
     if (on) {
-        c.onEnable();
+        guarded(c, "enable step", [&] { c.onEnable(); });
         if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->mStarted && !b->mStartQueued) {
             b->mStartQueued = true;
             mPendingStart.push_back(b->ref<Behaviour>());
         }
     } else {
-        c.onDisable();
+        guarded(c, "disable step", [&] { c.onDisable(); });
     }
 }
 
@@ -283,7 +283,7 @@ void Engine::activeChanged(GameObject& object, bool wasActive) {
             if (now) {
                 if (!c->mAttached) {
                     c->mAttached = true;
-                    c->onCreate();
+                    guarded(*c, "creation step", [&] { c->onCreate(); });
                 }
                 if (!c->mDestroyed && o.activeInHierarchy())
                     setComponentState(*c, c->isEnabledSelf());
@@ -335,7 +335,7 @@ void Engine::killObject(GameObject& o) {
         if (c->mDestroyed) continue;
         if (wasActive && c->mEnabledState) {
             c->mEnabledState = false;
-            c->onDisable();
+            guarded(*c, "disable step", [&] { c->onDisable(); });
         }
     }
     o.mDestroyed = true;
@@ -349,7 +349,7 @@ void Engine::killObject(GameObject& o) {
             auto it = std::find(mBehaviours.begin(), mBehaviours.end(), b);
             if (it != mBehaviours.end()) *it = nullptr;
         }
-        if (c->mAttached) c->onDestroy();
+        if (c->mAttached) guarded(*c, "destroy step", [&] { c->onDestroy(); });
     }
     // Children attached by the hooks above die with their parent.
     for (bool again = true; again;) {

@@ -137,10 +137,10 @@ public:
         }
     }
 
-    // Runs one behaviour's step; an exception it throws is logged as an error naming the
-    // behaviour and its object, and the frame goes on with the next behaviour.
+    // Runs one component's step or hook; an exception it throws is logged as an error naming
+    // the component and its object, and the frame goes on with the next one.
     template <class Fn>
-    void guarded(Behaviour& b, const char* step, Fn&& fn) {
+    void guarded(Component& b, const char* step, Fn&& fn) {
         try {
             fn();
         } catch (const std::exception& e) {
@@ -151,7 +151,7 @@ public:
     }
 
 private:
-    void reportFailure(Behaviour& b, const char* step, const char* what);
+    void reportFailure(Component& c, const char* step, const char* what);
 
     struct Invoke {
         Ref<Behaviour> target;

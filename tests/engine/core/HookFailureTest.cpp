@@ -63,3 +63,37 @@ TEST(HookFailure, AFailedFirstActiveStepStillCountsAsStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+struct BadLifecycle : Behaviour {
+    int enables = 0;
+    void onCreate() override { throw std::runtime_error("bad create"); }
+    void onEnable() override {
+        ++enables;
+        throw std::runtime_error("bad enable");
+    }
+    void onDestroy() override { throw std::runtime_error("bad destroy"); }
+};
+
+TEST(HookFailure, LifecycleHooksThatThrowAreLoggedAndTheObjectStillLivesAndDies) {
+    EngineOptions o;
+    o.captureLog = true;
+    o.consoleLevel = LogLevel::Error;
+    Engine e(o);
+    GameObject& g = e.createUnborn("Fragile", nullptr, -1);
+    auto& b = g.addComponent<BadLifecycle>();
+    e.bringToLife(g);
+    EXPECT_FALSE(b.hasStarted());
+    e.frame(1.0f / 60.0f);
+    EXPECT_TRUE(b.hasStarted());
+    EXPECT_EQ(b.enables, 1);
+    ObjectRef ref = g.ref();
+    e.destroy(g);
+    e.frame(1.0f / 60.0f);
+    EXPECT_FALSE(ref);
+    for (const char* what : {"creation step", "bad create", "enable step", "bad destroy"})
+        EXPECT_TRUE(e.log().contains(what)) << what;
+}
+
+}  // namespace
