@@ -58,8 +58,7 @@ void SurfingPlay::onFirstActive() {
     if (Hero* player = Player.get()) player->pauseEffect();
     setProgress(0.0f);
     startRoutine(ResetStageTask());
-    if (auto* t = LowLevel.get()) t->text = std::to_string(mLevel);
-    if (auto* t = HighLevel.get()) t->text = std::to_string(mLevel + 1);
+    showLevelNumbers();
     setShown(Logo, true);
     setShown(CountDown, false);
 }
@@ -92,6 +91,10 @@ void SurfingPlay::initUI() {
     setProgress(0.0f);
     for (engine::Text* t : {LowLevel.get(), HighLevel.get()})
         if (t) t->color = kOpaqueBlack;
+    showLevelNumbers();
+}
+
+void SurfingPlay::showLevelNumbers() {
     if (auto* t = LowLevel.get()) t->text = std::to_string(mLevel);
     if (auto* t = HighLevel.get()) t->text = std::to_string(mLevel + 1);
 }

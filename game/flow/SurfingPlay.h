@@ -73,6 +73,8 @@ public:
 
 private:
     engine::Routine countDown();
+    // The progress bar's ends: this level and the next, unwrapped.
+    void showLevelNumbers();
     // The level itself when its stage scene exists, else 1 (with a warning).
     int levelWithStage(int level);
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 
 namespace engine {
+struct RaycastHit;
 class TypeRegistry;
 class Material;
 }  // namespace engine
@@ -114,6 +115,8 @@ private:
     // Hazards
     engine::Routine checkDead();
     void showDeadEffect();
+    // From 1 above the surfer, 2 down, against the shore's layer only.
+    bool castShoreRay(engine::RaycastHit& hit) const;
     bool overShore() const;
     void shove(GameObject& rival);
     void pickUpGold(GameObject& piece);

@@ -104,20 +104,21 @@ void Hero::leaveWater() {
     if (auto* body = Board.get()) body->setVelocity({0.0f, 0.0f, body->velocity().z});
 }
 
-bool Hero::overShore() const {
-    engine::RaycastHit hit;
+bool Hero::castShoreRay(engine::RaycastHit& hit) const {
     const Vec3 origin = gameObject().position() + Vec3(0.0f, 1.0f, 0.0f);
     return engine::physics(engine()).raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 2.0f, hit,
-                                             kShoreMask) &&
-           hit.object && hit.object->compareTag("haian");
+                                             kShoreMask);
+}
+
+bool Hero::overShore() const {
+    engine::RaycastHit hit;
+    return castShoreRay(hit) && hit.object && hit.object->compareTag("haian");
 }
 
 engine::Routine Hero::checkDead() {
     co_await engine::wait(kFallCheckDelay);
     engine::RaycastHit hit;
-    const Vec3 origin = gameObject().position() + Vec3(0.0f, 1.0f, 0.0f);
-    if (!engine::physics(engine()).raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 2.0f, hit,
-                                           kShoreMask)) {
+    if (!castShoreRay(hit)) {
         if (turnedAway() > kCapsizeAngle) ResetHero();
         co_return;
     }

@@ -9,6 +9,13 @@ using namespace engine;
 
 namespace {
 
+EngineOptions capturing() {
+    EngineOptions o;
+    o.captureLog = true;
+    o.consoleLevel = LogLevel::Error;
+    return o;
+}
+
 struct Thrower : Behaviour {
     static constexpr const char* kTypeName = "Thrower";
     int frames = 0;
@@ -30,10 +37,7 @@ struct Counter : Behaviour {
 };
 
 TEST(HookFailure, IsLoggedOnceAFrameAndTheOthersStillRun) {
-    EngineOptions o;
-    o.captureLog = true;
-    o.consoleLevel = LogLevel::Error;
-    Engine e(o);
+    Engine e(capturing());
     e.types().component<Thrower>(Thrower::kTypeName);
     GameObject& bad = e.createObject("Bad");
     auto& thrower = bad.addComponent<Thrower>();
@@ -48,10 +52,7 @@ TEST(HookFailure, IsLoggedOnceAFrameAndTheOthersStillRun) {
 }
 
 TEST(HookFailure, AFailedFirstActiveStepStillCountsAsStarted) {
-    EngineOptions o;
-    o.captureLog = true;
-    o.consoleLevel = LogLevel::Error;
-    Engine e(o);
+    Engine e(capturing());
     GameObject& bad = e.createUnborn("Bad", nullptr, -1);
     auto& thrower = bad.addComponent<Thrower>();
     thrower.throwInFirst = true;
@@ -77,10 +78,7 @@ struct BadLifecycle : Behaviour {
 };
 
 TEST(HookFailure, LifecycleHooksThatThrowAreLoggedAndTheObjectStillLivesAndDies) {
-    EngineOptions o;
-    o.captureLog = true;
-    o.consoleLevel = LogLevel::Error;
-    Engine e(o);
+    Engine e(capturing());
     GameObject& g = e.createUnborn("Fragile", nullptr, -1);
     auto& b = g.addComponent<BadLifecycle>();
     e.bringToLife(g);
