@@ -36,8 +36,10 @@ fs::path makeAssetsRoot() {
         fs::create_directory(root / name);
         for (const auto& file : fs::recursive_directory_iterator(entry.path())) {
             const fs::path rel = fs::relative(file.path(), entry.path());
-            if (file.is_directory()) fs::create_directories(root / name / rel);
-            else fs::create_symlink(file.path(), root / name / rel);
+            if (file.is_directory())
+                fs::create_directories(root / name / rel);
+            else
+                fs::create_symlink(file.path(), root / name / rel);
         }
     }
     fs::create_directories(root / SWELL_FUZZ_ASSET_DIR);
@@ -61,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     // Templates come alive, so they need every module; the other kinds only the asset store
     // (a physics world per input would cost more than the parsing being tested).
     constexpr bool kTemplate = std::string_view(SWELL_FUZZ_ASSET_TYPE) == "Prefab";
-    if (kTemplate) engine::installEngine(e, assetsRoot());
-    else e.addModule(std::make_unique<engine::Resources>(e, assetsRoot()));
+    if (kTemplate)
+        engine::installEngine(e, assetsRoot());
+    else
+        e.addModule(std::make_unique<engine::Resources>(e, assetsRoot()));
 #ifdef SWELL_FUZZ_GAME_TYPES
     game::registerGameTypes(e.types());
 #endif
@@ -70,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     e.setActiveScene(scene);
 
     std::string error;
-    const auto asset = e.findModule<engine::Resources>()->tryLoad(SWELL_FUZZ_ASSET_TYPE, "Fuzz", error);
+    const auto asset =
+        e.findModule<engine::Resources>()->tryLoad(SWELL_FUZZ_ASSET_TYPE, "Fuzz", error);
     fuzz::note(asset ? "read" : error);
     if (!asset) {
         fuzz::check(error.find(file.string()) != std::string::npos, "an error names the file",

@@ -1,6 +1,8 @@
 // Shared helpers of the fuzz targets: a scratch folder, file writing and loud invariant checks.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 
 namespace fuzz {
 

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::string error;
-    const auto clip = engine::parseWav(std::span<const std::uint8_t>(data, size), "fuzz.wav", error);
+    const auto clip =
+        engine::parseWav(std::span<const std::uint8_t>(data, size), "fuzz.wav", error);
     if (!clip) {
         fuzz::check(fuzz::startsWith(error, "fuzz.wav: "), "a refused file names its source",
                     error);

@@ -147,8 +147,7 @@ void Engine::invoke(Behaviour& target, std::string_view op, float seconds) {
         return;
     }
     mInvokes.push_back({target.ref<Behaviour>(), std::string(op),
-                        mTime.time + static_cast<double>(std::max(0.0f, seconds)),
-                        mInvokeOrder++});
+                        mTime.time + static_cast<double>(std::max(0.0f, seconds)), mInvokeOrder++});
 }
 
 void Engine::runInvokes() {
@@ -158,8 +157,10 @@ void Engine::runInvokes() {
     std::vector<Invoke> later;
     for (auto& inv : mInvokes) {
         if (!inv.target) continue;  // destroyed: dropped
-        if (mTime.time + RoutineScheduler::kTimeTolerance >= inv.due) due.push_back(std::move(inv));
-        else later.push_back(std::move(inv));
+        if (mTime.time + RoutineScheduler::kTimeTolerance >= inv.due)
+            due.push_back(std::move(inv));
+        else
+            later.push_back(std::move(inv));
     }
     mInvokes = std::move(later);
     std::stable_sort(due.begin(), due.end(), [](const Invoke& a, const Invoke& b) {

@@ -185,7 +185,7 @@ private:
 
     std::unordered_map<std::uint64_t, std::shared_ptr<GameObject>> mObjects;
     std::vector<std::shared_ptr<GameObject>> mGraveyard;
-    std::vector<Behaviour*> mBehaviours;        // creation order; nulls are compacted later
+    std::vector<Behaviour*> mBehaviours;  // creation order; nulls are compacted later
     std::vector<Ref<Behaviour>> mPendingStart;
     std::vector<Invoke> mInvokes;
     std::vector<PendingDestroy> mDestroys;

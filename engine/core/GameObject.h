@@ -25,8 +25,8 @@ public:
     void setTag(std::string tag) { mTag = std::move(tag); }
     bool compareTag(std::string_view tag) const { return mTag == tag; }
     int layer() const { return mLayer; }
-    void setLayer(int layer);                        // 0..31; out-of-range values are refused
-    std::uint64_t id() const { return mId; }         // unique for the engine's life
+    void setLayer(int layer);                 // 0..31; out-of-range values are refused
+    std::uint64_t id() const { return mId; }  // unique for the engine's life
     SceneId scene() const { return mScene; }
     Engine& engine() const { return *mEngine; }
     ObjectRef ref() { return ObjectRef(shared_from_this()); }
@@ -36,7 +36,7 @@ public:
     bool activeInHierarchy() const;
     void setActive(bool active);
     bool isDestroyed() const { return mDestroyed; }
-    bool isLive() const { return mLive; }            // false while a loader is still building it
+    bool isLive() const { return mLive; }  // false while a loader is still building it
 
     // Hierarchy (children in order)
     GameObject* parent() const { return mParent; }

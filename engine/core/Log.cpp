@@ -33,8 +33,7 @@ Log::Log(LogLevel consoleLevel, const std::string& file, LogLevel fileLevel) {
             fileError = e.what();
         }
     }
-    mLogger = std::make_shared<spdlog::logger>("swell",
-                                               sinks.begin(), sinks.end());
+    mLogger = std::make_shared<spdlog::logger>("swell", sinks.begin(), sinks.end());
     mLogger->set_level(spdlog::level::trace);
     mLogger->set_pattern("[%l] %v");
     mLogger->flush_on(spdlog::level::warn);
@@ -69,10 +68,14 @@ void Log::setConsoleLevel(LogLevel level) {
 }
 
 bool parseLogLevel(std::string_view name, LogLevel& out) {
-    if (name == "info") out = LogLevel::Info;
-    else if (name == "warning" || name == "warn") out = LogLevel::Warning;
-    else if (name == "error") out = LogLevel::Error;
-    else return false;
+    if (name == "info")
+        out = LogLevel::Info;
+    else if (name == "warning" || name == "warn")
+        out = LogLevel::Warning;
+    else if (name == "error")
+        out = LogLevel::Error;
+    else
+        return false;
     return true;
 }
 

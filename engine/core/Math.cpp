@@ -44,8 +44,7 @@ Vec3 eulerFromQuat(const Quat& qIn) {
     if (cx < 1e-6f) {
         // Looking straight up or down: only y - z (or y + z) is defined; put it all in y.
         x = sx > 0.0f ? 90.0f : -90.0f;
-        y = (sx > 0.0f ? std::atan2(m[1][0], m[0][0]) : std::atan2(-m[1][0], m[0][0])) *
-            kRadToDeg;
+        y = (sx > 0.0f ? std::atan2(m[1][0], m[0][0]) : std::atan2(-m[1][0], m[0][0])) * kRadToDeg;
     } else {
         y = std::atan2(m[2][0], m[2][2]) * kRadToDeg;
         z = std::atan2(m[0][1], m[1][1]) * kRadToDeg;

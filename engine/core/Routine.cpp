@@ -73,8 +73,10 @@ void RoutineScheduler::resume(RoutineTask& t) {
     t.leaf.resume();
     --mResumeDepth;
     t.running = false;
-    if (t.finished || t.root.done()) finish(t);
-    else if (t.stopRequested || !t.owner) kill(t);
+    if (t.finished || t.root.done())
+        finish(t);
+    else if (t.stopRequested || !t.owner)
+        kill(t);
 }
 
 void RoutineScheduler::kill(RoutineTask& t) {
@@ -115,7 +117,8 @@ void RoutineScheduler::resumeDue() {
             continue;
         }
         bool due = false;
-        if (t->wait == RoutineTask::Wait::Frame) due = mFrame > t->suspendedFrame;
+        if (t->wait == RoutineTask::Wait::Frame)
+            due = mFrame > t->suspendedFrame;
         else if (t->wait == RoutineTask::Wait::Seconds)
             due = mFrame > t->suspendedFrame && mNow + kTimeTolerance >= t->deadline;
         if (due) resume(*t);

@@ -78,16 +78,16 @@ private:
 struct RoutineTask {
     enum class Wait { Running, Frame, Seconds };
     Routine::Handle root;
-    std::coroutine_handle<> leaf;      // innermost suspended routine of the chain
+    std::coroutine_handle<> leaf;  // innermost suspended routine of the chain
     Ref<Behaviour> owner;
-    std::uint64_t ownerObject = 0;     // id of the owner's object, to stop on deactivation
+    std::uint64_t ownerObject = 0;  // id of the owner's object, to stop on deactivation
     Wait wait = Wait::Running;
     double deadline = 0.0;
     std::uint64_t suspendedFrame = 0;
     RoutineScheduler* scheduler = nullptr;
     std::uint64_t id = 0;
     bool finished = false;
-    bool running = false;        // inside resume(): stopping must wait for the next suspension
+    bool running = false;  // inside resume(): stopping must wait for the next suspension
     bool stopRequested = false;
 };
 

@@ -17,7 +17,13 @@
 namespace engine {
 
 enum class FieldType {
-    Bool, Int, Float, String, Vec2, Vec3, Vec4,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
     Object,     // ObjectRef: another object of the same scene or template
     Component,  // Ref<T>: a component of an object of the same scene
     Asset,      // std::shared_ptr<T>: an asset by name (templates are assets too)
@@ -34,10 +40,10 @@ struct FieldInfo {
     bool isList = false;
     std::string targetType;  // component or asset type name for references ("" = any)
 
-    std::function<void*(Reflected&, size_t)> address;                  // value fields
-    std::function<size_t(Reflected&)> size;                            // lists; 1 otherwise
-    std::function<void(Reflected&, size_t)> resize;                    // lists only
-    std::function<bool(Reflected&, size_t, GameObject*)> setObject;    // Object
+    std::function<void*(Reflected&, size_t)> address;                // value fields
+    std::function<size_t(Reflected&)> size;                          // lists; 1 otherwise
+    std::function<void(Reflected&, size_t)> resize;                  // lists only
+    std::function<bool(Reflected&, size_t, GameObject*)> setObject;  // Object
     std::function<GameObject*(Reflected&, size_t)> getObject;
     std::function<bool(Reflected&, size_t, Component*)> setComponent;  // Component
     std::function<Component*(Reflected&, size_t)> getComponent;
@@ -61,32 +67,57 @@ struct TypeInfo {
 };
 
 namespace detail {
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
-template <class T> struct IsShared : std::false_type {};
-template <class T> struct IsShared<std::shared_ptr<T>> : std::true_type { using Target = T; };
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Elem = T; };
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {
+    using Target = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+    using Elem = T;
+};
 
-template <class T> std::string assetTypeName() {
-    if constexpr (requires { T::kAssetType; }) return T::kAssetType;
-    else return {};
+template <class T>
+std::string assetTypeName() {
+    if constexpr (requires { T::kAssetType; })
+        return T::kAssetType;
+    else
+        return {};
 }
-template <class T> std::string componentTypeName() {
-    if constexpr (requires { T::kTypeName; }) return T::kTypeName;
-    else return {};
+template <class T>
+std::string componentTypeName() {
+    if constexpr (requires { T::kTypeName; })
+        return T::kTypeName;
+    else
+        return {};
 }
 
 // Describes a single (non-list) element of type E; `at` gives its address.
 template <class E>
 void describe(FieldInfo& f, std::function<E*(Reflected&, size_t)> at) {
-    if constexpr (std::is_same_v<E, bool>) f.type = FieldType::Bool;
-    else if constexpr (std::is_same_v<E, int>) f.type = FieldType::Int;
-    else if constexpr (std::is_same_v<E, float>) f.type = FieldType::Float;
-    else if constexpr (std::is_same_v<E, std::string>) f.type = FieldType::String;
-    else if constexpr (std::is_same_v<E, Vec2>) f.type = FieldType::Vec2;
-    else if constexpr (std::is_same_v<E, Vec3>) f.type = FieldType::Vec3;
-    else if constexpr (std::is_same_v<E, Vec4>) f.type = FieldType::Vec4;
+    if constexpr (std::is_same_v<E, bool>)
+        f.type = FieldType::Bool;
+    else if constexpr (std::is_same_v<E, int>)
+        f.type = FieldType::Int;
+    else if constexpr (std::is_same_v<E, float>)
+        f.type = FieldType::Float;
+    else if constexpr (std::is_same_v<E, std::string>)
+        f.type = FieldType::String;
+    else if constexpr (std::is_same_v<E, Vec2>)
+        f.type = FieldType::Vec2;
+    else if constexpr (std::is_same_v<E, Vec3>)
+        f.type = FieldType::Vec3;
+    else if constexpr (std::is_same_v<E, Vec4>)
+        f.type = FieldType::Vec4;
     else if constexpr (std::is_same_v<E, ObjectRef>) {
         f.type = FieldType::Object;
         f.setObject = [at](Reflected& r, size_t i, GameObject* o) {
@@ -100,7 +131,10 @@ void describe(FieldInfo& f, std::function<E*(Reflected&, size_t)> at) {
         f.type = FieldType::Component;
         f.targetType = componentTypeName<T>();
         f.setComponent = [at](Reflected& r, size_t i, Component* c) {
-            if (!c) { *at(r, i) = Ref<T>(); return true; }
+            if (!c) {
+                *at(r, i) = Ref<T>();
+                return true;
+            }
             auto* t = dynamic_cast<T*>(c);
             if (!t) return false;
             *at(r, i) = t->template ref<T>();
@@ -113,7 +147,10 @@ void describe(FieldInfo& f, std::function<E*(Reflected&, size_t)> at) {
         f.type = FieldType::Asset;
         f.targetType = assetTypeName<T>();
         f.setAsset = [at](Reflected& r, size_t i, std::shared_ptr<Asset> a) {
-            if (!a) { at(r, i)->reset(); return true; }
+            if (!a) {
+                at(r, i)->reset();
+                return true;
+            }
             auto t = std::dynamic_pointer_cast<T>(a);
             if (!t) return false;
             *at(r, i) = std::move(t);
@@ -150,9 +187,8 @@ public:
             f.size = [member](Reflected& r) { return (static_cast<C&>(r).*member).size(); };
             f.resize = [member](Reflected& r, size_t n) { (static_cast<C&>(r).*member).resize(n); };
         } else {
-            detail::describe<M>(f, [member](Reflected& r, size_t) -> M* {
-                return &(static_cast<C&>(r).*member);
-            });
+            detail::describe<M>(
+                f, [member](Reflected& r, size_t) -> M* { return &(static_cast<C&>(r).*member); });
             f.size = [](Reflected&) { return size_t{1}; };
         }
         mInfo.fields.push_back(std::move(f));

@@ -147,8 +147,8 @@ void Loop::installSound() {
 }
 
 void Loop::removeSound() {
-    if (auto* audio = mEngine.findModule<AudioSystem>(); audio && mSound &&
-                                                         audio->backend() == mSound)
+    if (auto* audio = mEngine.findModule<AudioSystem>();
+        audio && mSound && audio->backend() == mSound)
         audio->setBackend(nullptr);
     mSound = nullptr;
     mHaptics.reset();
@@ -177,8 +177,10 @@ void Loop::updateTextInput() {
     const bool want = ui && ui->focusedField() != nullptr;
     if (want == mTextInput) return;
     mTextInput = want;
-    if (want) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (want)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 void Loop::takeScreenshots() {
@@ -266,8 +268,8 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
             if (stats.frames >= mOptions.benchFrames) running = false;
         }
         if (shouldQuit && shouldQuit()) running = false;
-        const bool allShot = std::all_of(mShots.begin(), mShots.end(),
-                                         [](const Shot& s) { return s.done; });
+        const bool allShot =
+            std::all_of(mShots.begin(), mShots.end(), [](const Shot& s) { return s.done; });
         if (!mShots.empty() && allShot && mOptions.quitAfterScreenshots) running = false;
     }
 
@@ -283,9 +285,10 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         stats.frameMs = 1000.0 * frameTotal / stats.frames;
         stats.simulationMs = 1000.0 * simTotal / stats.frames;
         stats.drawMs = 1000.0 * drawTotal / stats.frames;
-        std::printf("bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing "
-                    "%.3f ms)\n",
-                    stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
+        std::printf(
+            "bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing "
+            "%.3f ms)\n",
+            stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
         std::fflush(stdout);
         if (mOptions.benchResult) *mOptions.benchResult = stats;
     }

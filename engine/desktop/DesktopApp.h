@@ -30,7 +30,7 @@ struct FrameStats {
 
 struct DesktopOptions {
     std::string title = "Swell";
-    int width = 540;   // window size in screen units; the 1080 x 1920 layout is fitted inside
+    int width = 540;  // window size in screen units; the 1080 x 1920 layout is fitted inside
     int height = 960;
     bool hidden = false;  // no visible window (tests)
     bool vsync = true;

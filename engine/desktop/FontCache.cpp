@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kPageSize = 1024;
 constexpr int kMaxPages = 8;
-constexpr int kBuckets[] = {8,  10, 12, 14, 16,  18,  20,  24,  28,  32,  36,  40,  48,
+constexpr int kBuckets[] = {8,  10, 12, 14, 16, 18,  20,  24,  28,  32,  36,  40, 48,
                             56, 64, 72, 80, 96, 112, 128, 144, 160, 192, 224, 256};
 constexpr const char* kFileNames[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
 constexpr const char* kSystemDirs[] = {
@@ -28,7 +28,9 @@ constexpr const char* kSystemDirs[] = {
     "/usr/local/share/fonts",
 };
 
-stbtt_fontinfo& infoOf(const std::shared_ptr<void>& p) { return *static_cast<stbtt_fontinfo*>(p.get()); }
+stbtt_fontinfo& infoOf(const std::shared_ptr<void>& p) {
+    return *static_cast<stbtt_fontinfo*>(p.get());
+}
 
 std::vector<unsigned char> readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -53,7 +55,8 @@ FontCache::FontCache(const std::string& fontDir) {
             auto data = readFile(d / kFileNames[f]);
             if (data.empty()) continue;
             auto info = std::make_shared<stbtt_fontinfo>();
-            if (!stbtt_InitFont(info.get(), data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
+            if (!stbtt_InitFont(info.get(), data.data(),
+                                stbtt_GetFontOffsetForIndex(data.data(), 0)))
                 continue;
             mFaces[f].data = std::move(data);
             // stbtt keeps pointers into the data; moving a vector keeps its buffer, but re-point
@@ -71,9 +74,7 @@ FontCache::~FontCache() {
     for (auto& p : mPages) glDeleteTextures(1, &p.texture);
 }
 
-bool FontCache::available(FontFace face) const {
-    return mFaces[int(face)].ok || mFaces[0].ok;
-}
+bool FontCache::available(FontFace face) const { return mFaces[int(face)].ok || mFaces[0].ok; }
 
 unsigned FontCache::pageTexture(int page) const {
     return page >= 0 && page < int(mPages.size()) ? mPages[std::size_t(page)].texture : 0;

@@ -25,11 +25,11 @@ struct PlacedGlyph {
 struct TextBlock {
     std::vector<PlacedGlyph> glyphs;
     std::vector<float> lineWidths;
-    float width = 0.0f;       // widest line
-    float height = 0.0f;      // lines * line height
+    float width = 0.0f;   // widest line
+    float height = 0.0f;  // lines * line height
     float lineHeight = 0.0f;
-    float endX = 0.0f;        // where a caret after the last character goes
-    float endY = 0.0f;        // top of the last line
+    float endX = 0.0f;  // where a caret after the last character goes
+    float endY = 0.0f;  // top of the last line
 };
 
 class FontCache {

@@ -19,8 +19,8 @@ GLuint compile(GLenum stage, const std::string& source, std::string& error) {
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string(stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") +
-                log;
+        error =
+            std::string(stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
         glDeleteShader(s);
         return 0;
     }

@@ -18,8 +18,8 @@ public:
     // Compiles both stages behind `version` (see GlWindow::shaderVersion) and links them with the
     // attribute slots 0 position, 1 uv, 2 colour, 3 extra, 4 params (or 4..7 a model matrix),
     // 8 tint. False with the message.
-    bool build(const std::string& version, const std::string& vertex,
-               const std::string& fragment, std::string& error);
+    bool build(const std::string& version, const std::string& vertex, const std::string& fragment,
+               std::string& error);
     bool valid() const { return mProgram != 0; }
     void use() const;
 

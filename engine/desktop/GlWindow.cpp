@@ -56,8 +56,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, std::stri
         if (options.gles && !kind.gles) continue;
         setAttributes(kind);
         w->mWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, options.width, options.height,
-                                      flags);
+                                      SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (!w->mWindow) {
             error = std::string("SDL window: ") + SDL_GetError();
             continue;

@@ -41,8 +41,7 @@ int InputRouter::fingerPointer(std::int64_t finger, bool create) {
 
 bool InputRouter::route(const SDL_Event& e, InputSink& sink) {
     switch (e.type) {
-        case SDL_QUIT:
-            return true;
+        case SDL_QUIT: return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -80,7 +79,8 @@ bool InputRouter::route(const SDL_Event& e, InputSink& sink) {
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
             // Finger positions come as fractions of the window.
-            const Vec2 p = toReference(e.tfinger.x * float(mWindowW), e.tfinger.y * float(mWindowH));
+            const Vec2 p =
+                toReference(e.tfinger.x * float(mWindowW), e.tfinger.y * float(mWindowH));
             const int id = fingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (id < 0) return false;  // a finger that went down before we were watching
             if (e.type == SDL_FINGERDOWN) {
@@ -108,11 +108,8 @@ bool InputRouter::route(const SDL_Event& e, InputSink& sink) {
             if (!name.empty()) sink.keyUp(name);
             return false;
         }
-        case SDL_TEXTINPUT:
-            sink.typeText(e.text.text);
-            return false;
-        default:
-            return false;
+        case SDL_TEXTINPUT: sink.typeText(e.text.text); return false;
+        default: return false;
     }
 }
 

@@ -10,8 +10,8 @@ namespace engine::desktop {
 
 PixelRect letterbox(int surfaceWidth, int surfaceHeight) {
     if (surfaceWidth <= 0 || surfaceHeight <= 0) return {};
-    const double scale = std::min(surfaceWidth / double(kReferenceWidth),
-                                  surfaceHeight / double(kReferenceHeight));
+    const double scale =
+        std::min(surfaceWidth / double(kReferenceWidth), surfaceHeight / double(kReferenceHeight));
     // Rounding to whole pixels keeps the picture's edges sharp; clamp so rounding never makes the
     // rectangle wider than the surface.
     const int w = std::clamp(int(std::lround(kReferenceWidth * scale)), 1, surfaceWidth);

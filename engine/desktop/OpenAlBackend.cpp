@@ -90,8 +90,10 @@ struct OpenAlBackend::Impl {
         ALfloat p[3];
         toAl(where, p);
         alSourcei(s, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
-        if (spatial) alSourcefv(s, AL_POSITION, p);
-        else alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        if (spatial)
+            alSourcefv(s, AL_POSITION, p);
+        else
+            alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSourcef(s, AL_REFERENCE_DISTANCE, kReferenceDistance);
         alSourcef(s, AL_MAX_DISTANCE, kMaxDistance);
     }
@@ -138,9 +140,12 @@ OpenAlBackend::OpenAlBackend(Log& log, const std::function<void*()>& openDevice,
     m.loopback = loopback;
     m.device = openDevice ? static_cast<ALCdevice*>(openDevice()) : nullptr;
     if (m.device) {
-        const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                        ALC_FORMAT_TYPE_SOFT,     ALC_SHORT_SOFT,
-                                        ALC_FREQUENCY,            kLoopbackRate,
+        const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                        ALC_STEREO_SOFT,
+                                        ALC_FORMAT_TYPE_SOFT,
+                                        ALC_SHORT_SOFT,
+                                        ALC_FREQUENCY,
+                                        kLoopbackRate,
                                         0};
         m.context = alcCreateContext(m.device, loopback ? loopbackAttrs : nullptr);
         if (!m.context || !alcMakeContextCurrent(m.context)) {

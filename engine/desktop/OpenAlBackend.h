@@ -26,8 +26,8 @@ public:
     OpenAlBackend& operator=(const OpenAlBackend&) = delete;
 
     // Openers for the two kinds of device.
-    static std::function<void*()> systemDevice();      // the default output
-    static std::function<void*()> loopbackDevice();    // 44100 Hz, stereo, 16-bit, on demand
+    static std::function<void*()> systemDevice();    // the default output
+    static std::function<void*()> loopbackDevice();  // 44100 Hz, stereo, 16-bit, on demand
     static constexpr int kLoopbackRate = 44100;
 
     bool hasDevice() const;

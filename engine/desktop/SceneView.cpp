@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
@@ -24,8 +23,8 @@ Mat4 ViewCamera::viewProjection(float aspect) const {
 }
 
 float PoseAnimator::lean(std::uint64_t id, int direction, float dt) {
-    auto it = std::find_if(mStates.begin(), mStates.end(),
-                           [&](const auto& s) { return s.first == id; });
+    auto it =
+        std::find_if(mStates.begin(), mStates.end(), [&](const auto& s) { return s.first == id; });
     if (it == mStates.end()) {
         mStates.push_back({id, State{}});
         it = mStates.end() - 1;
@@ -123,8 +122,8 @@ struct Walker {
                 }
             } else if (auto* t = dynamic_cast<TextLabel*>(comp)) {
                 if (t->enabled() && !t->text.empty()) {
-                    out.labels.push_back({t, position, axis(world, 0), axis(world, 1),
-                                          std::abs(o.lossyScale().y)});
+                    out.labels.push_back(
+                        {t, position, axis(world, 0), axis(world, 1), std::abs(o.lossyScale().y)});
                 }
             } else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
                 if (p->enabled()) out.effects.push_back({o.id(), p, position, o.rotation()});

@@ -8,34 +8,33 @@ namespace engine::desktop::shaders {
 // so the course ahead rolls away over a horizon while the stretch around the origin stays flat.
 // Only the distance along the course counts: the racing band keeps its width and level from
 // side to side, and the origin follows whatever object the scene put the curver on.
-#define SWELL_BEND                                                     \
-    "uniform float uCurvature;\n"                                      \
-    "uniform vec3 uOrigin;\n"                                          \
-    "uniform float uFlat;\n"                                           \
-    "vec3 bend(vec3 w) {\n"                                            \
-    "    float over = max(0.0, abs(w.z - uOrigin.z) - uFlat);\n"       \
-    "    w.y -= uCurvature * over * over;\n"                           \
-    "    return w;\n"                                                  \
+#define SWELL_BEND                                               \
+    "uniform float uCurvature;\n"                                \
+    "uniform vec3 uOrigin;\n"                                    \
+    "uniform float uFlat;\n"                                     \
+    "vec3 bend(vec3 w) {\n"                                      \
+    "    float over = max(0.0, abs(w.z - uOrigin.z) - uFlat);\n" \
+    "    w.y -= uCurvature * over * over;\n"                     \
+    "    return w;\n"                                            \
     "}\n"
 
 // Fog towards the sky's horizon colour, so the far end of the course melts into the sky.
-#define SWELL_FOG                                                             \
-    "uniform vec3 uFogColor;\n"                                               \
-    "uniform float uFogDensity;\n"                                            \
-    "vec3 fog(vec3 c, float dist) {\n"                                        \
+#define SWELL_FOG                                                              \
+    "uniform vec3 uFogColor;\n"                                                \
+    "uniform float uFogDensity;\n"                                             \
+    "vec3 fog(vec3 c, float dist) {\n"                                         \
     "    float f = 1.0 - exp(-(dist * uFogDensity) * (dist * uFogDensity));\n" \
-    "    return mix(c, uFogColor, clamp(f, 0.0, 1.0));\n"                     \
+    "    return mix(c, uFogColor, clamp(f, 0.0, 1.0));\n"                      \
     "}\n"
 
 const char* const kWorldVertex =
     "in vec3 aPosition;\n"
     "in vec2 aUv;\n"
     "in vec4 aColor;\n"
-    "in mat4 aModel;\n"  // per instance: object to engine world
-    "in vec4 aTint;\n"   // per instance: the material colour
+    "in mat4 aModel;\n"          // per instance: object to engine world
+    "in vec4 aTint;\n"           // per instance: the material colour
     "uniform mat4 uViewProj;\n"  // engine world to clip, z flip included
-    "uniform vec3 uCameraPos;\n"
-    SWELL_BEND
+    "uniform vec3 uCameraPos;\n" SWELL_BEND
     "out vec3 vWorld;\n"
     "out vec3 vRel;\n"
     "out vec2 vUv;\n"
@@ -58,8 +57,7 @@ const char* const kWorldFragment =
     "uniform vec3 uLightDir;\n"  // towards the light, engine world
     "uniform vec3 uLightColor;\n"
     "uniform vec3 uAmbient;\n"
-    "uniform float uTime;\n"
-    SWELL_FOG
+    "uniform float uTime;\n" SWELL_FOG
     "out vec4 oColor;\n"
     "float hash(vec2 p) {\n"
     "    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);\n"
@@ -124,8 +122,7 @@ const char* const kBillboardVertex =
     "in vec2 aUv;\n"
     "in vec4 aColor;\n"
     "uniform mat4 uViewProj;\n"
-    "uniform vec3 uCameraPos;\n"
-    SWELL_BEND
+    "uniform vec3 uCameraPos;\n" SWELL_BEND
     "out vec2 vUv;\n"
     "out vec4 vColor;\n"
     "out float vDist;\n"
@@ -142,8 +139,7 @@ const char* const kBillboardFragment =
     "in vec4 vColor;\n"
     "in float vDist;\n"
     "uniform int uMode;\n"  // 0 sprite (rgba), 1 text (coverage in red), 2 soft round particle
-    "uniform sampler2D uTexture;\n"
-    SWELL_FOG
+    "uniform sampler2D uTexture;\n" SWELL_FOG
     "out vec4 oColor;\n"
     "void main() {\n"
     "    vec4 c = vColor;\n"

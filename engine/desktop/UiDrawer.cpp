@@ -17,9 +17,9 @@ namespace engine::desktop {
 
 namespace {
 
-constexpr float kPressedShade = 0.78f;     // a held button darkens by this much
-constexpr float kDisabledAlpha = 0.55f;    // a button that cannot be pressed fades
-constexpr float kCaretPeriod = 1.0f;       // seconds per blink cycle
+constexpr float kPressedShade = 0.78f;   // a held button darkens by this much
+constexpr float kDisabledAlpha = 0.55f;  // a button that cannot be pressed fades
+constexpr float kCaretPeriod = 1.0f;     // seconds per blink cycle
 
 bool live(const Behaviour* b) { return b && !b->isDestroyed() && b->enabled(); }
 
@@ -102,8 +102,10 @@ void UiDrawer::drawImage(GameObject& o, GpuCache& gpu) {
     if (!live(img) || !rt) return;
     Vec4 color = img->color;
     if (auto* b = o.getComponent<Button>(); live(b)) {
-        if (!b->interactable) color.a *= kDisabledAlpha;
-        else if (b->isPressed()) color = Vec4(Vec3(color) * kPressedShade, color.a);
+        if (!b->interactable)
+            color.a *= kDisabledAlpha;
+        else if (b->isPressed())
+            color = Vec4(Vec3(color) * kPressedShade, color.a);
     }
     if (color.a <= 0.0f) return;  // invisible touch surfaces take input but draw nothing
     Rect r = rt->screenRect();
@@ -200,8 +202,7 @@ void UiDrawer::visit(GameObject& o, GpuCache& gpu, FontCache& fonts) {
     for (GameObject* c : o.children()) visit(*c, gpu, fonts);
 }
 
-void UiDrawer::draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu,
-                    FontCache& fonts) {
+void UiDrawer::draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu, FontCache& fonts) {
     mPixelScale = float(pixelWidth) / kReferenceWidth;
     mTime = time;
     mWhite = gpu.whiteTexture();

@@ -59,8 +59,7 @@ bool WorldDrawer::init(const std::string& version, std::string& error) {
         if (!mWorld[look].build(prefix, shaders::kWorldVertex, shaders::kWorldFragment, error))
             return false;
     }
-    if (!mBillboard.build(version, shaders::kBillboardVertex, shaders::kBillboardFragment,
-                          error) ||
+    if (!mBillboard.build(version, shaders::kBillboardVertex, shaders::kBillboardFragment, error) ||
         !mSky.build(version, shaders::kSkyVertex, shaders::kSkyFragment, error)) {
         return false;
     }
@@ -136,9 +135,8 @@ bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) co
 }
 
 void WorldDrawer::drawInstances(const GpuMesh& mesh, std::uint32_t firstIndex,
-                                std::uint32_t indexCount, int look, unsigned texture,
-                                bool mirrored, const std::vector<GpuInstance>& instances,
-                                GpuCache& gpu) {
+                                std::uint32_t indexCount, int look, unsigned texture, bool mirrored,
+                                const std::vector<GpuInstance>& instances, GpuCache& gpu) {
     if (instances.empty()) return;
     // The GPU copy holds every index; a part never reaches past them.
     const std::uint32_t total = static_cast<std::uint32_t>(mesh.indexCount);
@@ -221,8 +219,7 @@ void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache
     const float rim = 0.045f * t.fontSize * l.scale;
     const Vec2 offsets[5] = {{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}, {0, 0}};
     for (int pass = 0; pass < 5; ++pass) {
-        const Vec4 color =
-            pass < 4 ? Vec4(0.05f, 0.08f, 0.15f, 0.55f * t.color.a) : t.color;
+        const Vec4 color = pass < 4 ? Vec4(0.05f, 0.08f, 0.15f, 0.55f * t.color.a) : t.color;
         int page = -1;
         for (const PlacedGlyph& g : block.glyphs) {
             if (g.page != page) {
@@ -232,8 +229,8 @@ void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache
             const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
             const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
             const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
-            const Vec3 center = l.position + right * (cx + offsets[pass].x) -
-                                up * (cy + offsets[pass].y);
+            const Vec3 center =
+                l.position + right * (cx + offsets[pass].x) - up * (cy + offsets[pass].y);
             quad(center, right * (0.5f * (g.x1 - g.x0) * k), up * (0.5f * (g.y1 - g.y0) * k),
                  Vec4(g.u0, g.v0, g.u1, g.v1), color);
         }
@@ -299,9 +296,9 @@ void WorldDrawer::draw(const SceneView& view, const Curvature& bend, double time
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
-        auto [it, fresh] = batchOf.try_emplace({draw.look, draw.mesh, draw.firstIndex,
-                                                draw.indexCount, draw.texture, draw.mirrored},
-                                               used);
+        auto [it, fresh] = batchOf.try_emplace(
+            {draw.look, draw.mesh, draw.firstIndex, draw.indexCount, draw.texture, draw.mirrored},
+            used);
         if (fresh) {
             if (used == mBatches.size()) mBatches.emplace_back();
             mBatches[used].mesh = draw.mesh;

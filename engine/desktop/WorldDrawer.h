@@ -62,8 +62,7 @@ private:
         int index = 0;
     };
     void drawSky(const ViewCamera& cam);
-    void setWorldUniforms(GlProgram& p, const SceneView& view, const Curvature& bend,
-                          double time);
+    void setWorldUniforms(GlProgram& p, const SceneView& view, const Curvature& bend, double time);
     struct MeshDraw {
         const GpuMesh* mesh = nullptr;
         std::uint32_t firstIndex = 0;

@@ -30,7 +30,7 @@ public:
 class Material : public Asset {
 public:
     static constexpr const char* kAssetType = "Material";
-    std::string shader = "lit";   // "lit", "unlit", "water", "foam" ... chosen by the renderer
+    std::string shader = "lit";  // "lit", "unlit", "water", "foam" ... chosen by the renderer
     Vec4 color{1.0f};
     std::shared_ptr<Texture> texture;
     bool transparent = false;

@@ -30,9 +30,9 @@ class Mesh : public Asset {
 public:
     static constexpr const char* kAssetType = "Mesh";
     std::vector<Vec3> positions;
-    std::vector<Vec3> normals;       // optional; flat shading derives them when empty
-    std::vector<Vec2> uvs;           // optional; (0,0) is the texture's top left (first row)
-    std::vector<Vec4> colors;        // optional per-vertex colour
+    std::vector<Vec3> normals;           // optional; flat shading derives them when empty
+    std::vector<Vec2> uvs;               // optional; (0,0) is the texture's top left (first row)
+    std::vector<Vec4> colors;            // optional per-vertex colour
     std::vector<std::uint32_t> indices;  // triangles
     // Part i is drawn with material slot i; none means the whole mesh is part 0.
     std::vector<SubMesh> subMeshes;

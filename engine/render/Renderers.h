@@ -63,14 +63,14 @@ public:
     static constexpr const char* kTypeName = "ParticleEffect";
     bool playOnEnable = true;
     bool looping = true;
-    float rate = 20.0f;        // particles per second
+    float rate = 20.0f;  // particles per second
     float lifetime = 0.6f;
     float speed = 2.0f;
     float size = 0.3f;
     Vec4 color{1.0f};
     Vec3 direction{0.0f, 1.0f, -1.0f};
-    float spread = 30.0f;      // degrees
-    float duration = 0.5f;     // seconds of emission of a non-looping effect
+    float spread = 30.0f;   // degrees
+    float duration = 0.5f;  // seconds of emission of a non-looping effect
 
     // `withChildren` also plays or stops every particle effect below this object. Playing an
     // effect that plays already changes nothing (its emission goes on from when it began).

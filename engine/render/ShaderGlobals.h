@@ -19,8 +19,8 @@ public:
     // Setting an id that propertyId never gave out changes nothing.
     void setFloat(int id, float v);
     void setVector(int id, const Vec4& v);
-    float getFloat(int id) const;     // 0 when never set
-    Vec4 getVector(int id) const;     // (0,0,0,0) when never set
+    float getFloat(int id) const;  // 0 when never set
+    Vec4 getVector(int id) const;  // (0,0,0,0) when never set
     bool hasFloat(int id) const;
     bool hasVector(int id) const;
     // Everything set so far, by id, for the renderer to hand to its shaders.

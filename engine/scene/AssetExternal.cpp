@@ -1,6 +1,5 @@
 // Asset kinds decoded by other engine folders: built-in meshes and WAV sound clips.
 #include "AssetReaders.h"
-
 #include "engine/audio/Wav.h"
 #include "engine/render/Primitives.h"
 

@@ -69,13 +69,17 @@ std::shared_ptr<Material> readMaterial(const Path& file, const AssetSource& asse
     for (const auto& [key, v] : doc.items()) {
         std::string why;
         if (key == "shader") {
-            if (!v.is_string()) why = "expected a string, got " + jsonKind(v);
-            else m->shader = v.get<std::string>();
+            if (!v.is_string())
+                why = "expected a string, got " + jsonKind(v);
+            else
+                m->shader = v.get<std::string>();
         } else if (key == "color") {
             readFloats(v, &m->color[0], 4, why);
         } else if (key == "transparent") {
-            if (!v.is_boolean()) why = "expected true or false, got " + jsonKind(v);
-            else m->transparent = v.get<bool>();
+            if (!v.is_boolean())
+                why = "expected true or false, got " + jsonKind(v);
+            else
+                m->transparent = v.get<bool>();
         } else if (key == "texture") {
             if (v.is_string()) {
                 m->texture = std::dynamic_pointer_cast<Texture>(
@@ -88,12 +92,16 @@ std::shared_ptr<Material> readMaterial(const Path& file, const AssetSource& asse
             for (const auto& [name, value] : v.items()) {
                 if (!why.empty()) break;
                 if (key == "floats") {
-                    if (!value.is_number()) why = "\"" + name + "\": expected a number";
-                    else m->floats[name] = value.get<float>();
+                    if (!value.is_number())
+                        why = "\"" + name + "\": expected a number";
+                    else
+                        m->floats[name] = value.get<float>();
                 } else {
                     Vec4 vec{0.0f};
-                    if (readFloats(value, &vec[0], 4, why)) m->vectors[name] = vec;
-                    else why = "\"" + name + "\": " + why;
+                    if (readFloats(value, &vec[0], 4, why))
+                        m->vectors[name] = vec;
+                    else
+                        why = "\"" + name + "\": " + why;
                 }
             }
         } else {
@@ -117,10 +125,14 @@ std::shared_ptr<Mesh> readMesh(const Path& file, std::string& error) {
     auto m = std::make_shared<Mesh>();
     for (const auto& [key, v] : doc.items()) {
         bool ok = true;
-        if (key == "positions") ok = readVectors(v, 3, m->positions, file, key, error);
-        else if (key == "normals") ok = readVectors(v, 3, m->normals, file, key, error);
-        else if (key == "uvs") ok = readVectors(v, 2, m->uvs, file, key, error);
-        else if (key == "colors") ok = readVectors(v, 4, m->colors, file, key, error);
+        if (key == "positions")
+            ok = readVectors(v, 3, m->positions, file, key, error);
+        else if (key == "normals")
+            ok = readVectors(v, 3, m->normals, file, key, error);
+        else if (key == "uvs")
+            ok = readVectors(v, 2, m->uvs, file, key, error);
+        else if (key == "colors")
+            ok = readVectors(v, 4, m->colors, file, key, error);
         else if (key == "indices") {
             if (!v.is_array()) {
                 error = at(file, key) + "expected an array, got " + jsonKind(v);
@@ -239,7 +251,7 @@ std::shared_ptr<Asset> readRecord(const Path& file, const TypeInfo& type, const 
     }
     if (!doc.contains("type") || doc["type"] != type.name) {
         error = at(file, "type") + "expected \"" + type.name + "\", got " +
-                (!doc.contains("type")      ? std::string("nothing")
+                (!doc.contains("type")     ? std::string("nothing")
                  : doc["type"].is_string() ? doc["type"].dump()
                                            : jsonKind(doc["type"]));
         return nullptr;

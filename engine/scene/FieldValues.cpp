@@ -95,8 +95,10 @@ bool readReference(Reflected& target, const FieldInfo& f, size_t i, const json& 
         return false;
     }
     if (v.is_null()) {
-        if (f.type == FieldType::Object) f.setObject(target, i, nullptr);
-        else f.setComponent(target, i, nullptr);
+        if (f.type == FieldType::Object)
+            f.setObject(target, i, nullptr);
+        else
+            f.setComponent(target, i, nullptr);
         return true;
     }
     if (!v.is_object() || !v.contains("object") || !v["object"].is_string()) {
@@ -164,8 +166,7 @@ bool readOne(Reflected& target, const FieldInfo& f, size_t i, const json& v,
             }
             *static_cast<bool*>(f.address(target, i)) = v.get<bool>();
             return true;
-        case FieldType::Int:
-            return readInt(v, *static_cast<int*>(f.address(target, i)), error);
+        case FieldType::Int: return readInt(v, *static_cast<int*>(f.address(target, i)), error);
         case FieldType::Float:
             if (!v.is_number()) {
                 error = "expected a number, got " + jsonKind(v);
@@ -187,10 +188,8 @@ bool readOne(Reflected& target, const FieldInfo& f, size_t i, const json& v,
         case FieldType::Vec4:
             return readFloats(v, &(*static_cast<Vec4*>(f.address(target, i)))[0], 4, error);
         case FieldType::Object:
-        case FieldType::Component:
-            return readReference(target, f, i, v, refs, proto, error);
-        case FieldType::Asset:
-            return readAsset(target, f, i, v, assets, error);
+        case FieldType::Component: return readReference(target, f, i, v, refs, proto, error);
+        case FieldType::Asset: return readAsset(target, f, i, v, assets, error);
     }
     error = "unsupported field type";
     return false;
@@ -207,7 +206,8 @@ std::string oneText(Reflected& target, const FieldInfo& f, size_t i) {
         case FieldType::Bool: return *static_cast<bool*>(f.address(target, i)) ? "true" : "false";
         case FieldType::Int: return std::to_string(*static_cast<int*>(f.address(target, i)));
         case FieldType::Float: return floatText(*static_cast<float*>(f.address(target, i)));
-        case FieldType::String: return json(*static_cast<std::string*>(f.address(target, i))).dump();
+        case FieldType::String:
+            return json(*static_cast<std::string*>(f.address(target, i))).dump();
         case FieldType::Vec2:
         case FieldType::Vec3:
         case FieldType::Vec4: {

@@ -31,14 +31,13 @@ struct PendingRef {
     std::string path;           // from the scene root or the template root
     std::string componentType;  // component references: the named type, or "" for the first fit
     FieldSite site;
-    std::string note;           // which template instance led here, if any
-    int base = 0;               // which scene or template the path starts from
+    std::string note;  // which template instance led here, if any
+    int base = 0;      // which scene or template the path starts from
 };
 
 // Gives an asset by type and name, or nullptr with `error` set.
-using AssetSource =
-    std::function<std::shared_ptr<Asset>(std::string_view type, std::string_view name,
-                                         std::string& error)>;
+using AssetSource = std::function<std::shared_ptr<Asset>(
+    std::string_view type, std::string_view name, std::string& error)>;
 
 // "a string", "an array", "null" ...: what a JSON value is, for messages.
 std::string jsonKind(const nlohmann::json& v);

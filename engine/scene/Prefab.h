@@ -14,8 +14,8 @@ class GameObject;
 class Prefab : public Asset {
 public:
     static constexpr const char* kAssetType = "Prefab";
-    std::string file;      // for error messages
-    nlohmann::json root;   // one object, in the scene file format
+    std::string file;     // for error messages
+    nlohmann::json root;  // one object, in the scene file format
 };
 
 // Creates the template's objects (live at once), as a root of the active scene or as a child of

@@ -139,9 +139,12 @@ bool Builder::applyPlacementKey(GameObject& o, const std::string& key, const jso
     } else if (key == "position" || key == "rotation" || key == "scale") {
         Vec3 p{0.0f};
         if (!readFloats(v, &p[0], 3, why)) return fail(site, why, w);
-        if (key == "position") o.setLocalPosition(p);
-        else if (key == "rotation") o.setLocalEulerAngles(p);
-        else o.setLocalScale(p);
+        if (key == "position")
+            o.setLocalPosition(p);
+        else if (key == "rotation")
+            o.setLocalEulerAngles(p);
+        else
+            o.setLocalScale(p);
     } else {
         known = false;
     }
@@ -226,8 +229,10 @@ bool Builder::buildComponents(GameObject& o, const json& list, const Where& w,
             if (key == "enabled") {
                 if (!v.is_boolean())
                     return fail(site, "expected true or false, got " + jsonKind(v), w);
-                if (auto* b = dynamic_cast<Behaviour*>(comp.get())) b->setEnabled(v.get<bool>());
-                else if (!v.get<bool>()) return fail(site, "this component is always enabled", w);
+                if (auto* b = dynamic_cast<Behaviour*>(comp.get()))
+                    b->setEnabled(v.get<bool>());
+                else if (!v.get<bool>())
+                    return fail(site, "this component is always enabled", w);
                 continue;
             }
             const FieldInfo* f = t->field(key);
@@ -251,8 +256,8 @@ bool Builder::buildInstance(const json& j, GameObject* parent, SceneId scene, co
             ? anonymous.substr(0, anonymous.rfind('#')) + j["name"].get<std::string>()
             : anonymous;
     if (!p.is_string())
-        return fail({w.file, shownAt, "", "prefab"},
-                    "expected a template name, got " + jsonKind(p), w);
+        return fail({w.file, shownAt, "", "prefab"}, "expected a template name, got " + jsonKind(p),
+                    w);
     const std::string name = p.get<std::string>();
     for (const auto& open : mPrefabStack)
         if (open == name)

@@ -40,8 +40,10 @@ bool SceneManager::loadInto(std::string_view name, bool makeActive) {
     const SceneId before = mEngine.activeScene();
     const SceneId id = mEngine.createScene(std::string(name));
     // Objects that creation steps make go to the active scene: at start-up, the new one.
-    if (makeActive) mEngine.setActiveScene(id);
-    else if (before >= 0) mEngine.setActiveScene(before);
+    if (makeActive)
+        mEngine.setActiveScene(id);
+    else if (before >= 0)
+        mEngine.setActiveScene(before);
     SceneLoader loader(mEngine);
     std::string error;
     if (!loader.loadFile(fileFor(name), id, error)) {

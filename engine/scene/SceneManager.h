@@ -1,8 +1,8 @@
 // Loading and unloading of scene files beside each other, and objects that survive loads.
 #pragma once
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,7 +46,7 @@ public:
     SceneHandle activeScene() const;
     // Moves a root object (with its children) into a scene that is never unloaded.
     void dontDestroyOnLoad(GameObject& object);
-    bool sceneExists(std::string_view name) const;  // is there a file for it
+    bool sceneExists(std::string_view name) const;               // is there a file for it
     std::filesystem::path fileFor(std::string_view name) const;  // DIR/NAME.json
     // The first loaded scene of that name (load order), or an invalid handle.
     SceneHandle sceneByName(std::string_view name) const;

@@ -167,24 +167,16 @@ void UiSystem::onInput(Engine&) {
 
 void UiSystem::deliver(const Queued& q) {
     switch (q.kind) {
-        case Queued::Down:
-            deliverDown(q.pointer, q.position);
-            break;
-        case Queued::Move:
-            deliverMove(q.pointer, q.position);
-            break;
-        case Queued::Up:
-            deliverUp(q.pointer, q.position);
-            break;
+        case Queued::Down: deliverDown(q.pointer, q.position); break;
+        case Queued::Move: deliverMove(q.pointer, q.position); break;
+        case Queued::Up: deliverUp(q.pointer, q.position); break;
         case Queued::KeyDown:
             if (mHeld.insert(q.text).second) mWentDown.insert(q.text);
             // Held keys repeat, and each repeat removes one more character.
             if (q.text == "backspace")
                 if (InputField* f = focusedField()) f->backspace();
             break;
-        case Queued::KeyUp:
-            mHeld.erase(q.text);
-            break;
+        case Queued::KeyUp: mHeld.erase(q.text); break;
         case Queued::Text:
             if (InputField* f = focusedField()) f->typeText(q.text);
             break;

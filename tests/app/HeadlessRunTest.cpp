@@ -76,12 +76,9 @@ TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {
     EXPECT_EQ(ok.events[3].position, engine::Vec2(30.0f, 20.0f));
 
     const std::pair<const char*, const char*> bad[] = {
-        {"x down 1 2\n", "s.txt:1:"},
-        {"1 down 1\n", "s.txt:1:"},
-        {"\n1 fly 1 2\n", "s.txt:2:"},
-        {"1 key a sideways\n", "s.txt:1:"},
-        {"1 click\n", "s.txt:1:"},
-        {"-1 up 1 2\n", "s.txt:1:"},
+        {"x down 1 2\n", "s.txt:1:"},   {"1 down 1\n", "s.txt:1:"},
+        {"\n1 fly 1 2\n", "s.txt:2:"},  {"1 key a sideways\n", "s.txt:1:"},
+        {"1 click\n", "s.txt:1:"},      {"-1 up 1 2\n", "s.txt:1:"},
         {"1 down 1 2 3\n", "s.txt:1:"},
     };
     for (const auto& [text, where] : bad) {

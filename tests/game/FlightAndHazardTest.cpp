@@ -4,12 +4,12 @@
 #include "GameWorld.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/ShaderGlobals.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
 #include "game/course/CoursePieces.h"
 #include "game/course/WorldCurver.h"
-#include "engine/render/ShaderGlobals.h"
 
 using namespace testing_world;
 using engine::Vec3;
@@ -41,7 +41,9 @@ struct Course : FlatCourse {
         e.frame(kFrame);
     }
     std::shared_ptr<game::GameConfig> config() { return game::MyGame::Config(*engine); }
-    const std::vector<engine::OneShotRecord>& oneShots() { return engine::audio(*engine).oneShots(); }
+    const std::vector<engine::OneShotRecord>& oneShots() {
+        return engine::audio(*engine).oneShots();
+    }
     // Takes off from a "toolate" zone, held in the air so the water does not end the flight.
     void fly() {
         body->setUseGravity(false);
@@ -265,7 +267,8 @@ TEST(Hazards, PlayerStillOverTheShoreCrashesAndGetsTheContinueScreen) {
     runFor(c.e(), 0.75);
     EXPECT_EQ(c.hero->gameObject().childCount(), childrenBefore);
     runFor(c.e(), 0.1);
-    EXPECT_EQ(c.hero->gameObject().childCount(), childrenBefore + 1) << "crash effect on the surfer";
+    EXPECT_EQ(c.hero->gameObject().childCount(), childrenBefore + 1)
+        << "crash effect on the surfer";
     EXPECT_FALSE(cont.activeSelf());
     runFor(c.e(), 0.55);
     EXPECT_TRUE(cont.activeSelf());

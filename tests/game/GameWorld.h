@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "game/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Services.h"
 #include "engine/ui/UiSystem.h"
+#include "game/GameSession.h"
 #include "game/GameTypes.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"

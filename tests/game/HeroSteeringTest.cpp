@@ -39,11 +39,11 @@ TEST_P(DragStep, MovesOnlyPastTheThresholdAndInsideTheBand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hero, DragStep,
-                         ::testing::Values(Drag{0.0f, 10.0f, false, 0},   // exactly 10 px
+                         ::testing::Values(Drag{0.0f, 10.0f, false, 0},  // exactly 10 px
                                            Drag{0.0f, -10.0f, false, 0},
-                                           Drag{0.0f, 12.0f, true, 2},    // 0.3 units right
+                                           Drag{0.0f, 12.0f, true, 2},  // 0.3 units right
                                            Drag{0.0f, -12.0f, true, 1},
-                                           Drag{9.8f, 12.0f, false, 0},   // would reach 10.1
+                                           Drag{9.8f, 12.0f, false, 0},  // would reach 10.1
                                            Drag{-9.8f, -12.0f, false, 0},
                                            Drag{9.5f, 12.0f, true, 2}));  // 9.8 stays inside
 

@@ -38,8 +38,8 @@ TEST(PlayController, FirstLaunchStoresLevelOneAndLoadsItsStage) {
 TEST(PlayController, CountdownShowsNumbersWithBeepsAndStartsTheRaceAtThreePointNine) {
     MainScene m;
     game::SurfingPlay& play = m.play();
-    engine::AudioSource* source = game::AudioManager::Instance->gameObject()
-                                      .getComponent<engine::AudioSource>();
+    engine::AudioSource* source =
+        game::AudioManager::Instance->gameObject().getComponent<engine::AudioSource>();
     ASSERT_NE(source, nullptr);
     ASSERT_TRUE(m.ui().click("StartButton"));
     m.e().frame(kFrame);  // the click is delivered in this frame's input step
@@ -52,8 +52,10 @@ TEST(PlayController, CountdownShowsNumbersWithBeepsAndStartsTheRaceAtThreePointN
         const char* text;
         const char* clip;
     };
-    const Moment moments[] = {{0.0, "3", "start_red"}, {1.0, "2", "start_red"},
-                              {2.0, "1", "start_red"}, {3.0, "GO!", "start_green"}};
+    const Moment moments[] = {{0.0, "3", "start_red"},
+                              {1.0, "2", "start_red"},
+                              {2.0, "1", "start_red"},
+                              {3.0, "GO!", "start_green"}};
     int beeps = source->playCount();
     EXPECT_EQ(beeps, 1);
     for (const Moment& mo : moments) {
@@ -74,9 +76,8 @@ TEST(PlayController, CountdownShowsNumbersWithBeepsAndStartsTheRaceAtThreePointN
     EXPECT_TRUE(play.IsGameStart);
     EXPECT_FALSE(play.CountDown->activeSelf());
     EXPECT_TRUE(play.TouchPad->enabled());
-    EXPECT_FLOAT_EQ(play.TotalDistance,
-                    m.e().find("Stage/Finishline")->position().z -
-                        play.Player->gameObject().position().z);
+    EXPECT_FLOAT_EQ(play.TotalDistance, m.e().find("Stage/Finishline")->position().z -
+                                            play.Player->gameObject().position().z);
 }
 
 TEST(PlayController, EmptyNameBecomesGuestAndBlanksAreKept) {

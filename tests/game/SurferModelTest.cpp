@@ -50,16 +50,13 @@ TEST_P(RankLabel, RobotsAndThePlayerShowTheirPlace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hero, RankLabel,
-                         ::testing::Values(RankCase{1, "1st", "st", true},
-                                           RankCase{2, "2nd", "nd", false},
-                                           RankCase{3, "3rd", "rd", false},
-                                           RankCase{4, "4th", "th", false},
-                                           RankCase{11, "11th", "th", false},
-                                           RankCase{12, "12th", "th", false},
-                                           RankCase{13, "13th", "th", false},
-                                           RankCase{21, "21th", "th", false},
-                                           RankCase{0, "0th", "th", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Hero, RankLabel,
+    ::testing::Values(RankCase{1, "1st", "st", true}, RankCase{2, "2nd", "nd", false},
+                      RankCase{3, "3rd", "rd", false}, RankCase{4, "4th", "th", false},
+                      RankCase{11, "11th", "th", false}, RankCase{12, "12th", "th", false},
+                      RankCase{13, "13th", "th", false}, RankCase{21, "21th", "th", false},
+                      RankCase{0, "0th", "th", false}));
 
 TEST(Hero, SecondRankHidesTheCrownAgain) {
     FlatCourse c(0.0f, false);
@@ -145,7 +142,7 @@ TEST(TouchPad, ForwardsDragsOnlyBeyondTwentyPixels) {
     const std::vector<std::vector<Step>> cases = {
         {{20.0f, 0.0f, false}, {20.01f, 0.0f, true}},
         {{0.0f, 20.0f, false}, {0.0f, 20.01f, true}},
-        {{12.0f, 16.0f, false}},                                  // exactly 20 diagonally
+        {{12.0f, 16.0f, false}},  // exactly 20 diagonally
         {{15.0f, 0.0f, false}, {30.0f, 0.0f, true}, {45.0f, 0.0f, false}, {51.0f, 0.0f, true}},
     };
     for (const auto& steps : cases) {

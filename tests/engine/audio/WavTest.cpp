@@ -42,8 +42,8 @@ Bytes chunkFmt(const WavLayout& s) {
     put16(b, s.format);
     put16(b, s.channels);
     put32(b, s.rate);
-    const auto align = static_cast<std::uint16_t>(
-        s.blockAlign >= 0 ? s.blockAlign : s.channels * (s.bits / 8));
+    const auto align =
+        static_cast<std::uint16_t>(s.blockAlign >= 0 ? s.blockAlign : s.channels * (s.bits / 8));
     put32(b, s.rate * align);
     put16(b, align);
     put16(b, s.bits);
@@ -126,15 +126,39 @@ TEST(WavReader, RefusesBadFilesNamingThem) {
         change(s);
         cases.push_back({name, s, says});
     };
-    add("float samples", [](WavLayout& s) { s.format = 3; }, "only PCM");
-    add("24-bit", [](WavLayout& s) { s.bits = 24; s.data.resize(6); }, "24-bit");
-    add("three channels", [](WavLayout& s) { s.channels = 3; s.data.resize(6); }, "3 channels");
-    add("no rate", [](WavLayout& s) { s.rate = 0; }, "sample rate 0");
-    add("truncated data", [](WavLayout& s) { s.dataSizeExtra = 100; }, "cut short");
-    add("half a frame", [](WavLayout& s) { s.channels = 2; s.data.resize(6); }, "inside a sample");
-    add("wrong block size", [](WavLayout& s) { s.blockAlign = 3; }, "block size 3");
-    add("no format", [](WavLayout& s) { s.withFmt = false; }, "before the format");
-    add("data first", [](WavLayout& s) { s.dataFirst = true; }, "before the format");
+    add(
+        "float samples", [](WavLayout& s) { s.format = 3; }, "only PCM");
+    add(
+        "24-bit",
+        [](WavLayout& s) {
+            s.bits = 24;
+            s.data.resize(6);
+        },
+        "24-bit");
+    add(
+        "three channels",
+        [](WavLayout& s) {
+            s.channels = 3;
+            s.data.resize(6);
+        },
+        "3 channels");
+    add(
+        "no rate", [](WavLayout& s) { s.rate = 0; }, "sample rate 0");
+    add(
+        "truncated data", [](WavLayout& s) { s.dataSizeExtra = 100; }, "cut short");
+    add(
+        "half a frame",
+        [](WavLayout& s) {
+            s.channels = 2;
+            s.data.resize(6);
+        },
+        "inside a sample");
+    add(
+        "wrong block size", [](WavLayout& s) { s.blockAlign = 3; }, "block size 3");
+    add(
+        "no format", [](WavLayout& s) { s.withFmt = false; }, "before the format");
+    add(
+        "data first", [](WavLayout& s) { s.dataFirst = true; }, "before the format");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;

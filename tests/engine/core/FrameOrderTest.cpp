@@ -241,16 +241,15 @@ TEST_F(FrameOrder, DeferredDestroyTakesEffectAfterEveryStepOfTheFrame) {
 TEST_F(FrameOrder, ADestroyRequestedByADestroyHookTakesEffectInTheSameFrame) {
     Probe& b = add("b");
     ObjectRef bRef = b.gameObject().ref();
-    add("a", nullptr, [&](Probe& a) {
-        a.destroyDo = [&](Probe& self) { self.engine().destroy(*bRef); };
-    });
+    add("a", nullptr,
+        [&](Probe& a) { a.destroyDo = [&](Probe& self) { self.engine().destroy(*bRef); }; });
     Probe& a = *e.find("a")->getComponent<Probe>();
     e.frame(0.02f);
     e.destroy(a.gameObject());
     j.take();
     e.frame(0.02f);
-    EXPECT_EQ(j.take(), (Lines{"b.physics", "a.physics", "b.frame", "a.frame", "b.after",
-                               "a.after", "a.disable", "a.destroy", "b.disable", "b.destroy"}));
+    EXPECT_EQ(j.take(), (Lines{"b.physics", "a.physics", "b.frame", "a.frame", "b.after", "a.after",
+                               "a.disable", "a.destroy", "b.disable", "b.destroy"}));
     EXPECT_FALSE(bRef);
 }
 

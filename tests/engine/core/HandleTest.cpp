@@ -35,15 +35,9 @@ TEST_P(HandlesEmpty, AfterTheirObjectIsDestroyed) {
     ObjectRef childObject = child.gameObject().ref();
 
     switch (c.way) {
-        case Way::EndOfFrame:
-            e.destroy(p.gameObject());
-            break;
-        case Way::Immediate:
-            e.destroyImmediate(p.gameObject());
-            break;
-        case Way::AfterDelay:
-            e.destroy(p.gameObject(), 0.5f);
-            break;
+        case Way::EndOfFrame: e.destroy(p.gameObject()); break;
+        case Way::Immediate: e.destroyImmediate(p.gameObject()); break;
+        case Way::AfterDelay: e.destroy(p.gameObject(), 0.5f); break;
     }
     for (int f = 0; f < c.framesStillValid; ++f) {
         ASSERT_TRUE(object) << "frame " << f;

@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Contents, DamagedSettings,
                                            "\"LEVEL\"", "{\"LEVEL\": \"3\"}", "{\"LEVEL\": 2.5}",
                                            "{\"LEVEL\": 3.0}", "{\"LEVEL\": true}",
                                            "{\"LEVEL\": null}", "{\"LEVEL\": 3, \"NEW\": [0]}",
-                                           "{\"LEVEL\": {\"value\": 3}}",
-                                           "{\"LEVEL\": 1e400}"));
+                                           "{\"LEVEL\": {\"value\": 3}}", "{\"LEVEL\": 1e400}"));
 
 TEST_F(SettingsFile, AFileThatIsADirectoryIsSetAsideLikeADamagedOne) {
     fs::create_directories(file() / "inner");

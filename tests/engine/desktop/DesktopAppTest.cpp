@@ -1,6 +1,5 @@
 // Whole runs of the desktop loop: screenshots at game times, their failures, benchmark frames.
 #include <gtest/gtest.h>
-
 #include <stb/stb_image.h>
 
 #include <filesystem>

@@ -29,7 +29,8 @@ float shareNearer(const Picture& img, int y0, int y1, const Vec3& nearColor, con
     int hits = 0, total = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = 0; x < img.width; ++x, ++total)
-            if (distance(pixel(img, x, y), nearColor) < distance(pixel(img, x, y), farColor)) ++hits;
+            if (distance(pixel(img, x, y), nearColor) < distance(pixel(img, x, y), farColor))
+                ++hits;
     return total ? float(hits) / float(total) : 0.0f;
 }
 
@@ -61,13 +62,15 @@ TEST_F(Drawing, WaterColourDominatesTheLowerHalf) {
 
 // Pixels of `img` (window pixels) that are near `color`, counted inside and outside `r`
 // (reference pixels, scaled to the window).
-std::pair<int, int> countNear(const Picture& img, const Rect& r, const Vec3& color, float tolerance) {
+std::pair<int, int> countNear(const Picture& img, const Rect& r, const Vec3& color,
+                              float tolerance) {
     const float k = float(img.width) / kReferenceWidth;
     int inside = 0, outside = 0;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             if (distance(pixel(img, x, y), color) > tolerance) continue;
-            const bool in = x >= r.x * k && x < (r.x + r.w) * k && y >= r.y * k && y < (r.y + r.h) * k;
+            const bool in =
+                x >= r.x * k && x < (r.x + r.w) * k && y >= r.y * k && y < (r.y + r.h) * k;
             ++(in ? inside : outside);
         }
     return {inside, outside};
@@ -77,7 +80,8 @@ std::pair<int, int> countNear(const Picture& img, const Rect& r, const Vec3& col
 // (starting below the title panel).
 int horizonRow(const Picture& img, int x) {
     for (int y = 240; y < img.height; ++y)
-        if (distance(pixel(img, x, y), Vec3(kWaterColor)) < distance(pixel(img, x, y), Vec3(kSkyColor)))
+        if (distance(pixel(img, x, y), Vec3(kWaterColor)) <
+            distance(pixel(img, x, y), Vec3(kSkyColor)))
             return y;
     return img.height;
 }
@@ -128,7 +132,8 @@ TEST_F(Drawing, CurvatureBendsTheHorizonDown) {
     const int x = flat.width / 2 - 150;  // beside the box
     EXPECT_GT(horizonRow(curved, x), horizonRow(flat, x) + 20);
     // Near the camera, inside the flat stretch, nothing moves.
-    EXPECT_LT(distance(pixel(flat, x, flat.height - 5), pixel(curved, x, curved.height - 5)), 0.05f);
+    EXPECT_LT(distance(pixel(flat, x, flat.height - 5), pixel(curved, x, curved.height - 5)),
+              0.05f);
 }
 
 TEST_F(Drawing, MirroredBoxKeepsItsFrontFaces) {

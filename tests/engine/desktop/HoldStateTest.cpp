@@ -1,7 +1,6 @@
 // The game holds while minimised or unfocused, resumes after, and never holds a scripted run.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -1,7 +1,6 @@
 // Routing of SDL events: mouse and touch once each, keys by name, text, releases.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -81,8 +80,8 @@ TEST_F(Routing, MousePressDragReleaseInReferencePixels) {
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 270, 0));
     send(mouseMotion(540, 480));
     send(mouseButton(SDL_MOUSEBUTTONUP, 810, 960));
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"down 0 0,0", "move 0 540,960",
-                                                   "up 0 1080,1920"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"down 0 0,0", "move 0 540,960", "up 0 1080,1920"}));
 }
 
 TEST_F(Routing, SyntheticCopiesAreDropped) {
@@ -102,9 +101,9 @@ TEST_F(Routing, FingersGetTheirOwnPointerIds) {
     send(finger(SDL_FINGERMOTION, 100, 0.75f, 1.0f));
     send(finger(SDL_FINGERUP, 100, 0.75f, 1.0f));
     send(finger(SDL_FINGERUP, 200, 0.25f, 0.0f));
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"down 1 540,960", "down 2 0,0",
-                                                   "move 1 1080,1920", "up 1 1080,1920",
-                                                   "up 2 0,0"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"down 1 540,960", "down 2 0,0", "move 1 1080,1920",
+                                        "up 1 1080,1920", "up 2 0,0"}));
 }
 
 TEST_F(Routing, LeavingTheWindowLiftsTheMouse) {
@@ -112,8 +111,8 @@ TEST_F(Routing, LeavingTheWindowLiftsTheMouse) {
     send(mouseMotion(700, 480));
     send(windowEvent(SDL_WINDOWEVENT_LEAVE));
     send(mouseButton(SDL_MOUSEBUTTONUP, 1000, 480));  // released outside: already up
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"down 0 540,960", "move 0 860,960",
-                                                   "up 0 860,960"}));
+    EXPECT_EQ(rec.calls,
+              (std::vector<std::string>{"down 0 540,960", "move 0 860,960", "up 0 860,960"}));
 }
 
 TEST_F(Routing, LosingFocusLiftsEveryPointer) {
@@ -138,8 +137,7 @@ TEST_F(Routing, KeysByLowerCaseNameTextAndQuit) {
     SDL_strlcpy(t.text.text, "é", sizeof t.text.text);
     send(t);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"key a", "keyup a", "key backspace",
-                                                   "key backspace", "key return",
-                                                   "text é"}));
+                                                   "key backspace", "key return", "text é"}));
     EXPECT_TRUE(send(key(SDL_KEYDOWN, SDLK_ESCAPE)));
     EXPECT_TRUE(send(windowEvent(SDL_WINDOWEVENT_CLOSE)));
 }

@@ -13,7 +13,7 @@ struct FitCase {
 
 TEST(Letterbox, FitsTheReferenceShapeCentred) {
     const FitCase cases[] = {
-        {540, 960, {0, 0, 540, 960}},     // the default window: exact fit
+        {540, 960, {0, 0, 540, 960}},  // the default window: exact fit
         {1080, 1920, {0, 0, 1080, 1920}},
         {1080, 960, {270, 0, 540, 960}},  // wider: bars left and right
         {540, 1200, {0, 120, 540, 960}},  // taller: bars above and below
@@ -39,9 +39,9 @@ TEST(Letterbox, WindowPointsBecomeReferencePixels) {
         {540, 960, {0, 0}, {0, 0}},
         {540, 960, {270, 480}, {540, 960}},
         {540, 960, {540, 960}, {1080, 1920}},
-        {1080, 960, {270, 0}, {0, 0}},          // left edge of the picture, not of the window
+        {1080, 960, {270, 0}, {0, 0}},  // left edge of the picture, not of the window
         {1080, 960, {540, 480}, {540, 960}},
-        {1080, 960, {100, 480}, {-340, 960}},   // on the bar: outside the screen
+        {1080, 960, {100, 480}, {-340, 960}},  // on the bar: outside the screen
         {540, 1200, {135, 120 + 240}, {270, 480}},
     };
     for (const PointCase& c : cases) {

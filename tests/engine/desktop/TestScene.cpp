@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "engine/audio/Audio.h"
 #include "engine/desktop/Screenshot.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
-#include "engine/audio/Audio.h"
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"

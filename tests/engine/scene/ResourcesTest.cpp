@@ -79,7 +79,9 @@ TEST(Resources, MissingOrBadAssetsLogOneErrorEachAndGiveNothing) {
          {"m.json: field \"colour\": unknown field"}},
         {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<Texture>("junk"); },
          {"junk.png: not a readable image"}},
-        {[](Resources& r) -> std::shared_ptr<Asset> { return r.load<TextAsset>("../config/Wrong"); },
+        {[](Resources& r) -> std::shared_ptr<Asset> {
+             return r.load<TextAsset>("../config/Wrong");
+         },
          {"not a valid asset name"}},
         // A NUL would cut the file name short and load some other file than asked for.
         {[](Resources& r) -> std::shared_ptr<Asset> {
@@ -100,12 +102,12 @@ TEST(Resources, MissingOrBadAssetsLogOneErrorEachAndGiveNothing) {
 
 TEST(Resources, ImagesBecomeTexturesAndSprites) {
     const auto dir = scratchDir();
-    const std::uint8_t pixels[2 * 3 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                            1, 2, 3, 4, 10, 20, 30, 40, 250, 251, 252, 253};
+    const std::uint8_t pixels[2 * 3 * 4] = {255, 0, 0, 255, 0,  255, 0,  255, 0,   0,   255, 255,
+                                            1,   2, 3, 4,   10, 20,  30, 40,  250, 251, 252, 253};
     std::filesystem::create_directories(dir / "textures");
     std::filesystem::create_directories(dir / "sprites" / "flag");
-    ASSERT_TRUE(stbi_write_png((dir / "textures" / "tiny.png").string().c_str(), 2, 3, 4,
-                               pixels, 2 * 4));
+    ASSERT_TRUE(
+        stbi_write_png((dir / "textures" / "tiny.png").string().c_str(), 2, 3, 4, pixels, 2 * 4));
     std::filesystem::copy_file(dir / "textures" / "tiny.png", dir / "sprites" / "flag" / "7.png");
     writeFile(dir / "materials" / "painted.json", R"({"texture": "tiny"})");
     World w(dir);

@@ -99,8 +99,8 @@ TEST(SceneFile, CreationStepsSeeTheirReferencesSet) {
     for (const auto& en : w.hooks->entries)
         if (en.hook == "create" && !en.detail.empty()) seen.push_back(en.object + " " + en.detail);
     // Root's Everything refers to the inactive Child (which gets no creation step itself yet).
-    EXPECT_EQ(seen, (std::vector<std::string>{"Root other=Child target=5",
-                                              "CrateA other=Lid target=1"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"Root other=Child target=5", "CrateA other=Lid target=1"}));
     // Inactive objects are created when they first become active.
     EXPECT_EQ(w.hooks->count("create"), 5);  // Root, Second, CrateA x2 (Target + Everything), Lid
 }
@@ -126,8 +126,8 @@ TEST(SceneFile, DumpListsObjectsComponentsAndValues) {
 
 struct BadContent {
     const char* label;
-    const char* scene;     // the scene file "bad.json"
-    const char* template_; // prefabs/Broken.json, when the case needs one
+    const char* scene;                  // the scene file "bad.json"
+    const char* template_;              // prefabs/Broken.json, when the case needs one
     std::vector<std::string> expected;  // pieces of the one error message
 };
 
@@ -150,7 +150,8 @@ const BadContent kBadContent[] = {
     {"UnknownComponentType",
      R"({"objects": [)" EARLY R"({"name": "A", "children": [{"name": "B", "components": [
         {"type": "Target"}, {"type": "Nope"}]}]}]})",
-     nullptr, {"bad.json: object \"A/B\"", "field \"type\"", "unknown component type \"Nope\""}},
+     nullptr,
+     {"bad.json: object \"A/B\"", "field \"type\"", "unknown component type \"Nope\""}},
     {"FieldOfTheWrongType",
      R"({"objects": [)" EARLY R"({"name": "A", "children": [{"name": "B", "components": [
         {"type": "Everything", "count": "seven"}]}]}]})",
@@ -160,25 +161,28 @@ const BadContent kBadContent[] = {
     {"VectorOfTheWrongSize",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "v3": [1, 2]}]}]})",
-     nullptr, {"object \"A\", component Everything, field \"v3\"", "array of 3 numbers"}},
+     nullptr,
+     {"object \"A\", component Everything, field \"v3\"", "array of 3 numbers"}},
     {"ListItemOfTheWrongType",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "names": ["x", 3]}]}]})",
-     nullptr, {"object \"A\", component Everything, field \"names\": item 1: expected a string"}},
+     nullptr,
+     {"object \"A\", component Everything, field \"names\": item 1: expected a string"}},
     {"ReferenceToAMissingObject",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "other": {"object": "A/Missing"}}]}]})",
      nullptr,
-     {"bad.json: object \"A\", component Everything, field \"other\"",
-      "no object \"A/Missing\""}},
+     {"bad.json: object \"A\", component Everything, field \"other\"", "no object \"A/Missing\""}},
     {"ComponentReferenceOfTheWrongType",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "target": {"object": "A", "component": "Everything"}}]}]})",
-     nullptr, {"object \"A\", component Everything, field \"target\"", "is not a Target"}},
+     nullptr,
+     {"object \"A\", component Everything, field \"target\"", "is not a Target"}},
     {"ComponentReferenceToAnObjectWithout",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "targets": [{"object": "Early"}, {"object": "A"}]}]}]})",
-     nullptr, {"field \"targets\": item 1: object \"A\" has no Target component"}},
+     nullptr,
+     {"field \"targets\": item 1: object \"A\" has no Target component"}},
     {"TemplateThatDoesNotExist",
      R"({"objects": [)" EARLY R"({"name": "Stage", "children": [{"prefab": "Nope",
         "name": "Robot"}]}]})",
@@ -199,26 +203,37 @@ const BadContent kBadContent[] = {
     {"AssetThatDoesNotExist",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "text": "missing"}]}]})",
-     nullptr, {"object \"A\", component Everything, field \"text\"", "TextAsset \"missing\""}},
-    {"MalformedJson", R"({"objects": [)" EARLY "\n" R"({"name": "A",, }]})", nullptr,
+     nullptr,
+     {"object \"A\", component Everything, field \"text\"", "TextAsset \"missing\""}},
+    {"MalformedJson",
+     R"({"objects": [)" EARLY "\n"
+     R"({"name": "A",, }]})",
+     nullptr,
      {"bad.json: malformed JSON at line 2"}},
     {"NumberBeyondADouble",
-     R"({"objects": [)" EARLY R"({"name": "A", "position": [1e400, 0, 0]}]})", nullptr,
+     R"({"objects": [)" EARLY R"({"name": "A", "position": [1e400, 0, 0]}]})",
+     nullptr,
      {"bad.json: unreadable JSON"}},
-    {"NestingTooDeep", kTooDeep.c_str(), nullptr,
+    {"NestingTooDeep",
+     kTooDeep.c_str(),
+     nullptr,
      {"bad.json: object \"N/N/N/", "nest deeper than 64 levels"}},
     {"UnknownComponentField",
      R"({"objects": [)" EARLY R"({"name": "A", "components": [{"type": "Everything",
         "speeed": 1}]}]})",
-     nullptr, {"object \"A\", component Everything, field \"speeed\": unknown field"}},
+     nullptr,
+     {"object \"A\", component Everything, field \"speeed\": unknown field"}},
     {"UnknownObjectField",
-     R"({"objects": [)" EARLY R"({"name": "A", "colour": [1, 1, 1]}]})", nullptr,
+     R"({"objects": [)" EARLY R"({"name": "A", "colour": [1, 1, 1]}]})",
+     nullptr,
      {"object \"A\", field \"colour\": unknown field"}},
     {"LayerOutOfRange",
-     R"({"objects": [)" EARLY R"({"name": "A", "layer": 40}]})", nullptr,
+     R"({"objects": [)" EARLY R"({"name": "A", "layer": 40}]})",
+     nullptr,
      {"object \"A\", field \"layer\"", "not within 0..31"}},
     {"ObjectWithoutAName",
-     R"({"objects": [)" EARLY R"({"name": "A", "children": [{"tag": "x"}]}]})", nullptr,
+     R"({"objects": [)" EARLY R"({"name": "A", "children": [{"tag": "x"}]}]})",
+     nullptr,
      {"object \"A/#0\", field \"name\""}},
 };
 

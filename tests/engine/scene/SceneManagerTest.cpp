@@ -19,8 +19,8 @@ struct StageResetter : Behaviour {
     std::vector<std::string> notes;
 
     void note(const std::string& what) {
-        notes.push_back(what + " @" + std::to_string(engine().time().frameCount) + " scenes=" +
-                        std::to_string(scenes->sceneCount()));
+        notes.push_back(what + " @" + std::to_string(engine().time().frameCount) +
+                        " scenes=" + std::to_string(scenes->sceneCount()));
     }
     Routine resetStages(std::string next) {
         std::vector<SceneHandle> stages;
@@ -111,12 +111,11 @@ TEST(SceneManager, StageScenesUnloadOneAfterTheOtherEachDoneAfterAFrame) {
     w.frames(5);
 
     auto at = [&](std::uint64_t frame) { return " @" + std::to_string(frame); };
-    EXPECT_EQ(resetter.notes,
-              (std::vector<std::string>{"request level-a" + at(f) + " scenes=3",
-                                        "done level-a" + at(f + 1) + " scenes=2",
-                                        "request level-b" + at(f + 1) + " scenes=2",
-                                        "done level-b" + at(f + 2) + " scenes=1",
-                                        "load stage" + at(f + 2) + " scenes=1"}));
+    EXPECT_EQ(resetter.notes, (std::vector<std::string>{"request level-a" + at(f) + " scenes=3",
+                                                        "done level-a" + at(f + 1) + " scenes=2",
+                                                        "request level-b" + at(f + 1) + " scenes=2",
+                                                        "done level-b" + at(f + 2) + " scenes=1",
+                                                        "load stage" + at(f + 2) + " scenes=1"}));
     EXPECT_FALSE(stageA);
     EXPECT_FALSE(stageB);
     ASSERT_EQ(w.scenes->sceneCount(), 2);

@@ -37,8 +37,7 @@ struct HookLog : EngineModule {
 
 inline void record(Component& c, const std::string& hook, const std::string& detail = {}) {
     if (auto* log = c.engine().findModule<HookLog>())
-        log->entries.push_back(
-            {c.gameObject().name(), hook, c.engine().time().frameCount, detail});
+        log->entries.push_back({c.gameObject().name(), hook, c.engine().time().frameCount, detail});
 }
 
 struct Target : Behaviour {

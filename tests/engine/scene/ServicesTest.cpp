@@ -19,11 +19,26 @@ TEST(InstallEngine, RegistersEngineTypesAndReachesEveryModule) {
     o.captureLog = true;
     Engine e(o);
     installEngine(e, SWELL_SOURCE_ASSETS);
-    for (const char* type :
-         {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
-          "MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer", "TextLabel", "ParticleEffect",
-          "Animator", "Camera", "DirectionalLight", "AudioSource", "RectTransform", "Text",
-          "Image", "InputField", "Button", "PointerSurface"}) {
+    for (const char* type : {"Rigidbody",
+                             "BoxCollider",
+                             "SphereCollider",
+                             "CapsuleCollider",
+                             "MeshCollider",
+                             "MeshRenderer",
+                             "SkinnedMeshRenderer",
+                             "SpriteRenderer",
+                             "TextLabel",
+                             "ParticleEffect",
+                             "Animator",
+                             "Camera",
+                             "DirectionalLight",
+                             "AudioSource",
+                             "RectTransform",
+                             "Text",
+                             "Image",
+                             "InputField",
+                             "Button",
+                             "PointerSurface"}) {
         const TypeInfo* t = e.types().find(type);
         ASSERT_NE(t, nullptr) << type;
         EXPECT_TRUE(t->isComponent) << type;

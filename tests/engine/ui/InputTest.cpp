@@ -103,7 +103,9 @@ TEST(InputFieldTyping, LimitCountsCharactersNotBytes) {
              Case{"a" + e4 + "bc", 3, "a" + e4 + "b"},
              Case{"abc", 0, "abc"},
              Case{"a\nb\tc", 0, "abc"},
-             Case{"a\xFF\xC3" "b", 0, "ab"},
+             Case{"a\xFF\xC3"
+                  "b",
+                  0, "ab"},
          }) {
         SCOPED_TRACE(c.typed);
         FieldWorld w;
@@ -119,9 +121,13 @@ TEST(InputFieldTyping, LimitHoldsAcrossSeveralTypings) {
     FieldWorld w;
     w.field->characterLimit = 3;
     w.tap({150, 150});
-    w.type("\xC3\xA9" "a");
+    w.type(
+        "\xC3\xA9"
+        "a");
     w.type("bcd");
-    EXPECT_EQ(w.field->text, "\xC3\xA9" "ab");
+    EXPECT_EQ(w.field->text,
+              "\xC3\xA9"
+              "ab");
     EXPECT_EQ(w.field->length(), 3);
 }
 
@@ -180,8 +186,9 @@ struct Controller : Behaviour {
 
 struct ButtonWorld : UiWorld {
     ButtonWorld() {
-        engine.types().component<Controller>("Controller").operation("onStartClicked",
-                                                                     &Controller::onStartClicked);
+        engine.types()
+            .component<Controller>("Controller")
+            .operation("onStartClicked", &Controller::onStartClicked);
         controller = &engine.createObject("Play").addComponent<Controller>();
         GameObject& canvas = engine.createObject("Canvas");
         GameObject& b = element("StartButton", {100, 1500, 400, 200}, &canvas);

@@ -15,9 +15,8 @@ TEST(ImageFill, IsKeptWithinZeroAndOne) {
     struct Case {
         float in, out;
     };
-    for (const Case c : {Case{-0.5f, 0.0f}, Case{0.0f, 0.0f}, Case{0.25f, 0.25f},
-                         Case{1.0f, 1.0f}, Case{3.0f, 1.0f}, Case{NAN, 0.0f},
-                         Case{INFINITY, 1.0f}}) {
+    for (const Case c : {Case{-0.5f, 0.0f}, Case{0.0f, 0.0f}, Case{0.25f, 0.25f}, Case{1.0f, 1.0f},
+                         Case{3.0f, 1.0f}, Case{NAN, 0.0f}, Case{INFINITY, 1.0f}}) {
         SCOPED_TRACE(c.in);
         UiWorld w;
         auto& image = w.engine.createObject("bar").addComponent<Image>();
