@@ -49,14 +49,20 @@ public:
     static void registerType(engine::TypeRegistry& types);
 };
 
+class EventManager;
+
 // Static access to the configuration, loaded on first use and again once the loaded asset
-// reports gone.
+// reports gone, and to the event bus.
 class MyGame {
 public:
     static std::shared_ptr<GameConfig> Config(engine::Engine& engine);
+    // The event manager, made through Singleton on first use and kept from then on, whatever
+    // Singleton holds later; its log lines go to `engine`'s log.
+    static std::shared_ptr<game::EventManager> EventManager(engine::Engine& engine);
 
 private:
     static std::shared_ptr<GameConfig> gameConfig;
+    static std::shared_ptr<game::EventManager> eventManager;
 };
 
 }  // namespace game
