@@ -95,6 +95,11 @@ void Rigidbody::movePosition(const Vec3& p) {
     mState->body->activate(true);
 }
 
+std::optional<Vec3> Rigidbody::pendingMove() const {
+    if (!mState->hasMove) return std::nullopt;
+    return mState->moveTarget;
+}
+
 void Rigidbody::setKinematic(bool on) {
     isKinematic = on;
     if (mState->world) mState->world->applyBodyFields(*mState);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -52,6 +53,9 @@ public:
     // contacts see the move; afterwards its velocity is what it would have been without the
     // move (gravity and drag of that step included). Held bodies move there too.
     void movePosition(const Vec3& p);
+    // Where the waiting position move will put the body; empty once the step has carried it
+    // out. Lets a caller add one move to the next before the step comes.
+    std::optional<Vec3> pendingMove() const;
     void setKinematic(bool on);
     bool kinematic() const { return isKinematic; }
     void setUseGravity(bool on);

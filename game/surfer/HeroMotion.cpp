@@ -1,5 +1,6 @@
 // The surfer on the water: drag steering, the push along the nose, flight spin and race progress.
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -39,9 +40,13 @@ void Hero::touchDrag(const engine::PointerEvent& e) {
     if (std::fabs(dx) <= kDragThreshold || mCanFlip) return;
     mStartPos = e.position;
     const Vec3 pos = gameObject().position();
-    const float x = pos.x + dx * kDragScale;
+    engine::Rigidbody* body = Board.get();
+    // Drags can come faster than physics steps (two in a frame, or a frame without a step):
+    // each one goes on from where the waiting move will leave the surfer, so none is lost.
+    const std::optional<Vec3> pending = body ? body->pendingMove() : std::nullopt;
+    const float x = (pending ? pending->x : pos.x) + dx * kDragScale;
     if (!(x > -kBandEdge && x < kBandEdge)) return;
-    if (auto* body = Board.get()) body->movePosition({x, pos.y, pos.z});
+    if (body) body->movePosition({x, pos.y, pos.z});
     if (dx > 0.0f) {
         showRightMoveEffect();
         setShown(LeftMoveEffect, false);
@@ -73,6 +78,7 @@ engine::Routine Hero::resumeForward() {
 
 void Hero::moveLeftRight(float deltaX) {
     if (mCanFlip) return;
+    // A robot steers from where it is now: a newer move replaces one still waiting.
     const Vec3 pos = gameObject().position();
     const float x = engine::clampf(pos.x + deltaX, -kBandEdge, kBandEdge);
     if (auto* body = Board.get()) body->movePosition({x, pos.y, pos.z});

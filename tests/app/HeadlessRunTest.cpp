@@ -41,18 +41,26 @@ TEST(HeadlessRun, AutopilotFinishesLevelOneAsGuest) {
     EXPECT_EQ(r.report["log"]["error"], 0);
 }
 
-double distanceAfterTenSeconds(const std::string& name, const std::string& script) {
+// The player's entry in the report of a scripted run of `seconds`; null when no race began.
+nlohmann::json playerAfter(const std::string& name, const std::string& script, double seconds) {
     const auto dir = freshDir(name);
     const auto file = dir / "input.txt";
     std::ofstream(file) << script;
     swell::RunSettings s = settingsIn(dir);
     s.inputFile = file.string();
-    s.maxSeconds = 10.0;
+    s.maxSeconds = seconds;
     const swell::RunResult r = swell::runHeadless(s);
     EXPECT_EQ(r.exitCode, 0);
     const auto& races = r.report["races"];
-    if (races.empty()) return 0.0;
-    return races[0]["racers"][0]["z"].get<double>();
+    if (races.empty()) return nullptr;
+    for (const auto& racer : races[0]["racers"])
+        if (racer["player"] == true) return racer;
+    return nullptr;
+}
+
+double distanceAfterTenSeconds(const std::string& name, const std::string& script) {
+    const nlohmann::json player = playerAfter(name, script, 10.0);
+    return player.is_null() ? 0.0 : player["z"].get<double>();
 }
 
 TEST(HeadlessRun, HoldingTheFingerFromGoGoesFartherThanNeverTouching) {
@@ -62,6 +70,24 @@ TEST(HeadlessRun, HoldingTheFingerFromGoGoesFartherThanNeverTouching) {
                                                 "# GO! shows 3 s after the press\n"
                                                 "3.6 down 540 1400\n");
     EXPECT_GT(held, idle + 5.0);
+}
+
+// Fifteen drags of 24 pixels a few milliseconds apart (several in some frames, some in frames
+// without a physics step) steer as far as the same drags a tenth of a second apart.
+TEST(HeadlessRun, FastSwipesSteerAsFarAsSlowOnes) {
+    const auto swipe = [](double gap) {
+        std::string script = "0.5 click StartButton\n4.6 down 540 1400\n";
+        for (int i = 0; i < 15; ++i)
+            script += std::to_string(4.7 + i * gap) + " drag " +
+                      std::to_string(540 + 24 * (i + 1)) + " 1400\n";
+        return script;
+    };
+    const nlohmann::json fast = playerAfter("swipe-fast", swipe(0.25 / 15), 7.5);
+    const nlohmann::json slow = playerAfter("swipe-slow", swipe(0.1), 7.5);
+    ASSERT_FALSE(fast.is_null());
+    ASSERT_FALSE(slow.is_null());
+    EXPECT_NEAR(slow["x"].get<double>(), 15 * 24 * 0.025, 0.01);
+    EXPECT_NEAR(fast["x"].get<double>(), slow["x"].get<double>(), 0.01);
 }
 
 TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {

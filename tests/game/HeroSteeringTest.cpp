@@ -80,6 +80,64 @@ TEST(Hero, DragShowsOneSteeringEffect) {
     EXPECT_FALSE(left.activeSelf());
 }
 
+// The same finger travel at any frame rate and event timing: spaced drags, one per frame, and
+// several in one frame (frames without a physics step come up at 60 and 120 Hz).
+struct Swipe {
+    const char* name;
+    float hz;
+    int drags;
+    float px;           // pointer travel of each drag
+    int perFrame;       // drags delivered between two frames
+    int framesBetween;  // frames stepped after each batch
+    float expectedX;
+};
+
+void PrintTo(const Swipe& s, std::ostream* os) { *os << s.name; }
+
+class SwipeTravel : public ::testing::TestWithParam<Swipe> {};
+
+TEST_P(SwipeTravel, DependsOnTheFingerOnly) {
+    const Swipe s = GetParam();
+    FlatCourse c;
+    const float dt = 1.0f / s.hz;
+    c.hero->touchDown(at(500.0f, 1000.0f));
+    c.e().frame(dt);
+    float pointer = 500.0f;
+    for (int i = 0; i < s.drags;) {
+        for (int k = 0; k < s.perFrame && i < s.drags; ++k, ++i) {
+            pointer += s.px;
+            c.hero->touchDrag(at(pointer, 1000.0f));
+        }
+        for (int f = 0; f < s.framesBetween; ++f) c.e().frame(dt);
+    }
+    runFor(c.e(), 0.2, dt);
+    EXPECT_NEAR(c.hero->gameObject().position().x, s.expectedX, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hero, SwipeTravel,
+    ::testing::Values(Swipe{"Spaced60", 60.0f, 15, 24.0f, 1, 6, 9.0f},
+                      Swipe{"EveryFrame60", 60.0f, 15, 24.0f, 1, 1, 9.0f},
+                      Swipe{"ThreeAFrame60", 60.0f, 15, 24.0f, 3, 1, 9.0f},
+                      Swipe{"EveryFrame30", 30.0f, 15, 24.0f, 1, 1, 9.0f},
+                      Swipe{"Spaced30", 30.0f, 15, 24.0f, 1, 3, 9.0f},
+                      Swipe{"EveryFrame120", 120.0f, 30, 12.0f, 1, 1, 9.0f},
+                      Swipe{"TwoAFrame120", 120.0f, 30, 12.0f, 2, 1, 9.0f},
+                      Swipe{"Leftwards120", 120.0f, 15, -24.0f, 1, 1, -9.0f},
+                      // Past the band: steps stop at the last one inside, however they come.
+                      Swipe{"BandEveryFrame60", 60.0f, 20, 24.0f, 1, 1, 9.6f},
+                      Swipe{"BandFiveAFrame30", 30.0f, 20, 24.0f, 5, 1, 9.6f},
+                      Swipe{"BandSpaced120", 120.0f, 20, 24.0f, 1, 12, 9.6f}),
+    [](const ::testing::TestParamInfo<Swipe>& info) { return std::string(info.param.name); });
+
+TEST(Hero, RobotMovesKeepTheLastOneWritten) {
+    FlatCourse c(0.0f, false);
+    c.hero->moveLeftRight(1.0f);
+    c.hero->moveLeftRight(1.0f);
+    c.physicsStep();
+    EXPECT_NEAR(c.hero->gameObject().position().x, 1.0f, 1e-3f);
+}
+
 TEST(Hero, MoveLeftRightClampsToTheBandAndIgnoresFlight) {
     FlatCourse c;
     c.hero->gameObject().setPosition({8.0f, c.hero->gameObject().position().y, 0.0f});
