@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Services.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/Tags.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
@@ -24,7 +25,7 @@ const engine::Vec2 kHoldPoint{540.0f, 1400.0f};
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
 
 bool isHazard(const engine::GameObject* o) {
-    return o && (o->compareTag("zhangai") || o->compareTag("haian"));
+    return o && (o->compareTag(game::tags::kObstacle) || o->compareTag(game::tags::kShore));
 }
 }  // namespace
 

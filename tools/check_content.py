@@ -8,6 +8,8 @@ import struct
 import sys
 import wave
 
+import game_tables
+
 # Field kinds: "bool", "int", "float", "string", "vec2", "vec3", "vec4", "object",
 # "comp:Type" (component reference), "asset:Type"; a leading "[]" makes it a list.
 COLLIDER = {"center": "vec3", "isTrigger": "bool", "friction": "float", "bounciness": "float"}
@@ -108,8 +110,7 @@ GAME_CONFIG = {
 CONFIG_NEEDED = ["DeadEffect", "StartGreen", "StartRed", "Gold", "WaveNormal", "WavePerfect",
                  "Flydown", "Success", "AgainstWood"]
 
-TAGS = {"Untagged", "Player", "enemy", "plan", "zhangai", "haian", "toolate", "good", "gold",
-        "wave", "tosoon", "perfect", "Flip", "up"}
+TAGS = set(game_tables.tags().values())
 BUILTIN_MESHES = {"cube", "plane", "quad", "sphere", "cylinder", "capsule"}
 OBJECT_KEYS = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
                "children", "prefab"}

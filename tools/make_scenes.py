@@ -4,6 +4,8 @@ import argparse
 import json
 import os
 
+import game_tables
+
 SCREEN_W, SCREEN_H = 1080, 1920
 
 # Palette of the interface: bright, friendly, high contrast on blue water.
@@ -23,6 +25,10 @@ BLACK = [0, 0, 0, 1]
 
 CONTROLLER = "GameController"
 PLAYER = "Player"
+
+# The game's own tag and layer tables (game/core/Tags.h, Layers.h).
+TAGS = game_tables.tags()
+LAYERS = game_tables.layers()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -263,7 +269,7 @@ def player():
         ], position=[0, 2.12, 0.06]),
     ]
     return obj(PLAYER, [body, shape, hero, animator], model + effects + labels,
-               tag="Player", position=[0, 0, 0])
+               tag=TAGS["kPlayer"], position=[0, 0, 0])
 
 
 def camera():
@@ -438,10 +444,10 @@ def water():
     slab = comp("BoxCollider", size=[2 * WATER_HALF_WIDTH, WATER_DEPTH, length],
                 center=[0, 0, 0], isTrigger=False, friction=0.0, bounciness=0.0)
     # The plane mesh is 10 x 10.
-    surface = obj("Surface", [mesh("plane", ["water"])], layer=4,
+    surface = obj("Surface", [mesh("plane", ["water"])], layer=LAYERS["kWater"],
                   position=[0, WATER_DEPTH / 2, 0],
                   scale=[2 * WATER_HALF_WIDTH / 10, 1, length / 10])
-    return obj("Water", [slab], [surface], tag="plan", layer=4,
+    return obj("Water", [slab], [surface], tag=TAGS["kWater"], layer=LAYERS["kWater"],
                position=[0, -WATER_DEPTH / 2, mid])
 
 

@@ -1,8 +1,10 @@
 // Base of game behaviours: the engine's steps, contact hooks, routines and delayed calls.
 #pragma once
 
+#include <any>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "Component.h"
 #include "Math.h"
@@ -37,6 +39,14 @@ public:
     // Calls the registered operation `op` after `seconds`; deactivation does not cancel it,
     // destroying the object does. An unknown name is logged and ignored.
     void invoke(std::string_view op, float seconds);
+    // The same call named by its member, `invoke(&Hero::delayPlay, 0.6f)`: a misspelt member
+    // does not compile. It runs the operation registered with that member; a member this
+    // behaviour's type does not register is logged and ignored.
+    template <class B>
+    void invoke(void (B::*op)(), float seconds) {
+        static_assert(std::is_base_of_v<Behaviour, B>, "delayed calls run behaviours' operations");
+        invokeMember(std::any(op), seconds);
+    }
 
     const Time& time() const;
     Log& log() const;
@@ -61,6 +71,8 @@ public:
 
 private:
     friend class Engine;
+    void invokeMember(const std::any& op, float seconds);
+
     bool mEnabled = true;
     bool mStarted = false;
     bool mStartQueued = false;

@@ -1,6 +1,7 @@
 // Registered component and record types: their factories, serialisable fields and named operations.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,21 @@ struct TypeInfo {
     const FieldInfo* field(std::string_view n) const {
         for (const auto& f : fields)
             if (f.name == n) return &f;
+        return nullptr;
+    }
+
+    // The member function behind each named operation, in registration order, so that a delayed
+    // call made with the member (Behaviour::invoke(&T::op, s)) runs the same named operation.
+    struct OperationMember {
+        std::string name;
+        std::function<bool(const std::any&)> is;  // true for the member it was registered with
+    };
+    std::vector<OperationMember> operationMembers;
+
+    // The name `member` (a `void (T::*)()` in a std::any) was registered under, or nullptr.
+    const std::string* operationNameOf(const std::any& member) const {
+        for (const auto& m : operationMembers)
+            if (m.is(member)) return &m.name;
         return nullptr;
     }
 };
@@ -199,7 +215,12 @@ public:
     template <class Owner>
     TypeBuilder& operation(std::string name, void (Owner::*fn)()) {
         static_assert(std::is_base_of_v<Owner, C>);
-        mInfo.operations[std::move(name)] = [fn](Reflected& r) { (static_cast<C&>(r).*fn)(); };
+        mInfo.operations[name] = [fn](Reflected& r) { (static_cast<C&>(r).*fn)(); };
+        mInfo.operationMembers.push_back({std::move(name), [fn](const std::any& member) {
+                                              const auto* p =
+                                                  std::any_cast<void (Owner::*)()>(&member);
+                                              return p && *p == fn;
+                                          }});
         return *this;
     }
 
@@ -207,6 +228,7 @@ public:
     TypeBuilder& inherit(const TypeInfo& base) {
         for (const auto& f : base.fields) mInfo.fields.push_back(f);
         for (const auto& [n, op] : base.operations) mInfo.operations.emplace(n, op);
+        for (const auto& m : base.operationMembers) mInfo.operationMembers.push_back(m);
         return *this;
     }
 

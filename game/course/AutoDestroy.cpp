@@ -6,7 +6,7 @@
 
 namespace game {
 
-void AutoDestroy::onFirstActive() { invoke("destroySelf", 1.0f); }
+void AutoDestroy::onFirstActive() { invoke(&AutoDestroy::destroySelf, 1.0f); }
 
 void AutoDestroy::destroySelf() { engine().destroyImmediate(gameObject()); }
 

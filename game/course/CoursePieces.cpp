@@ -8,6 +8,7 @@
 #include "engine/scene/Services.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameConfig.h"
+#include "game/core/Tags.h"
 
 namespace game {
 
@@ -22,13 +23,13 @@ GameObject* touchedBody(const engine::Contact& c) { return c.otherBody ? c.other
 
 void BombTrigger::onTriggerEnter(const engine::Contact& c) {
     if (!c.other) return;
-    const bool player = c.other->compareTag("Player");
-    if (!player && !c.other->compareTag("enemy")) return;
+    const bool player = c.other->compareTag(tags::kPlayer);
+    if (!player && !c.other->compareTag(tags::kEnemy)) return;
     if (player)
         if (auto cfg = MyGame::Config(engine()))
             engine::audio(engine()).playClipAtPoint(cfg->AgainstWood, gameObject().position());
     setChildrenNoKinematic(gameObject());
-    invoke("destroySelf", kBombLifetime);
+    invoke(&BombTrigger::destroySelf, kBombLifetime);
 }
 
 void BombTrigger::setChildrenNoKinematic(engine::GameObject& node) {
@@ -45,7 +46,8 @@ void BombTrigger::setChildrenNoKinematic(engine::GameObject& node) {
 void BombTrigger::destroySelf() { engine().destroyImmediate(gameObject()); }
 
 void Board::onContactBegin(const engine::Contact& c) {
-    if (GameObject* other = touchedBody(c); other && other->compareTag("plan")) mCanFlip = false;
+    if (GameObject* other = touchedBody(c); other && other->compareTag(tags::kWater))
+        mCanFlip = false;
 }
 
 void Board::onTriggerEnter(const engine::Contact&) { log().info("OnTriggerEnter"); }

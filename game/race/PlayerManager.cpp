@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Resources.h"
+#include "game/core/Tags.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
@@ -59,7 +60,7 @@ void PlayerManager::createEnemys() {
         engine::GameObject* robot = engine::instantiate(engine(), *PlayerPrefab);
         if (!robot) return;
         robot->setName("enemy_" + std::to_string(k));
-        robot->setTag("enemy");
+        robot->setTag(tags::kEnemy);
         if (Hero* hero = robot->getComponent<Hero>()) hero->IsPlayer = false;
         mRobots.push_back(robot->ref());
     }

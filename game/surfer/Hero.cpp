@@ -119,7 +119,7 @@ void Hero::GameOver() {
         if (SurfingPlay* play = SurfingPlay::Instance.get()) setShown(play->RankSelf, false);
 }
 
-void Hero::playEffect() { invoke("delayPlay", 0.6f); }
+void Hero::playEffect() { invoke(&Hero::delayPlay, 0.6f); }
 
 void Hero::delayPlay() {
     setShown(p1, true);

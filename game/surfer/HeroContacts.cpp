@@ -7,6 +7,8 @@
 #include "engine/scene/Services.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/Layers.h"
+#include "game/core/Tags.h"
 #include "game/course/AutoDestroy.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
@@ -20,7 +22,6 @@ constexpr float kCapsizeAngle = 100.0f;
 constexpr float kFallCheckDelay = 0.8f;
 constexpr float kContinueDelay = 0.5f;
 constexpr float kShove = 20.0f;
-constexpr std::uint32_t kShoreMask = 1u << 9;
 
 // Contacts name the object that carries the other body; triggers the volume's own object.
 GameObject* touched(const engine::Contact& c) { return c.otherBody ? c.otherBody : c.other; }
@@ -30,16 +31,16 @@ void Hero::onContactBegin(const engine::Contact& c) {
     GameObject* other = touched(c);
     if (!other) return;
     const std::string& tag = other->tag();
-    if (tag == "plan") {
+    if (tag == tags::kWater) {
         land();
-    } else if (tag == "zhangai") {
+    } else if (tag == tags::kObstacle) {
         if (IsPlayer)
             Vibrator::VibratorLight();
         else
             avoidObstacle();
-    } else if (tag == "haian") {
+    } else if (tag == tags::kShore) {
         if (overShore()) startRoutine(checkDead());
-    } else if (tag == "enemy") {
+    } else if (tag == tags::kEnemy) {
         if (IsPlayer) {
             Vibrator::VibratorLight();
             shove(*other);
@@ -51,22 +52,22 @@ void Hero::onContactBegin(const engine::Contact& c) {
 
 void Hero::onContactEnd(const engine::Contact& c) {
     GameObject* other = touched(c);
-    if (other && other->compareTag("plan")) leaveWater();
+    if (other && other->compareTag(tags::kWater)) leaveWater();
 }
 
 void Hero::onTriggerEnter(const engine::Contact& c) {
     GameObject* zone = c.other;
     if (!zone) return;
     const std::string& tag = zone->tag();
-    if (tag == "wave") {
+    if (tag == tags::kWave) {
         log().info("OnTriggerEnter");
-    } else if (tag == "good") {
+    } else if (tag == tags::kGoodWave) {
         if (IsPlayer && mPressing)
             if (auto cfg = MyGame::Config(engine()))
                 engine::audio(engine()).playClipAtPoint(cfg->WaveNormal, gameObject().position());
-    } else if (tag == "toolate") {
+    } else if (tag == tags::kTakeOff) {
         takeOff();
-    } else if (tag == "gold") {
+    } else if (tag == tags::kGold) {
         pickUpGold(*zone);
     }
 }
@@ -107,12 +108,12 @@ void Hero::leaveWater() {
 bool Hero::castShoreRay(engine::RaycastHit& hit) const {
     const Vec3 origin = gameObject().position() + Vec3(0.0f, 1.0f, 0.0f);
     return engine::physics(engine()).raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 2.0f, hit,
-                                             kShoreMask);
+                                             layers::kShoreMask);
 }
 
 bool Hero::overShore() const {
     engine::RaycastHit hit;
-    return castShoreRay(hit) && hit.object && hit.object->compareTag("haian");
+    return castShoreRay(hit) && hit.object && hit.object->compareTag(tags::kShore);
 }
 
 engine::Routine Hero::checkDead() {
@@ -122,13 +123,13 @@ engine::Routine Hero::checkDead() {
         if (turnedAway() > kCapsizeAngle) ResetHero();
         co_return;
     }
-    if (hit.object && hit.object->compareTag("haian")) showDeadEffect();
+    if (hit.object && hit.object->compareTag(tags::kShore)) showDeadEffect();
 }
 
 void Hero::showDeadEffect() {
     if (auto cfg = MyGame::Config(engine()); cfg && cfg->DeadEffect)
         engine::instantiate(engine(), *cfg->DeadEffect, &gameObject());
-    if (IsPlayer) invoke("showContinue", kContinueDelay);
+    if (IsPlayer) invoke(&Hero::showContinue, kContinueDelay);
 }
 
 void Hero::shove(GameObject& rival) {

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Services.h"
 #include "game/core/Format.h"
+#include "game/core/Layers.h"
 #include "game/core/Show.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
@@ -22,7 +23,6 @@ constexpr float kStraightenRate = 9.0f;    // per second of frame time
 constexpr float kSpeedUpAlignment = 1.0f;  // degrees
 constexpr float kHeightLimitDown = 6.0f;
 constexpr float kHeightLimitUp = 5.0f;
-constexpr std::uint32_t kWaterMask = 1u << 4;
 constexpr float kSinkDepth = -5.0f;
 constexpr float kSpinUp = 0.04f;
 constexpr float kSpinDown = 0.02f;
@@ -32,7 +32,7 @@ constexpr float kFlightPush = 0.3f;
 void Hero::touchDown(const engine::PointerEvent& e) {
     mPressing = true;
     mStartPos = e.position;
-    invoke("ResetHero", kResetHeroDelay);
+    invoke(&Hero::ResetHero, kResetHeroDelay);
 }
 
 void Hero::touchDrag(const engine::PointerEvent& e) {
@@ -88,7 +88,7 @@ bool Hero::isHighFromPlan() const {
     engine::RaycastHit hit;
     const Vec3 origin = gameObject().position() + Vec3(0.0f, 0.5f, 0.0f);
     return !engine::physics(engine()).raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 1.0f, hit,
-                                              kWaterMask);
+                                              layers::kWaterMask);
 }
 
 void Hero::setSpeedUpEffectVisible(bool visible) {

@@ -49,6 +49,8 @@ public:
 
     // Named so that delayed calls can reach it.
     void ping() { journal->add(label + ".ping"); }
+    // Never registered: a delayed call cannot reach it.
+    void pong() { journal->add(label + ".pong"); }
 
     void note(const std::string& what) { journal->add(label + "." + what); }
 

@@ -200,6 +200,32 @@ TEST_F(Routines, DelayedCallRunsOnceWhenDueAndUnknownNamesAreRefused) {
     EXPECT_TRUE(e.log().contains("unknown operation \"noSuchOperation\""));
 }
 
+TEST_F(Routines, ADelayedCallByMemberRunsTheOperationRegisteredWithIt) {
+    a->invoke(&Probe::ping, 0.5f);
+    EXPECT_EQ(framesUntil("a.ping", 1.0f / 60.0f), 30);
+    run(60);
+    EXPECT_EQ(j.count("a.ping"), 1);
+
+    // A type that inherits the registration reaches the same operation.
+    struct Echo : Probe {};
+    e.types().component<Echo>("Echo").inherit(*e.types().find("Probe"));
+    engine::GameObject& o = e.createUnborn("echo", nullptr, -1);
+    Echo& echo = o.addComponent<Echo>();
+    echo.label = "echo";
+    echo.journal = &j;
+    e.bringToLife(o);
+    echo.invoke(&Probe::ping, 0.1f);
+    EXPECT_GT(framesUntil("echo.ping", 1.0f / 60.0f), 0);
+}
+
+TEST_F(Routines, ADelayedCallByAnUnregisteredMemberIsLoggedAndNeverRuns) {
+    a->invoke(&Probe::pong, 0.1f);
+    EXPECT_EQ(e.pendingInvokes(), 0);
+    EXPECT_TRUE(e.log().contains("\"Probe\" does not register"));
+    run(30);
+    EXPECT_FALSE(j.has("a.pong"));
+}
+
 TEST_F(Routines, AnExceptionIsLoggedAsAnErrorAndEndsOnlyThatRoutine) {
     a->startRoutine([](Probe& p) -> Routine {
         co_await wait(0.1f);
