@@ -22,6 +22,7 @@ public:
     bool afterFrame(engine::Engine& e);
     // Logs what went unused and writes the report; returns the run's exit code.
     int finish(engine::Engine& e, nlohmann::json* reportOut = nullptr);
+    int endedRaces() const { return mRecorder.endedRaces(); }
 
 private:
     const RunSettings& mSettings;

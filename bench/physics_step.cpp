@@ -1,10 +1,11 @@
 // Cost of one physics step on a stage-sized world: the engine's step next to bare Bullet's.
 //
-// The stage: 300 static boxes (water tiles, shore, obstacles), 40 trigger volumes and four
-// racers riding friction-free water along +z, put back at the start every 250 steps. The
-// engine runs Engine::frame(0.02) with only the physics module; the bare world is a plain
-// btDiscreteDynamicsWorld with default settings, the same shapes and the same racers.
-//   ./physics_step --benchmark_counters_tabular=true
+// The stage: 300 static boxes (water tiles, shore, obstacles), 40 trigger volumes and 1 to 64
+// racers (the benchmark's argument) riding friction-free water along +z, put back at the start
+// every 250 steps. The engine runs Engine::frame(0.02) with only the physics module; the bare
+// world is a plain btDiscreteDynamicsWorld with default settings, the same shapes and the same
+// racers.
+//   ./physics_step --benchmark_counters_tabular=true --benchmark_filter=EngineOverBare
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -23,7 +24,6 @@ using engine::Vec3;
 
 constexpr float kStep = 0.02f;
 constexpr int kResetEvery = 250;
-constexpr int kRacers = 4;
 const Vec3 kRacerSize{1.0f, 0.6f, 2.0f};
 
 struct Piece {
@@ -49,15 +49,18 @@ std::vector<Piece> stageLayout() {
     return pieces;
 }
 
-Vec3 racerStart(int i) { return {-3.0f + 2.0f * static_cast<float>(i), 0.3f, 0.0f}; }
-Vec3 racerVelocity(int i) { return {0.0f, 0.0f, 18.0f + static_cast<float>(i)}; }
+// Eight abreast, rows three metres apart, so that neighbours touch now and then.
+Vec3 racerStart(int i) {
+    return {-8.75f + 2.5f * static_cast<float>(i % 8), 0.3f, 3.0f * static_cast<float>(i / 8)};
+}
+Vec3 racerVelocity(int i) { return {0.0f, 0.0f, 18.0f + static_cast<float>(i % 4)}; }
 
 struct EngineStage {
     engine::Engine e;
     std::vector<engine::Rigidbody*> racers;
     int steps = 0;
 
-    EngineStage() : e(quiet()) {
+    explicit EngineStage(int racerCount) : e(quiet()) {
         e.addModule(std::make_unique<engine::PhysicsWorld>(e));
         engine::GameObject& stage = e.createUnborn("Stage", nullptr, -1);
         int n = 0;
@@ -70,7 +73,7 @@ struct EngineStage {
             box.friction = 0.0f;
         }
         e.bringToLife(stage);
-        for (int i = 0; i < kRacers; ++i) {
+        for (int i = 0; i < racerCount; ++i) {
             engine::GameObject& o = e.createUnborn("Racer" + std::to_string(i), nullptr, -1);
             o.setLocalPosition(racerStart(i));
             auto& box = o.addComponent<engine::BoxCollider>();
@@ -90,7 +93,7 @@ struct EngineStage {
         return o;
     }
     void reset() {
-        for (int i = 0; i < kRacers; ++i) {
+        for (int i = 0; i < static_cast<int>(racers.size()); ++i) {
             racers[i]->gameObject().setPosition(racerStart(i));
             racers[i]->gameObject().setRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
             racers[i]->setVelocity(racerVelocity(i));
@@ -113,7 +116,7 @@ struct BareStage {
     std::vector<std::unique_ptr<btRigidBody>> racers;
     int steps = 0;
 
-    BareStage() {
+    explicit BareStage(int racerCount) {
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         for (const Piece& p : stageLayout()) {
             shapes.push_back(std::make_unique<btBoxShape>(
@@ -131,7 +134,7 @@ struct BareStage {
         }
         shapes.push_back(std::make_unique<btBoxShape>(
             btVector3(kRacerSize.x * 0.5f, kRacerSize.y * 0.5f, kRacerSize.z * 0.5f)));
-        for (int i = 0; i < kRacers; ++i) {
+        for (int i = 0; i < racerCount; ++i) {
             btVector3 inertia;
             shapes.back()->calculateLocalInertia(1.0f, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shapes.back().get(),
@@ -149,7 +152,7 @@ struct BareStage {
         for (auto& s : statics) world.removeCollisionObject(s.get());
     }
     void reset() {
-        for (int i = 0; i < kRacers; ++i) {
+        for (int i = 0; i < static_cast<int>(racers.size()); ++i) {
             const Vec3 p = racerStart(i);
             const Vec3 v = racerVelocity(i);
             const btTransform t(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
@@ -167,24 +170,24 @@ struct BareStage {
 };
 
 void BM_EngineStep(benchmark::State& state) {
-    EngineStage s;
+    EngineStage s(static_cast<int>(state.range(0)));
     for (int i = 0; i < 50; ++i) s.step();
     for (auto _ : state) s.step();
 }
-BENCHMARK(BM_EngineStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStep)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 void BM_BareBulletStep(benchmark::State& state) {
-    BareStage s;
+    BareStage s(static_cast<int>(state.range(0)));
     for (int i = 0; i < 50; ++i) s.step();
     for (auto _ : state) s.step();
 }
-BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBulletStep)->Arg(4)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 // Both worlds stepped side by side, each step timed on its own, so that the ratio compares
 // the same stretch of the ride.
 void BM_EngineOverBare(benchmark::State& state) {
-    EngineStage a;
-    BareStage b;
+    EngineStage a(static_cast<int>(state.range(0)));
+    BareStage b(static_cast<int>(state.range(0)));
     for (int i = 0; i < 50; ++i) {
         a.step();
         b.step();
@@ -206,7 +209,14 @@ void BM_EngineOverBare(benchmark::State& state) {
     state.counters["bare_us"] = bareSeconds / n * 1e6;
     state.counters["ratio"] = bareSeconds > 0.0 ? engineSeconds / bareSeconds : 0.0;
 }
-BENCHMARK(BM_EngineOverBare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineOverBare)
+    ->ArgName("racers")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(256)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

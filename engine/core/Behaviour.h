@@ -2,6 +2,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -51,11 +52,13 @@ public:
     const Time& time() const;
     Log& log() const;
 
-    // Steps, called by the engine in creation order (see the frame order in Engine.h).
+    // Steps, called by the engine in creation order (see the frame order in Engine.h). The
+    // base versions tell the engine that the step is not overridden, and it then stops calling
+    // it: an override never calls them.
     virtual void onFirstActive() {}
-    virtual void onPhysicsStep() {}
-    virtual void onFrame() {}
-    virtual void onAfterFrame() {}
+    virtual void onPhysicsStep() { mUnusedSteps |= kPhysicsStepBit; }
+    virtual void onFrame() { mUnusedSteps |= kFrameStepBit; }
+    virtual void onAfterFrame() { mUnusedSteps |= kAfterFrameStepBit; }
     virtual void onContactBegin(const Contact&) {}
     virtual void onContactEnd(const Contact&) {}
     virtual void onTriggerEnter(const Contact&) {}
@@ -73,9 +76,14 @@ private:
     friend class Engine;
     void invokeMember(const std::any& op, float seconds);
 
+    static constexpr unsigned kPhysicsStepBit = 1u;
+    static constexpr unsigned kFrameStepBit = 2u;
+    static constexpr unsigned kAfterFrameStepBit = 4u;
     bool mEnabled = true;
     bool mStarted = false;
     bool mStartQueued = false;
+    unsigned mUnusedSteps = 0;  // steps whose base version ran
+    std::uint64_t mOrder = 0;   // creation order; 0 until the engine first sees it
 };
 
 }  // namespace engine

@@ -15,6 +15,8 @@ Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
     mLog->setCapture(mOptions.captureLog);
     mRandom.seed(mOptions.seed);
     mSettings = std::make_unique<Settings>(*mLog, mOptions.dataDir);
+    // A stored value changes on the frame that ends a race; its write must not hold it up.
+    mSettings->writeBehind();
     mTime.fixedDeltaTime = mOptions.fixedDeltaTime;
     mTime.maxStepsPerFrame = mOptions.maxStepsPerFrame;
     mRoutines = std::make_unique<RoutineScheduler>(mTime.time, mTime.frameCount, *mLog);
@@ -54,7 +56,6 @@ void Engine::frame(float dt) {
     mTime.deltaTime = dt;
     mTime.time += static_cast<double>(dt);
     mTime.frameCount++;
-    ++mIterating;
 
     for (auto& m : mModules) m->onFrameBegin(*this);
     runPendingStarts();
@@ -72,40 +73,79 @@ void Engine::frame(float dt) {
         mTime.fixedTime += step;
         mTime.fixedStepCount++;
         runPendingStarts();
-        forEachStarted([](Behaviour& b) { b.onPhysicsStep(); });
+        runStep(kPhysicsSteps, Behaviour::kPhysicsStepBit, [](Behaviour& b) { b.onPhysicsStep(); });
         for (auto& m : mModules) m->onSimulate(*this, mTime.fixedDeltaTime);
     }
     if (mAccumulator < 0.0) mAccumulator = 0.0;
 
     for (auto& m : mModules) m->onInput(*this);
     runPendingStarts();
-    forEachStarted([](Behaviour& b) { b.onFrame(); });
+    runStep(kFrameSteps, Behaviour::kFrameStepBit, [](Behaviour& b) { b.onFrame(); });
 
     mRoutines->resumeDue();
     runInvokes();
 
     for (auto& m : mModules) m->onAnimate(*this, dt);
     runPendingStarts();
-    forEachStarted([](Behaviour& b) { b.onAfterFrame(); });
+    runStep(kAfterFrameSteps, Behaviour::kAfterFrameStepBit,
+            [](Behaviour& b) { b.onAfterFrame(); });
 
     for (auto& m : mModules) m->onDraw(*this);
 
-    --mIterating;
     runDestroys();
     for (auto& m : mModules) m->onFrameEnd(*this);
+    mSettings->reportWrites();
 }
 
 template <class Fn>
-void Engine::forEachStarted(Fn&& fn) {
-    ++mIterating;
-    // Behaviours created during the walk are appended; they have not started, so they wait.
-    for (size_t i = 0; i < mBehaviours.size(); ++i) {
-        Behaviour* b = mBehaviours[i];
-        if (b && b->mStarted && !b->isDestroyed() && b->isActiveAndEnabled())
-            guarded(*b, "step", [&] { fn(*b); });
+void Engine::runStep(StepList list, unsigned unusedBit, Fn&& fn) {
+    // Only starts add to the lists, and no behaviour starts during a step: the walk sees a
+    // list that only ever loses entries (to nulls).
+    std::vector<Behaviour*>& items = mStepLists[list];
+    ++mWalking;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Behaviour* b = items[i];
+        if (!b || b->isDestroyed() || !b->isActiveAndEnabled()) continue;
+        guarded(*b, "step", [&] { fn(*b); });
+        // The step may have destroyed b, which nulls its entry; else a base version that ran
+        // means there is nothing to call here next time.
+        if (items[i] == b && (b->mUnusedSteps & unusedBit)) {
+            items[i] = nullptr;
+            mStepListHoles = true;
+        }
     }
-    --mIterating;
-    if (mIterating == 0) std::erase(mBehaviours, nullptr);
+    --mWalking;
+}
+
+void Engine::compactStepLists() {
+    if (!mStepListHoles || mWalking > 0) return;
+    for (auto& items : mStepLists) std::erase(items, nullptr);
+    mStepListHoles = false;
+}
+
+void Engine::enlist(Behaviour& b) {
+    compactStepLists();
+    for (auto& items : mStepLists) {
+        // Starts come mostly in creation order; a late start goes in at its place.
+        if (items.empty() || items.back()->mOrder < b.mOrder) {
+            items.push_back(&b);
+            continue;
+        }
+        auto at = std::lower_bound(
+            items.begin(), items.end(), &b,
+            [](const Behaviour* x, const Behaviour* y) { return x->mOrder < y->mOrder; });
+        items.insert(at, &b);
+    }
+}
+
+void Engine::delist(Behaviour& b) {
+    for (auto& items : mStepLists) {
+        auto it = std::find(items.begin(), items.end(), &b);
+        if (it != items.end()) {
+            *it = nullptr;
+            mStepListHoles = true;
+        }
+    }
 }
 
 void Engine::runPendingStarts() {
@@ -116,6 +156,7 @@ void Engine::runPendingStarts() {
         if (!b || b->mStarted || !b->isActiveAndEnabled()) continue;
         b->mStarted = true;
         b->mStartQueued = false;
+        enlist(*b);
         guarded(*b, "first-active step", [&] { b->onFirstActive(); });
     }
     // Those no longer active and enabled are queued again when they become so.
@@ -206,6 +247,7 @@ GameObject& Engine::createUnborn(std::string name, GameObject* parent, SceneId s
     if (parent) {
         o.mParent = parent;
         parent->mChildren.push_back(&o);
+        o.refreshActiveInTree();
     } else {
         for (auto& s : mScenes)
             if (s.id == scene) s.roots.push_back(&o);
@@ -243,10 +285,12 @@ void Engine::bringToLife(GameObject& root) {
 }
 
 void Engine::componentAdded(GameObject& o, Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c))
-        if (std::find(mBehaviours.begin(), mBehaviours.end(), b) == mBehaviours.end())
-            mBehaviours.push_back(b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c); b && b->mOrder == 0) b->mOrder = ++mBehaviourOrder;
     if (!o.activeInHierarchy() || c.mDestroyed) return;
+    createAndEnable(o, c);
+}
+
+void Engine::createAndEnable(GameObject& o, Component& c) {
     if (!c.mAttached) {
         c.mAttached = true;
         guarded(c, "creation step", [&] { c.onCreate(); });
@@ -282,12 +326,7 @@ void Engine::activeChanged(GameObject& object, bool wasActive) {
             if (c->mDestroyed) continue;
             if (o.activeInHierarchy() != now) return;
             if (now) {
-                if (!c->mAttached) {
-                    c->mAttached = true;
-                    guarded(*c, "creation step", [&] { c->onCreate(); });
-                }
-                if (!c->mDestroyed && o.activeInHierarchy())
-                    setComponentState(*c, c->isEnabledSelf());
+                createAndEnable(o, *c);
             } else {
                 setComponentState(*c, false);
             }
@@ -316,6 +355,7 @@ void Engine::unlinkFromParent(GameObject& o) {
         auto& sib = o.mParent->mChildren;
         sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
         o.mParent = nullptr;
+        o.refreshActiveInTree();
     } else {
         moveToScene(o, -2);
     }
@@ -346,10 +386,7 @@ void Engine::killObject(GameObject& o) {
     for (auto& c : comps) {
         if (c->mDestroyed) continue;
         c->mDestroyed = true;
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-            auto it = std::find(mBehaviours.begin(), mBehaviours.end(), b);
-            if (it != mBehaviours.end()) *it = nullptr;
-        }
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->mStarted) delist(*b);
         if (c->mAttached) guarded(*c, "destroy step", [&] { c->onDestroy(); });
     }
     // Children attached by the hooks above die with their parent.
@@ -404,7 +441,7 @@ void Engine::runDestroys() {
         for (auto& d : mDestroys) later.push_back(std::move(d));  // requested by the hooks
         mDestroys = std::move(later);
     }
-    std::erase(mBehaviours, nullptr);
+    compactStepLists();
     mGraveyard.clear();
 }
 

@@ -20,6 +20,7 @@
 // never a second first-active step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -164,11 +165,18 @@ private:
         double due = 0.0;
     };
 
+    // The per-step lists of started behaviours, in creation order.
+    enum StepList { kPhysicsSteps, kFrameSteps, kAfterFrameSteps, kStepListCount };
     void runPendingStarts();
     void runInvokes();
     void runDestroys();
     template <class Fn>
-    void forEachStarted(Fn&& fn);
+    void runStep(StepList list, unsigned unusedBit, Fn&& fn);
+    void enlist(Behaviour& b);
+    void delist(Behaviour& b);
+    void compactStepLists();
+    // The creation step once, then the enable step if the object is still active after it.
+    void createAndEnable(GameObject& o, Component& c);
     void setComponentState(Component& c, bool shouldBeOn);
     void goLive(GameObject& o);
     void killObject(GameObject& o);
@@ -185,7 +193,12 @@ private:
 
     std::unordered_map<std::uint64_t, std::shared_ptr<GameObject>> mObjects;
     std::vector<std::shared_ptr<GameObject>> mGraveyard;
-    std::vector<Behaviour*> mBehaviours;  // creation order; nulls are compacted later
+    // Started behaviours that override each step; nulls (destroyed, or found not to override)
+    // are compacted when no step is walking its list.
+    std::array<std::vector<Behaviour*>, kStepListCount> mStepLists;
+    bool mStepListHoles = false;
+    int mWalking = 0;
+    std::uint64_t mBehaviourOrder = 0;
     std::vector<Ref<Behaviour>> mPendingStart;
     std::vector<Invoke> mInvokes;
     std::vector<PendingDestroy> mDestroys;
@@ -196,7 +209,6 @@ private:
     std::uint64_t mStampCounter = 0;
     std::uint64_t mInvokeOrder = 0;
     double mAccumulator = 0.0;
-    int mIterating = 0;
 };
 
 }  // namespace engine

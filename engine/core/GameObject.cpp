@@ -33,16 +33,19 @@ void GameObject::setLayer(int layer) {
     mLayer = layer;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->mParent)
-        if (!o->mActiveSelf) return false;
-    return !mDestroyed;
+void GameObject::refreshActiveInTree() {
+    const bool now = mActiveSelf && (!mParent || mParent->mActiveInTree);
+    // A subtree whose flag did not change below an unchanged object stays as it is.
+    if (now == mActiveInTree) return;
+    mActiveInTree = now;
+    for (GameObject* c : mChildren) c->refreshActiveInTree();
 }
 
 void GameObject::setActive(bool active) {
     if (active == mActiveSelf || mDestroyed) return;
     const bool was = activeInHierarchy();
     mActiveSelf = active;
+    refreshActiveInTree();
     if (mLive) mEngine->activeChanged(*this, was);
 }
 
@@ -71,6 +74,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     } else {
         mEngine->moveToScene(*this, mScene);
     }
+    refreshActiveInTree();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);

@@ -33,7 +33,9 @@ public:
 
     // Activation
     bool activeSelf() const { return mActiveSelf; }
-    bool activeInHierarchy() const;
+    // This object and every ancestor active; kept up to date as flags and parents change, so
+    // asking costs nothing.
+    bool activeInHierarchy() const { return mActiveInTree && !mDestroyed; }
     void setActive(bool active);
     bool isDestroyed() const { return mDestroyed; }
     bool isLive() const { return mLive; }  // false while a loader is still building it
@@ -122,7 +124,8 @@ private:
     friend class Engine;
     void attach(std::shared_ptr<Component> c);
     void touchPlacement();
-    void refreshActive(bool wasActive);
+    // Recomputes the cached hierarchy flag of this object and its subtree from the parent's.
+    void refreshActiveInTree();
 
     Engine* mEngine = nullptr;
     std::uint64_t mId = 0;
@@ -131,6 +134,7 @@ private:
     int mLayer = 0;
     SceneId mScene = 0;
     bool mActiveSelf = true;
+    bool mActiveInTree = true;  // mActiveSelf of this object and of every ancestor
     bool mLive = false;
     bool mDestroyed = false;
     bool mDying = false;  // inside its destroy hooks

@@ -6,13 +6,19 @@
 
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "Log.h"
 
@@ -72,11 +78,119 @@ void syncDirectory(const fs::path& dir) {
     ::close(fd);
 }
 
+// Replaces `file` with `text` atomically (temporary file, sync, rename, directory sync). False
+// with the warning to log in `problem`; `crashBeforeRename` stops short of the rename.
+bool replaceFile(const fs::path& file, const std::string& text, bool crashBeforeRename,
+                 std::string& problem) {
+    const fs::path dir = file.parent_path();
+    const fs::path tmp = withSuffix(file, ".tmp");
+    std::error_code ec;
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    if (ec) {
+        problem = "settings: cannot create " + quoted(dir) + " (" + ec.message() +
+                  "); the change is kept for this run only";
+        return false;
+    }
+    std::string error;
+    if (!writeSynced(tmp, text, error)) {
+        fs::remove(tmp, ec);
+        problem = "settings: cannot write " + quoted(tmp) + " (" + error +
+                  "); the change is kept for this run only";
+        return false;
+    }
+    if (crashBeforeRename) return false;
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove(tmp, ec);
+        problem = "settings: cannot replace " + quoted(file) + " (" + why +
+                  "); the change is kept for this run only";
+        return false;
+    }
+    syncDirectory(dir);
+    return true;
+}
+
 }  // namespace
+
+// One worker thread that writes the newest text it was given; problems wait for the owner.
+struct Settings::Writer {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<std::string> pending;
+    bool busy = false;
+    bool stopping = false;
+    bool crashBeforeRename = false;
+    std::vector<std::string> problems;
+    std::thread thread;
+
+    explicit Writer(const fs::path& file) : thread([this, file] { run(file); }) {}
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    void post(std::string text, bool crash) {
+        {
+            std::lock_guard lock(mutex);
+            pending = std::move(text);
+            crashBeforeRename = crash;
+        }
+        wake.notify_all();
+    }
+    void waitIdle() {
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [&] { return !pending && !busy; });
+    }
+    std::vector<std::string> takeProblems() {
+        std::lock_guard lock(mutex);
+        return std::exchange(problems, {});
+    }
+    void run(const fs::path& file) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return pending || stopping; });
+            // Stopping still writes what was asked for: the newest value must reach the disk.
+            if (!pending) return;
+            std::string text = std::move(*pending);
+            pending.reset();
+            const bool crash = crashBeforeRename;
+            busy = true;
+            lock.unlock();
+            std::string problem;
+            replaceFile(file, text, crash, problem);
+            lock.lock();
+            busy = false;
+            if (!problem.empty()) problems.push_back(std::move(problem));
+            idle.notify_all();
+        }
+    }
+};
 
 Settings::Settings(Log& log, fs::path dir) : mLog(log) {
     if (!dir.empty()) mFile = dir / "settings.json";
     load();
+}
+
+Settings::~Settings() { flush(); }
+
+void Settings::writeBehind() {
+    if (!mWriter && !mFile.empty()) mWriter = std::make_unique<Writer>(mFile);
+}
+
+void Settings::reportWrites() {
+    if (!mWriter) return;
+    for (const auto& problem : mWriter->takeProblems()) mLog.warn(problem);
+}
+
+void Settings::flush() {
+    if (!mWriter) return;
+    mWriter->waitIdle();
+    reportWrites();
 }
 
 int Settings::getInt(std::string_view key, int defaultValue) const {
@@ -200,35 +314,17 @@ bool Settings::save() {
 
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, v] : mValues) doc[key] = v;
-    const std::string text = doc.dump(2) + "\n";
+    std::string text = doc.dump(2) + "\n";
 
-    const fs::path dir = mFile.parent_path();
-    const fs::path tmp = withSuffix(mFile, ".tmp");
-    std::error_code ec;
-    if (!dir.empty()) fs::create_directories(dir, ec);
-    if (ec) {
-        mLog.warn("settings: cannot create " + quoted(dir) + " (" + ec.message() +
-                  "); the change is kept for this run only");
-        return false;
+    if (mWriter) {
+        reportWrites();
+        mWriter->post(std::move(text), mCrashBeforeRename);
+        return true;
     }
-    std::string error;
-    if (!writeSynced(tmp, text, error)) {
-        fs::remove(tmp, ec);
-        mLog.warn("settings: cannot write " + quoted(tmp) + " (" + error +
-                  "); the change is kept for this run only");
-        return false;
-    }
-    if (mCrashBeforeRename) return false;
-    fs::rename(tmp, mFile, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(tmp, ec);
-        mLog.warn("settings: cannot replace " + quoted(mFile) + " (" + why +
-                  "); the change is kept for this run only");
-        return false;
-    }
-    syncDirectory(dir);
-    return true;
+    std::string problem;
+    if (replaceFile(mFile, text, mCrashBeforeRename, problem)) return true;
+    if (!problem.empty()) mLog.warn(problem);
+    return false;
 }
 
 }  // namespace engine

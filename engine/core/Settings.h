@@ -5,11 +5,14 @@
 // one. A leftover .tmp from such a crash is removed at the next load. A file that cannot be
 // read or is not a JSON object of integers gives the defaults, one warning, and is kept as
 // settings.json.bad rather than overwritten. A failed write is a warning; the values stay in
-// memory and the game goes on.
+// memory and the game goes on. Writes may go to a worker thread (writeBehind), so that the
+// frame that changes a value never waits for the disk; the last value is on disk once flush()
+// or the destructor returns.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,9 @@ class Settings {
 public:
     // An empty `dir` keeps values in memory only (tests). Reading happens here, once.
     Settings(Log& log, std::filesystem::path dir = {});
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
 
     int getInt(std::string_view key, int defaultValue) const;
     bool hasKey(std::string_view key) const;
@@ -37,7 +43,17 @@ public:
     // exactly as if the process died before the rename.
     void simulateCrashBeforeRename(bool on) { mCrashBeforeRename = on; }
 
+    // From now on a write hands the file's new text to a worker and returns; writes that
+    // pile up while one is under way collapse into the newest. Problems are logged here, on
+    // the caller's thread, at the next write, reportWrites() or flush().
+    void writeBehind();
+    // Logs the problems of the writes finished so far; never waits.
+    void reportWrites();
+    // Waits until every value set so far is on disk (or its write failed and was logged).
+    void flush();
+
 private:
+    struct Writer;
     void load();
     bool save();
     void setAsideBadFile(const std::string& reason);
@@ -47,6 +63,7 @@ private:
     std::map<std::string, int, std::less<>> mValues;
     bool mWritesBlocked = false;
     bool mCrashBeforeRename = false;
+    std::unique_ptr<Writer> mWriter;
 };
 
 }  // namespace engine

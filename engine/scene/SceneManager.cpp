@@ -35,7 +35,25 @@ bool SceneManager::reportMissing(std::string_view name) const {
     return true;
 }
 
-bool SceneManager::loadInto(std::string_view name, bool makeActive) {
+std::shared_ptr<const nlohmann::json> SceneManager::parsedScene(const std::string& name,
+                                                                std::string& error) {
+    const std::filesystem::path file = fileFor(name);
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(file, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(file, ec);
+    auto it = mParsed.find(name);
+    if (!ec && it != mParsed.end() && it->second.time == time && it->second.size == size)
+        return it->second.doc;
+    auto doc = std::make_shared<nlohmann::json>();
+    if (!readJsonFile(file, *doc, error)) {
+        if (it != mParsed.end()) mParsed.erase(it);
+        return nullptr;
+    }
+    if (!ec) mParsed[name] = {time, size, doc};
+    return doc;
+}
+
+bool SceneManager::loadInto(std::string_view name, bool makeActive, bool keepParsed) {
     if (reportMissing(name)) return false;
     const SceneId before = mEngine.activeScene();
     const SceneId id = mEngine.createScene(std::string(name));
@@ -46,7 +64,16 @@ bool SceneManager::loadInto(std::string_view name, bool makeActive) {
         mEngine.setActiveScene(before);
     SceneLoader loader(mEngine);
     std::string error;
-    if (!loader.loadFile(fileFor(name), id, error)) {
+    // Scenes loaded beside others come and go (a stage, every race): their files are parsed
+    // once. The start-up scene is read once anyway.
+    bool loaded = false;
+    if (keepParsed) {
+        const auto doc = parsedScene(std::string(name), error);
+        loaded = doc && loader.loadDocument(*doc, fileFor(name).string(), id, error);
+    } else {
+        loaded = loader.loadFile(fileFor(name), id, error);
+    }
+    if (!loaded) {
         mEngine.log().error(error);
         mEngine.destroyScene(id);
         if (mEngine.scene(before)) mEngine.setActiveScene(before);
@@ -57,7 +84,7 @@ bool SceneManager::loadInto(std::string_view name, bool makeActive) {
     return true;
 }
 
-bool SceneManager::loadScene(std::string_view name) { return loadInto(name, true); }
+bool SceneManager::loadScene(std::string_view name) { return loadInto(name, true, false); }
 
 void SceneManager::loadSceneAdditive(std::string_view name) {
     if (reportMissing(name)) return;
@@ -103,7 +130,7 @@ void SceneManager::onFrameBegin(Engine& engine) {
     keepActiveOutOfPersistent();
     auto loads = std::move(mPendingLoads);
     mPendingLoads.clear();
-    for (const auto& name : loads) loadInto(name, false);
+    for (const auto& name : loads) loadInto(name, false, true);
 }
 
 void SceneManager::keepActiveOutOfPersistent() {

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +59,9 @@ public:
     void onFrameBegin(Engine& engine) override;
 
 private:
-    bool loadInto(std::string_view name, bool makeActive);
+    bool loadInto(std::string_view name, bool makeActive, bool keepParsed);
+    // The parsed file of a scene loaded beside others, read again only when the file changed.
+    std::shared_ptr<const nlohmann::json> parsedScene(const std::string& name, std::string& error);
     bool reportMissing(std::string_view name) const;  // logs and says true when there is no file
     void keepActiveOutOfPersistent();
 
@@ -71,6 +75,12 @@ private:
     std::vector<std::string> mPendingLoads;
     std::vector<PendingUnload> mPendingUnloads;
     SceneId mPersistent = -1;
+    struct ParsedFile {
+        std::filesystem::file_time_type time;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const nlohmann::json> doc;
+    };
+    std::map<std::string, ParsedFile, std::less<>> mParsed;
 };
 
 }  // namespace engine

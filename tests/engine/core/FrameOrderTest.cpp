@@ -36,6 +36,14 @@ protected:
     Engine e;
 };
 
+// Overrides the frame step only; the engine learns that it has no other step to call.
+class FrameOnly : public Behaviour {
+public:
+    std::string label;
+    Journal* journal = nullptr;
+    void onFrame() override { journal->add(label + ".frame"); }
+};
+
 }  // namespace
 
 TEST_F(FrameOrder, CreationRunsCreateAndEnableAtOnceAndFirstActiveInTheNextFrame) {
@@ -75,6 +83,85 @@ TEST_F(FrameOrder, BehavioursRunInCreationOrderAlsoAcrossTheHierarchy) {
     e.frame(0.02f);
     EXPECT_EQ(j.take(), (Lines{"p.physics", "q.physics", "c.physics", "p.frame", "q.frame",
                                "c.frame", "p.after", "q.after", "c.after"}));
+}
+
+TEST_F(FrameOrder, ABehaviourThatStartsLateRunsInItsCreationPlace) {
+    Probe& a = add("a", nullptr, [](Probe& p) { p.setEnabled(false); });
+    add("b");
+    GameObject& later = e.createObject("c");
+    later.setActive(false);
+    Probe& c = later.addComponent<Probe>();
+    c.label = "c";
+    c.journal = &j;
+    add("d");
+    e.frame(0.02f);
+    j.take();
+    later.setActive(true);
+    a.setEnabled(true);
+    e.frame(0.02f);
+    EXPECT_EQ(j.take(),
+              (Lines{"c.create", "c.enable", "a.enable", "c.first", "a.first", "a.physics",
+                     "b.physics", "c.physics", "d.physics", "a.frame", "b.frame", "c.frame",
+                     "d.frame", "a.after", "b.after", "c.after", "d.after"}));
+}
+
+TEST_F(FrameOrder, ABehaviourWithOnlySomeStepsKeepsItsPlaceInThoseAndCanStillBeDestroyed) {
+    add("a");
+    GameObject& o = e.createObject("f");
+    FrameOnly& f = o.addComponent<FrameOnly>();
+    f.label = "f";
+    f.journal = &j;
+    Probe& b = add("b");
+    j.take();
+    const Lines steps = {"a.physics", "b.physics", "a.frame", "f.frame",
+                         "b.frame",   "a.after",   "b.after"};
+    e.frame(0.02f);
+    Lines first = {"a.first", "b.first"};
+    first.insert(first.end(), steps.begin(), steps.end());
+    EXPECT_EQ(j.take(), first);
+    // Later frames no longer call the steps it left alone, and the order stays.
+    for (int frame = 0; frame < 2; ++frame) {
+        e.frame(0.02f);
+        EXPECT_EQ(j.take(), steps) << "frame " << frame;
+    }
+    e.destroyImmediate(o);
+    b.frameDo = [](Probe& self) { self.note("still"); };
+    e.frame(0.02f);
+    EXPECT_EQ(j.take(), (Lines{"a.physics", "b.physics", "a.frame", "b.frame", "b.still", "a.after",
+                               "b.after"}));
+}
+
+TEST_F(FrameOrder, ActiveInHierarchyFollowsEveryFlagAndParentChange) {
+    GameObject& a = e.createObject("a");
+    GameObject& b = e.createObject("b", &a);
+    GameObject& c = e.createObject("c", &b);
+    GameObject& d = e.createObject("d");
+    struct Change {
+        std::function<void()> apply;
+        bool a, b, c, d;
+    };
+    const std::vector<Change> changes = {
+        {[&] { a.setActive(false); }, false, false, false, true},
+        {[&] { c.setParent(&d); }, false, false, true, true},
+        {[&] { b.setActive(false); }, false, false, true, true},
+        {[&] { c.setParent(&b); }, false, false, false, true},
+        {[&] { a.setActive(true); }, true, false, false, true},
+        {[&] { b.setParent(&d); }, true, false, false, true},
+        {[&] { b.setActive(true); }, true, true, true, true},
+        {[&] { d.setActive(false); }, true, false, false, false},
+        {[&] { b.setParent(nullptr); }, true, true, true, false},
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i].apply();
+        EXPECT_EQ(a.activeInHierarchy(), changes[i].a) << "after change " << i;
+        EXPECT_EQ(b.activeInHierarchy(), changes[i].b) << "after change " << i;
+        EXPECT_EQ(c.activeInHierarchy(), changes[i].c) << "after change " << i;
+        EXPECT_EQ(d.activeInHierarchy(), changes[i].d) << "after change " << i;
+    }
+    GameObject& born = e.createObject("born", &d);  // under an inactive parent
+    EXPECT_FALSE(born.activeInHierarchy());
+    d.setActive(true);
+    EXPECT_TRUE(born.activeInHierarchy());
 }
 
 struct StepCase {

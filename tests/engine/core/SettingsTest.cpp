@@ -214,6 +214,46 @@ TEST_F(SettingsFile, WritesLeaveOnlyTheFinishedFile) {
     EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
 }
 
+TEST_F(SettingsFile, WritesBehindReachTheDiskWithTheNewestValueByFlush) {
+    Settings s(log, dir);
+    s.writeBehind();
+    for (int i = 0; i < 50; ++i) s.setInt("LEVEL", i);
+    s.deleteKey("GONE");
+    s.setInt("NEW", 0);
+    s.flush();
+    Settings again(log, dir);
+    EXPECT_EQ(again.getInt("LEVEL", -1), 49);
+    EXPECT_EQ(again.getInt("NEW", -1), 0);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(warnings(), 0);
+}
+
+TEST_F(SettingsFile, AnEngineWritingBehindHasTheLastValueOnDiskWhenItGoes) {
+    {
+        EngineOptions o;
+        o.dataDir = dir;
+        Engine e(o);
+        e.settings().setInt("LEVEL", 2);
+        e.frame(0.02f);
+        e.settings().setInt("LEVEL", 5);  // the frame that ends the run
+    }
+    Settings s(log, dir);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 5);
+}
+
+TEST_F(SettingsFile, AFailedWriteBehindIsWarnedOnTheCallersThread) {
+    const fs::path blocked = dir / "blocked";
+    writeFile(blocked, "x");
+    Settings s(log, blocked / "swell");
+    s.writeBehind();
+    s.setInt("LEVEL", 3);
+    s.flush();
+    EXPECT_EQ(s.getInt("LEVEL", 1), 3);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("kept for this run only"));
+    EXPECT_EQ(readFile(blocked), "x");
+}
+
 TEST(SettingsInMemory, WithoutADirectoryNothingTouchesTheDisk) {
     Log log{LogLevel::Error};
     Settings s(log);

@@ -177,3 +177,42 @@ TEST(SceneManager, SceneThatSurvivesLoadsIsNeverUnloaded) {
     EXPECT_EQ(w.engine.find("Analytics/Client"), &part);
     EXPECT_EQ(w.scenes->activeScene().name, "stage");
 }
+
+TEST(SceneManager, AStageLoadedAgainIsBuiltFromMemoryUntilItsFileChanges) {
+    namespace fs = std::filesystem;
+    const fs::path assets = scratchDir();
+    fs::copy(fixtureAssets(), assets, fs::copy_options::recursive);
+    const fs::path stage = assets / "scenes" / "stage.json";
+    auto position = [](float z) {
+        return "{\"objects\": [{\"name\": \"Stage\", \"children\": [{\"name\": \"Finishline\", "
+               "\"position\": [0, 0, " +
+               std::to_string(static_cast<int>(z)) + "]}]}]}";
+    };
+    writeFile(stage, position(100));
+    World w(assets);
+    ASSERT_TRUE(w.scenes->loadScene("main"));
+    auto loadAndRead = [&] {
+        w.scenes->loadSceneAdditive("stage");
+        w.frames(1);
+        GameObject* finish = w.engine.find("Stage/Finishline");
+        const float z = finish ? finish->position().z : -1.0f;
+        w.scenes->unloadSceneAsync(w.scenes->sceneByName("stage").id);
+        w.frames(2);
+        return z;
+    };
+    EXPECT_FLOAT_EQ(loadAndRead(), 100.0f);
+
+    // Same size and time as the parsed file: the stage comes from memory, not from the disk.
+    const auto time = fs::last_write_time(stage);
+    const std::string garbage(fs::file_size(stage), '#');
+    writeFile(stage, garbage);
+    fs::last_write_time(stage, time);
+    EXPECT_FLOAT_EQ(loadAndRead(), 100.0f);
+
+    // A file written again (a course tool, an editor) is read again.
+    writeFile(stage, position(250));
+    EXPECT_FLOAT_EQ(loadAndRead(), 250.0f);
+    writeFile(stage, "{ broken");
+    EXPECT_FLOAT_EQ(loadAndRead(), -1.0f);
+    EXPECT_EQ(w.engine.log().count(LogLevel::Error), 1);
+}
