@@ -3,6 +3,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Services.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
@@ -84,8 +86,12 @@ nlohmann::json RaceRecorder::report(engine::Engine& e) const {
                          {"player", r.player},
                          {"racers", r.racers}});
     }
+    nlohmann::json scenes = nlohmann::json::array();
+    const engine::SceneManager& manager = engine::sceneManager(e);
+    for (int i = 0; i < manager.sceneCount(); ++i) scenes.push_back(manager.sceneAt(i).name);
     engine::Log& log = e.log();
     return {{"races", races},
+            {"scenes", scenes},
             {"stored_level", e.settings().getInt("LEVEL", 1)},
             {"frames", e.time().frameCount},
             {"game_seconds", e.time().time},

@@ -91,6 +91,10 @@ void SceneManager::loadSceneAdditive(std::string_view name) {
     mPendingLoads.emplace_back(name);
 }
 
+int SceneManager::cancelLoad(std::string_view name) {
+    return static_cast<int>(std::erase(mPendingLoads, name));
+}
+
 std::shared_ptr<AsyncOperation> SceneManager::unloadSceneAsync(SceneId id) {
     for (const auto& p : mPendingUnloads)
         if (p.id == id) return p.op;

@@ -55,6 +55,10 @@ public:
     // The scene of objects that survive loads; -1 until the first dontDestroyOnLoad.
     SceneId persistentScene() const { return mPersistent; }
     int pendingLoads() const { return static_cast<int>(mPendingLoads.size()); }
+    // Names asked for by loadSceneAdditive that have not come alive yet, in request order.
+    const std::vector<std::string>& pendingLoadNames() const { return mPendingLoads; }
+    // Drops the requests of that name that have not come alive yet; how many went.
+    int cancelLoad(std::string_view name);
 
     void onFrameBegin(Engine& engine) override;
 

@@ -29,6 +29,7 @@ const engine::Vec4 kOpaqueWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const engine::Vec4 kClearWhite{1.0f, 1.0f, 1.0f, 0.0f};
 
 std::string stageName(int level) { return "level-" + std::to_string(level); }
+bool isStageName(const std::string& name) { return name.rfind("level", 0) == 0; }
 }  // namespace
 
 void SurfingPlay::setLevel(int level) {
@@ -57,7 +58,7 @@ void SurfingPlay::onCreate() {
 void SurfingPlay::onFirstActive() {
     if (Hero* player = Player.get()) player->pauseEffect();
     setProgress(0.0f);
-    startRoutine(ResetStageTask());
+    runStageLoader();
     showLevelNumbers();
     setShown(Logo, true);
     setShown(CountDown, false);
@@ -81,7 +82,16 @@ void SurfingPlay::onGuideStartClicked() {
     onStartClicked();
 }
 
-void SurfingPlay::loadLevel() { startRoutine(ResetStageTask()); }
+void SurfingPlay::loadLevel() { runStageLoader(); }
+
+void SurfingPlay::runStageLoader() {
+    stopRoutine(mStageTask);
+    engine::SceneManager& scenes = engine::sceneManager(engine());
+    const std::vector<std::string> pending = scenes.pendingLoadNames();
+    for (const std::string& name : pending)
+        if (isStageName(name)) scenes.cancelLoad(name);
+    mStageTask = startRoutine(ResetStageTask());
+}
 
 void SurfingPlay::initUI() {
     setShown(Continue, false);
@@ -183,7 +193,7 @@ void SurfingPlay::showContinue() {
 void SurfingPlay::nextLevel() {
     setLevel(mLevel + 1);
     setLevel(mLevel > kLevelCount ? mLevel - kLevelCount : mLevel);
-    startRoutine(ResetStageTask());
+    runStageLoader();
     setShown(Success, false);
     setProgress(0.0f);
     setShown(NameField, true);
@@ -207,7 +217,7 @@ engine::Routine SurfingPlay::ResetStageTask() {
     std::vector<engine::SceneHandle> stages;
     for (int i = 0; i < scenes.sceneCount(); ++i) {
         engine::SceneHandle s = scenes.sceneAt(i);
-        if (s.name.rfind("level", 0) == 0) stages.push_back(s);
+        if (isStageName(s.name)) stages.push_back(s);
     }
     for (const engine::SceneHandle& stage : stages) {
         for (engine::GameObject* root : scenes.rootObjects(stage.id)) root->setActive(false);

@@ -72,6 +72,9 @@ public:
     engine::Routine ResetStageTask();
 
 private:
+    // Starts the stage loader as the only run: an older run stops, and a stage it asked for
+    // that has not come alive yet is dropped, so exactly the newest level's stage arrives.
+    void runStageLoader();
     engine::Routine countDown();
     // The progress bar's ends: this level and the next, unwrapped.
     void showLevelNumbers();
@@ -80,6 +83,7 @@ private:
 
     float mStartZ = 0.0f;
     int mLevel = 1;
+    engine::RoutineId mStageTask;  // the stage loader's run
 };
 
 // Shows the first-run guide at launch only while the stored "NEW" is not 0.

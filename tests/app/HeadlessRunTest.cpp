@@ -90,6 +90,24 @@ TEST(HeadlessRun, FastSwipesSteerAsFarAsSlowOnes) {
     EXPECT_NEAR(fast["x"].get<double>(), slow["x"].get<double>(), 0.01);
 }
 
+TEST(HeadlessRun, ReportNamesTheLoadedScenesWithOneStageAfterHoldingA) {
+    const auto dir = freshDir("hold-a");
+    std::ofstream(dir / "input.txt") << "0.1 key a down\n0.2 key a up\n";
+    swell::RunSettings s = settingsIn(dir);
+    s.inputFile = (dir / "input.txt").string();
+    s.maxSeconds = 1.0;
+    const swell::RunResult r = swell::runHeadless(s);
+    ASSERT_EQ(r.exitCode, 0);
+    const auto& scenes = r.report["scenes"];
+    ASSERT_TRUE(scenes.is_array());
+    EXPECT_EQ(scenes[0], "main");
+    std::vector<std::string> stages;
+    for (const auto& name : scenes)
+        if (name.get<std::string>().rfind("level", 0) == 0) stages.push_back(name);
+    EXPECT_EQ(stages, std::vector<std::string>{
+                          "level-" + std::to_string(r.report["stored_level"].get<int>())});
+}
+
 TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {
     const auto ok = swell::parseInputScript(
         "# comment\n0.5 click StartButton\n1 down 10 20\n1.5 drag 30 20  # trailing\n"

@@ -122,6 +122,44 @@ TEST(StageLoader, UnloadsTheOldStageBeforeRequestingTheNext) {
     EXPECT_TRUE(scenes.sceneByName("level-3").valid());
 }
 
+// Runs overlap when levels change faster than a stage unloads: holding A for a few frames, or
+// two nextLevel calls a frame apart. Whatever the overlap, the loader settles on one stage.
+TEST(StageLoader, HoldingAForAFewFramesLeavesOnlyTheNewestStage) {
+    const auto assets = assetsWithEveryStage();
+    for (int held = 2; held <= 8; ++held) {
+        MainScene m(1, assets);
+        m.ui().keyDown("a");
+        for (int i = 0; i < held; ++i) m.e().frame(kFrame);
+        m.ui().keyUp("a");
+        runFor(m.e(), 0.5);
+        const int newest = held % 5 + 1;
+        EXPECT_EQ(m.play().Level(), newest) << held;
+        EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-" + std::to_string(newest)})
+            << held << " frames";
+    }
+}
+
+TEST(StageLoader, TwoNextLevelCallsAFrameApartLoadOnlyTheNewestStage) {
+    MainScene m(1, assetsWithEveryStage());
+    m.play().nextLevel();
+    m.e().frame(kFrame);
+    m.play().nextLevel();
+    runFor(m.e(), 0.5);
+    EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-3"});
+}
+
+TEST(StageLoader, AStageAskedForButNotYetAliveIsDroppedForANewerLevel) {
+    MainScene m(1, assetsWithEveryStage());
+    auto& scenes = engine::sceneManager(m.e());
+    m.play().nextLevel();
+    for (int frames = 0; scenes.pendingLoads() == 0 && frames < 10; ++frames) m.e().frame(kFrame);
+    ASSERT_EQ(scenes.pendingLoadNames(), std::vector<std::string>{"level-2"});
+    m.play().nextLevel();
+    EXPECT_EQ(scenes.pendingLoadNames(), std::vector<std::string>{"level-3"});
+    runFor(m.e(), 0.5);
+    EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-3"});
+}
+
 TEST(PlayController, StoredLevelWithoutAStageIsPlayedAsLevelOne) {
     MainScene m(9);
     EXPECT_EQ(m.play().Level(), 1);
