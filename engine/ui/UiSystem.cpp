@@ -171,10 +171,14 @@ void UiSystem::deliver(const Queued& q) {
         case Queued::Move: deliverMove(q.pointer, q.position); break;
         case Queued::Up: deliverUp(q.pointer, q.position); break;
         case Queued::KeyDown:
+            // A key typed into a focused field is the field's alone: it is never a held key,
+            // so letters being typed cannot also set off key shortcuts.
+            if (InputField* f = focusedField()) {
+                // Held keys repeat, and each repeat removes one more character.
+                if (q.text == "backspace") f->backspace();
+                break;
+            }
             if (mHeld.insert(q.text).second) mWentDown.insert(q.text);
-            // Held keys repeat, and each repeat removes one more character.
-            if (q.text == "backspace")
-                if (InputField* f = focusedField()) f->backspace();
             break;
         case Queued::KeyUp: mHeld.erase(q.text); break;
         case Queued::Text:

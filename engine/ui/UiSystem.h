@@ -44,6 +44,8 @@ public:
     // it is not interactable, or another element covers its centre.
     bool click(std::string_view name);
 
+    // Keys that go down while an input field has focus go to the field only and are neither
+    // held nor gone down here.
     bool keyHeld(std::string_view key) const;      // between its down and its up
     bool keyWentDown(std::string_view key) const;  // in this frame
 

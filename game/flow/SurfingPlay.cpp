@@ -65,8 +65,9 @@ void SurfingPlay::onFirstActive() {
 }
 
 void SurfingPlay::onFrame() {
-    // Development shortcut: holding A skips a level every frame.
-    if (engine::ui(engine()).keyHeld("a")) nextLevel();
+    // Development shortcut: holding A skips a level every frame, unless a name is being typed.
+    const engine::UiSystem& ui = engine::ui(engine());
+    if (ui.keyHeld("a") && !ui.focusedField()) nextLevel();
 }
 
 void SurfingPlay::onStartClicked() {

@@ -225,6 +225,36 @@ TEST(PlayController, NextLevelReloadsTheStage) {
     EXPECT_FALSE(m.play().Success->activeSelf());
 }
 
+TEST(PlayController, TypingANameWithAnAInItKeepsTheLevel) {
+    MainScene m(3, assetsWithEveryStage());
+    game::SurfingPlay& play = m.play();
+    play.NameField->focus();
+    // Each letter as a window sends it: key down with its text, two frames, key up.
+    for (char c : std::string("banana")) {
+        const std::string letter(1, c);
+        m.ui().keyDown(letter);
+        m.ui().typeText(letter);
+        m.e().frame(kFrame);
+        m.e().frame(kFrame);
+        m.ui().keyUp(letter);
+        m.e().frame(kFrame);
+    }
+    EXPECT_EQ(play.NameField->text, "banana");
+    EXPECT_EQ(play.Level(), 3);
+    EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), 3);
+
+    // A held A that was down before the field took the focus skips nothing while it has it.
+    play.NameField->blur();
+    m.ui().keyDown("a");
+    m.e().frame(kFrame);
+    EXPECT_EQ(play.Level(), 4);
+    play.NameField->focus();
+    m.e().frame(kFrame);
+    m.e().frame(kFrame);
+    EXPECT_EQ(play.Level(), 4);
+    m.ui().keyUp("a");
+}
+
 TEST(PlayController, HoldingAAdvancesALevelEveryFrame) {
     MainScene m(3);
     m.ui().keyDown("a");

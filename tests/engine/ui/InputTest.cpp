@@ -158,6 +158,28 @@ TEST(InputFieldTyping, LoadedOrSetTextIsShown) {
     EXPECT_EQ(shown.text, "Mo");
 }
 
+TEST(InputFieldTyping, KeysTypedIntoAFocusedFieldAreNotHeldKeys) {
+    FieldWorld w;
+    w.element("pad", {0, 1000, 1080, 900}).addComponent<Recorder>();
+    w.tap({150, 150});
+    // As a window sends a letter: its key goes down, its text comes, the key comes up later.
+    w.ui->keyDown("a");
+    w.type("a");
+    EXPECT_FALSE(w.ui->keyHeld("a"));
+    EXPECT_FALSE(w.ui->keyWentDown("a"));
+    w.ui->keyUp("a");
+    w.ui->keyDown("backspace");
+    w.frame();
+    EXPECT_EQ(w.field->text, "") << "backspace still deletes";
+    EXPECT_FALSE(w.ui->keyHeld("backspace"));
+
+    w.tap({500, 1500});  // the field loses the focus: keys are keys again
+    w.ui->keyDown("a");
+    w.frame();
+    EXPECT_TRUE(w.ui->keyHeld("a"));
+    EXPECT_TRUE(w.ui->keyWentDown("a"));
+}
+
 TEST(InputFieldTyping, PressElsewhereOrDisablingTakesFocusAway) {
     FieldWorld w;
     w.element("pad", {0, 1000, 1080, 900}).addComponent<Recorder>();
