@@ -1,16 +1,20 @@
-// Diff of touching collider pairs between steps, read from Bullet's persistent manifolds.
+// Diff of touching collider pairs between steps, read from Bullet's persistent manifolds, and
+// the delivery of what changed to the behaviours on both sides.
 #include "engine/physics/ContactTracker.h"
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
 void ContactTracker::collect(btDispatcher& dispatcher) {
     mCurrent.clear();
+    mRaw.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -30,16 +34,33 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
             t.key = {ca->serial, cb->serial, ca->trigger || cb->trigger};
             t.a = ca;
             t.b = cb;
-            mCurrent.push_back(t);
+            mRaw.push_back(t);
         }
     }
+    // Most steps touch the same pairs in the same manifold order as the step before: the
+    // order found then still holds, and the sort is skipped.
+    const bool sameAsBefore =
+        mRaw.size() == mRawKeys.size() &&
+        std::equal(mRaw.begin(), mRaw.end(), mRawKeys.begin(),
+                   [](const Touch& t, const PairKey& k) { return t.key == k; });
+    if (!sameAsBefore) sortRaw();
+    mCurrent.reserve(mOrder.size());
+    for (const std::uint32_t i : mOrder) mCurrent.push_back(mRaw[i]);
+}
+
+void ContactTracker::sortRaw() {
+    mRawKeys.clear();
+    for (const Touch& t : mRaw) mRawKeys.push_back(t.key);
+    mOrder.resize(mRaw.size());
+    for (std::uint32_t i = 0; i < mOrder.size(); ++i) mOrder[i] = i;
     // Several points (and, for compounds, several manifolds) may stand for one pair; the
     // first in manifold order gives the reported point. stable_sort keeps that order.
-    std::stable_sort(mCurrent.begin(), mCurrent.end(),
-                     [](const Touch& x, const Touch& y) { return x.key < y.key; });
-    mCurrent.erase(std::unique(mCurrent.begin(), mCurrent.end(),
-                               [](const Touch& x, const Touch& y) { return x.key == y.key; }),
-                   mCurrent.end());
+    std::stable_sort(mOrder.begin(), mOrder.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return mRawKeys[x] < mRawKeys[y]; });
+    mOrder.erase(
+        std::unique(mOrder.begin(), mOrder.end(),
+                    [&](std::uint32_t x, std::uint32_t y) { return mRawKeys[x] == mRawKeys[y]; }),
+        mOrder.end());
 }
 
 std::vector<PhysicsEvent> ContactTracker::diff() {
@@ -95,6 +116,62 @@ bool ContactTracker::touching(std::uint64_t a, std::uint64_t b) const {
     for (const auto& t : mPrevious)
         if (t.key.a == a && t.key.b == b) return true;
     return false;
+}
+
+// ---------------------------------------------------------------- delivery
+
+namespace {
+
+GameObject& bodyObjectOf(Collider& c) {
+    const ColliderState* s = c.state();
+    return s && s->body ? s->body->owner->gameObject() : c.gameObject();
+}
+
+bool inSimulation(const Ref<Collider>& r) {
+    const Collider* c = r.get();
+    return c && c->state() && c->state()->registered;
+}
+
+void call(Behaviour& b, PhysicsEvent::Type type, const Contact& c) {
+    switch (type) {
+        case PhysicsEvent::Type::TriggerEnter: b.onTriggerEnter(c); break;
+        case PhysicsEvent::Type::TriggerExit: b.onTriggerExit(c); break;
+        case PhysicsEvent::Type::ContactBegin: b.onContactBegin(c); break;
+        case PhysicsEvent::Type::ContactEnd: b.onContactEnd(c); break;
+    }
+}
+
+}  // namespace
+
+void deliverEvents(Engine& engine, const std::vector<PhysicsEvent>& events) {
+    for (const PhysicsEvent& e : events) {
+        auto live = [&] { return inSimulation(e.a) && inSimulation(e.b); };
+        if (!live()) continue;
+        Collider& ca = *e.a.get();
+        Collider& cb = *e.b.get();
+        // Handles: a callback may destroy any of these before the next delivery.
+        const ObjectRef objs[2] = {ca.gameObject().ref(), cb.gameObject().ref()};
+        const ObjectRef bodies[2] = {bodyObjectOf(ca).ref(), bodyObjectOf(cb).ref()};
+        for (int side = 0; side < 2; ++side) {
+            const int other = 1 - side;
+            const ObjectRef targets[2] = {objs[side], bodies[side]};
+            const int count = targets[1].get() == targets[0].get() ? 1 : 2;
+            for (int t = 0; t < count; ++t) {
+                if (!live()) break;
+                GameObject* target = targets[t].get();
+                Contact c;
+                c.self = objs[side].get();
+                c.other = objs[other].get();
+                c.otherBody = bodies[other].get();
+                c.point = e.point;
+                c.normal = side == 0 ? e.normal : -e.normal;
+                if (!target || !c.self || !c.other || !c.otherBody) continue;
+                engine.forEachBehaviour(*target, [&](Behaviour& b) {
+                    if (live()) call(b, e.type, c);
+                });
+            }
+        }
+    }
 }
 
 }  // namespace engine

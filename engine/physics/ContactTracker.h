@@ -12,6 +12,7 @@ class btDispatcher;
 namespace engine {
 
 class Collider;
+class Engine;
 struct ColliderState;
 
 // A pair of colliders by serial (a < b); a trigger pair reports enter and exit instead of
@@ -53,8 +54,18 @@ private:
         Vec3 point{0.0f};
         Vec3 normal{0.0f};
     };
+    // Finds the order of mRaw by pair, keeping the first point of each pair.
+    void sortRaw();
+
     std::vector<Touch> mPrevious;  // sorted by key
     std::vector<Touch> mCurrent;
+    std::vector<Touch> mRaw;            // this step's points in manifold order
+    std::vector<PairKey> mRawKeys;      // their pairs when the order was last found
+    std::vector<std::uint32_t> mOrder;  // indices into mRaw: sorted, one per pair
 };
+
+// Calls the contact and trigger hooks of the behaviours on both sides, event by event; an event
+// whose colliders a callback took out of the simulation is skipped from then on.
+void deliverEvents(Engine& engine, const std::vector<PhysicsEvent>& events);
 
 }  // namespace engine

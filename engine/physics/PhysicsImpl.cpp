@@ -48,6 +48,17 @@ Mat4 localMatrix(const GameObject& o) {
            glm::scale(Mat4(1.0f), o.localScale());
 }
 
+// Takes a collider's new placement; true when it differs from the one last taken.
+bool placeAt(ColliderState& c, const Vec3& pos, const Quat& rot) {
+    const bool moved = !c.placed || pos != c.position || rot != c.rotation;
+    if (moved) {
+        c.position = pos;
+        c.rotation = rot;
+        c.placed = true;
+    }
+    return moved;
+}
+
 void maskAngular(btRigidBody& rb, const BodySettings& s) {
     if (!s.freezeX && !s.freezeY && !s.freezeZ) return;
     btVector3 w = rb.getAngularVelocity();
@@ -270,100 +281,98 @@ void PhysicsImpl::sync() {
 }
 
 void PhysicsImpl::refreshCollider(ColliderState& c) {
+    if (c.body)
+        refreshAttached(c, *c.body);
+    else
+        refreshStatic(c);
+}
+
+void PhysicsImpl::buildChecked(ColliderState& c, const ShapeParams& want, bool onBody) {
+    std::string problem;
+    buildShape(c, want, onBody, problem);
+    if (!problem.empty() && !c.warned) {
+        c.warned = true;
+        const Collider& col = *c.owner;
+        engine.log().warn(std::string(col.typeName().empty() ? "collider" : col.typeName()) +
+                          " on \"" + objectPath(col.gameObject()) + "\" " + problem);
+    }
+}
+
+void PhysicsImpl::refreshAttached(ColliderState& c, BodyState& b) {
+    Collider& col = *c.owner;
+    GameObject& obj = col.gameObject();
+    // Placement in the body's frame, composed from local placements only, so that the body's
+    // own motion never shows up as a change here.
+    const GameObject* bodyObj = &b.owner->gameObject();
+    Mat4 m = glm::scale(Mat4(1.0f), bodyObj->lossyScale());
+    Quat rot(1.0f, 0.0f, 0.0f, 0.0f);
+    // Composes from the body's object down to the collider's; false when the collider's
+    // object is no longer below the body's.
+    auto compose = [&](auto&& self, const GameObject* o) -> bool {
+        if (o == bodyObj) return true;
+        if (!o || !self(self, o->parent())) return false;
+        m = m * localMatrix(*o);
+        rot = rot * o->localRotation();
+        return true;
+    };
+    if (!compose(compose, &obj)) {
+        attachDirty = true;
+        return;
+    }
+    rot = glm::normalize(rot);
+    const Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+    const bool moved = placeAt(c, Vec3(m * Vec4(col.center, 1.0f)), rot);
+
+    const ShapeParams want = describeShape(c, scale);
+    if (!c.built || !(want == c.params)) {
+        markRebuild(b);  // out of Bullet before the old shape goes
+        buildChecked(c, want, true);
+    }
+    if (col.isTrigger != c.trigger) {
+        markRebuild(b);
+        c.trigger = col.isTrigger;
+    }
+    // A collider that moves off its body's origin needs the compound after all.
+    if (moved && !b.needsRebuild && b.direct && !c.trigger) markRebuild(b);
+    if (moved && !b.needsRebuild && c.shape && c.childIndex >= 0) {
+        btCompoundShape* compound = c.trigger ? b.triggerShape.get() : b.solidShape.get();
+        if (compound && c.childIndex < compound->getNumChildShapes()) {
+            compound->updateChildTransform(c.childIndex, bt::toBt(c.position, c.rotation), true);
+            if (!c.trigger && b.settingsKnown) applyMass(b);
+            if (b.inBullet) {
+                world.updateSingleAabb(b.body.get());
+                if (b.triggerProxy) world.updateSingleAabb(b.triggerProxy.get());
+            }
+        }
+    }
+    const int layer = obj.layer();
+    if (col.friction != c.friction || col.bounciness != c.bounciness || layer != c.layer) {
+        c.friction = col.friction;
+        c.bounciness = col.bounciness;
+        c.layer = layer;
+        b.materialDirty = true;
+    }
+}
+
+void PhysicsImpl::refreshStatic(ColliderState& c) {
     Collider& col = *c.owner;
     GameObject& obj = col.gameObject();
     Vec3 scale(1.0f);
-    Vec3 pos(0.0f);
-    Quat rot(1.0f, 0.0f, 0.0f, 0.0f);
     bool moved = false;
-    if (c.body) {
-        // Placement in the body's frame, composed from local placements only, so that the
-        // body's own motion never shows up as a change here.
-        const GameObject* bodyObj = &c.body->owner->gameObject();
-        Mat4 m = glm::scale(Mat4(1.0f), bodyObj->lossyScale());
-        // Composes from the body's object down to the collider's; false when the collider's
-        // object is no longer below the body's.
-        auto compose = [&](auto&& self, const GameObject* o) -> bool {
-            if (o == bodyObj) return true;
-            if (!o || !self(self, o->parent())) return false;
-            m = m * localMatrix(*o);
-            rot = rot * o->localRotation();
-            return true;
-        };
-        if (!compose(compose, &obj)) {
-            attachDirty = true;
-            return;
-        }
-        rot = glm::normalize(rot);
-        scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
-        pos = Vec3(m * Vec4(col.center, 1.0f));
-        moved = !c.placed || pos != c.position || rot != c.rotation;
+    const std::uint64_t stamp = obj.placementStamp();
+    if (c.placed && stamp == c.stamp && col.center == c.appliedCenter) {
+        scale = c.params.scale;
     } else {
-        const std::uint64_t stamp = obj.placementStamp();
-        if (c.placed && stamp == c.stamp && col.center == c.appliedCenter) {
-            scale = c.params.scale;
-        } else {
-            scale = obj.lossyScale();
-            pos = Vec3(obj.localToWorld() * Vec4(col.center, 1.0f));
-            rot = obj.rotation();
-            moved = !c.placed || pos != c.position || rot != c.rotation;
-            c.stamp = stamp;
-            c.appliedCenter = col.center;
-        }
-    }
-    if (moved) {
-        c.position = pos;
-        c.rotation = rot;
-        c.placed = true;
+        scale = obj.lossyScale();
+        moved = placeAt(c, Vec3(obj.localToWorld() * Vec4(col.center, 1.0f)), obj.rotation());
+        c.stamp = stamp;
+        c.appliedCenter = col.center;
     }
 
     const ShapeParams want = describeShape(c, scale);
-    const bool reshape = !c.built || !(want == c.params);
-    const bool trigger = col.isTrigger;
-    const int layer = obj.layer();
-    auto build = [&](bool onBody) {
-        std::string problem;
-        buildShape(c, want, onBody, problem);
-        if (!problem.empty() && !c.warned) {
-            c.warned = true;
-            engine.log().warn(std::string(col.typeName().empty() ? "collider" : col.typeName()) +
-                              " on \"" + objectPath(obj) + "\" " + problem);
-        }
-    };
-
-    if (BodyState* b = c.body) {
-        if (reshape) {
-            markRebuild(*b);  // out of Bullet before the old shape goes
-            build(true);
-        }
-        if (trigger != c.trigger) {
-            markRebuild(*b);
-            c.trigger = trigger;
-        }
-        if (moved && !b->needsRebuild && c.shape && c.childIndex >= 0) {
-            btCompoundShape* compound = c.trigger ? b->triggerShape.get() : b->solidShape.get();
-            if (compound && c.childIndex < compound->getNumChildShapes()) {
-                compound->updateChildTransform(c.childIndex, bt::toBt(c.position, c.rotation),
-                                               true);
-                if (!c.trigger && b->settingsKnown) applyMass(*b);
-                if (b->inBullet) {
-                    world.updateSingleAabb(b->body.get());
-                    if (b->triggerProxy) world.updateSingleAabb(b->triggerProxy.get());
-                }
-            }
-        }
-        if (col.friction != c.friction || col.bounciness != c.bounciness || layer != c.layer) {
-            c.friction = col.friction;
-            c.bounciness = col.bounciness;
-            c.layer = layer;
-            b->materialDirty = true;
-        }
-        return;
-    }
-
-    if (reshape) {
+    if (!c.built || !(want == c.params)) {
         removeStatic(c);
-        build(false);
+        buildChecked(c, want, false);
     }
     if (!c.shape) {
         removeStatic(c);
@@ -377,9 +386,9 @@ void PhysicsImpl::refreshCollider(ColliderState& c) {
         removeStatic(c);
         c.object->setCollisionShape(c.shape.get());
     }
-    if (trigger != c.trigger) {
+    if (col.isTrigger != c.trigger) {
         removeStatic(c);  // pairs are filtered by the trigger flag when they are made
-        c.trigger = trigger;
+        c.trigger = col.isTrigger;
     }
     if (col.friction != c.friction || col.bounciness != c.bounciness) {
         c.friction = col.friction;
@@ -387,7 +396,7 @@ void PhysicsImpl::refreshCollider(ColliderState& c) {
         c.object->setFriction(c.friction);
         c.object->setRestitution(c.bounciness);
     }
-    if (layer != c.layer) {
+    if (const int layer = obj.layer(); layer != c.layer) {
         c.layer = layer;
         if (c.inBullet) c.object->getBroadphaseHandle()->m_collisionFilterGroup = layerBit(layer);
     }
@@ -548,7 +557,12 @@ void PhysicsImpl::rebuildBody(BodyState& b) {
             b.solids.push_back(c);
         }
     }
-    b.body->setCollisionShape(solid.get());
+    // One convex collider at the body's origin goes to Bullet as it is: a compound around it
+    // would only add a pass to every pair test. The compound is still kept, for the mass.
+    const ColliderState* only = b.solids.size() == 1 ? b.solids.front() : nullptr;
+    b.direct = only && only->shape->isConvex() && only->position == Vec3(0.0f) &&
+               only->rotation == Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    b.body->setCollisionShape(b.direct ? only->shape.get() : solid.get());
     b.solidShape = std::move(solid);
     if (b.triggers.empty()) {
         b.triggerProxy.reset();
@@ -618,7 +632,7 @@ void PhysicsImpl::simulate(float dt) {
     postStep();
     writeBack();
     contacts.collect(dispatcher);
-    deliver(contacts.diff());
+    deliverEvents(engine, contacts.diff());
 }
 
 void PhysicsImpl::preStep(float dt) {
@@ -708,62 +722,6 @@ ColliderState* PhysicsImpl::colliderOf(const btCollisionObject* object, int inde
     if (list.size() == 1) return list.front();
     if (index >= 0 && static_cast<size_t>(index) < list.size()) return list[index];
     return nullptr;
-}
-
-// ---------------------------------------------------------------- callbacks
-
-namespace {
-
-GameObject& bodyObjectOf(Collider& c) {
-    const ColliderState* s = c.state();
-    return s && s->body ? s->body->owner->gameObject() : c.gameObject();
-}
-
-bool inSimulation(const Ref<Collider>& r) {
-    const Collider* c = r.get();
-    return c && c->state() && c->state()->registered;
-}
-
-void call(Behaviour& b, PhysicsEvent::Type type, const Contact& c) {
-    switch (type) {
-        case PhysicsEvent::Type::TriggerEnter: b.onTriggerEnter(c); break;
-        case PhysicsEvent::Type::TriggerExit: b.onTriggerExit(c); break;
-        case PhysicsEvent::Type::ContactBegin: b.onContactBegin(c); break;
-        case PhysicsEvent::Type::ContactEnd: b.onContactEnd(c); break;
-    }
-}
-
-}  // namespace
-
-void PhysicsImpl::deliver(const std::vector<PhysicsEvent>& events) {
-    for (const PhysicsEvent& e : events) {
-        auto live = [&] { return inSimulation(e.a) && inSimulation(e.b); };
-        if (!live()) continue;
-        Collider& ca = *e.a.get();
-        Collider& cb = *e.b.get();
-        // Handles: a callback may destroy any of these before the next delivery.
-        const ObjectRef objs[2] = {ca.gameObject().ref(), cb.gameObject().ref()};
-        const ObjectRef bodies2[2] = {bodyObjectOf(ca).ref(), bodyObjectOf(cb).ref()};
-        for (int side = 0; side < 2; ++side) {
-            const int other = 1 - side;
-            const ObjectRef targets[2] = {objs[side], bodies2[side]};
-            const int count = targets[1].get() == targets[0].get() ? 1 : 2;
-            for (int t = 0; t < count; ++t) {
-                if (!live()) break;
-                GameObject* target = targets[t].get();
-                Contact c;
-                c.self = objs[side].get();
-                c.other = objs[other].get();
-                c.otherBody = bodies2[other].get();
-                c.point = e.point;
-                c.normal = side == 0 ? e.normal : -e.normal;
-                if (!target || !c.self || !c.other || !c.otherBody) continue;
-                engine.forEachBehaviour(*target, [&](Behaviour& b) {
-                    if (live()) call(b, e.type, c);
-                });
-            }
-        }
-    }
 }
 
 }  // namespace engine

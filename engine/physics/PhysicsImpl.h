@@ -30,7 +30,8 @@ struct PhysicsImpl;
 struct SimTag {
     enum class Kind {
         Static,        // one static collider
-        Body,          // a body's solid colliders (compound, child index = position in `solids`)
+        Body,          // a body's solid colliders (compound, child index = position in `solids`;
+                       // or the one collider's own shape)
         BodyTriggers,  // a body's trigger colliders (compound, index into `triggers`)
     };
     Kind kind = Kind::Static;
@@ -117,7 +118,8 @@ struct BodyState {
     bool needsRebuild = true;  // compounds out of date; never true while in Bullet
     bool materialDirty = true;
 
-    std::unique_ptr<btCompoundShape> solidShape;
+    std::unique_ptr<btCompoundShape> solidShape;  // the mass comes from it, always
+    bool direct = false;  // the body's shape is its one collider's own, not solidShape
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> triggerShape;
     std::unique_ptr<btCollisionObject> triggerProxy;  // follows the body, no contact response
@@ -192,6 +194,9 @@ private:
     void attach(ColliderState& c, BodyState& b);
     void detach(ColliderState& c);
     void refreshCollider(ColliderState& c);
+    void refreshAttached(ColliderState& c, BodyState& b);  // its shape is a child of b's
+    void refreshStatic(ColliderState& c);                  // its own collision object
+    void buildChecked(ColliderState& c, const ShapeParams& want, bool onBody);
     void refreshBody(BodyState& b);
     void rebuildBody(BodyState& b);
     void applySettings(BodyState& b, const BodySettings& s);
@@ -206,7 +211,6 @@ private:
     void preStep(float dt);
     void postStep();
     void writeBack();
-    void deliver(const std::vector<PhysicsEvent>& events);
 };
 
 // The layers of a body's colliders, as a Bullet filter group.

@@ -254,3 +254,48 @@ TEST(Contacts, HeldBodyAgainstStaticReportsNothingButEntersTriggers) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST(Contacts, BodiesSwappingGroundsEndAndBeginEachPairThoughAsManyPairsTouch) {
+    PhysicsScene s;
+    s.staticBox("West", {-10.0f, -0.5f, 0.0f}, {4.0f, 1.0f, 4.0f});
+    s.staticBox("East", {10.0f, -0.5f, 0.0f}, {4.0f, 1.0f, 4.0f});
+    auto& a = s.boxBody("A", {-10.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    auto& b = s.boxBody("B", {10.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    Recorder& aEars = s.listen(a.gameObject());
+    Recorder& bEars = s.listen(b.gameObject());
+    s.step(50);
+    a.gameObject().setPosition({10.0f, 0.5f, 0.0f});
+    b.gameObject().setPosition({-10.0f, 0.5f, 0.0f});
+    s.step(5);
+    for (const Recorder* ears : {&aEars, &bEars}) {
+        ASSERT_EQ(ears->heard.size(), 3u);
+        EXPECT_EQ(ears->heard[1].what, "begin");
+        EXPECT_EQ(ears->heard[2].what, "end");
+        EXPECT_EQ(ears->heard[1].step, ears->heard[2].step);
+        EXPECT_NE(ears->heard[1].other, ears->heard[0].other);
+        EXPECT_EQ(ears->heard[2].other, ears->heard[0].other);
+    }
+}
+
+TEST(Contacts, AColliderMovedOffItsBodysOriginCollidesWhereItNowIs) {
+    PhysicsScene s;
+    s.staticBox("Ground", {0.0f, -0.5f, 0.0f}, {10.0f, 1.0f, 10.0f});
+    GameObject& cart = s.e.createUnborn("Cart", nullptr, -1);
+    cart.setLocalPosition({0.0f, 1.0f, 0.0f});
+    cart.addComponent<engine::Rigidbody>();
+    GameObject& wheel = s.boxObject("Wheel", {0.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 1.0f}, &cart);
+    s.e.bringToLife(cart);
+    s.step(100);
+    EXPECT_NEAR(cart.position().y, 0.25f, 0.05f);
+    // Raised a metre on its cart, the wheel drops back to the ground with the cart below it.
+    wheel.setLocalPosition({0.0f, 1.0f, 0.0f});
+    s.step(100);
+    EXPECT_NEAR(cart.position().y, -0.75f, 0.05f);
+    EXPECT_NEAR(wheel.position().y, 0.25f, 0.05f);
+}
+
+}  // namespace
+}  // namespace physics_test
