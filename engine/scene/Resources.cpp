@@ -43,6 +43,8 @@ bool isValidAssetName(std::string_view name) {
 Resources::Resources(Engine& engine, std::filesystem::path root)
     : mEngine(engine), mRoot(std::move(root)) {}
 
+Resources::~Resources() { unloadAll(); }
+
 std::filesystem::path Resources::fileFor(std::string_view type, std::string_view name) const {
     const std::string n(name);
     if (type == Prefab::kAssetType) return mRoot / "prefabs" / (n + ".json");

@@ -23,6 +23,10 @@ class Engine;
 class Resources : public EngineModule {
 public:
     Resources(Engine& engine, std::filesystem::path root);
+    // Every asset still held elsewhere reads gone once its engine ends.
+    ~Resources() override;
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
 
     // The asset of type T named `name`, loaded on first use; nullptr (and one error in the
     // log) when there is none or its file is bad.

@@ -7,15 +7,19 @@
 
 namespace game {
 
-std::shared_ptr<GameConfig> MyGame::gameConfig;
+std::weak_ptr<GameConfig> MyGame::gameConfig;
 
 std::shared_ptr<GameConfig> GameConfig::Load(engine::Engine& engine) {
     return engine::resources(engine).load<GameConfig>("GameConfig");
 }
 
 std::shared_ptr<GameConfig> MyGame::Config(engine::Engine& engine) {
-    if (!engine::assetExists(gameConfig)) gameConfig = GameConfig::Load(engine);
-    return gameConfig;
+    std::shared_ptr<GameConfig> config = gameConfig.lock();
+    if (!engine::assetExists(config)) {
+        config = GameConfig::Load(engine);
+        gameConfig = config;
+    }
+    return config;
 }
 
 void GameConfig::registerType(engine::TypeRegistry& types) {

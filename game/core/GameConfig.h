@@ -52,7 +52,7 @@ public:
 class EventManager;
 
 // Static access to the configuration, loaded on first use and again once the loaded asset
-// reports gone, and to the event bus.
+// reports gone (unloaded, or its engine ended), and to the event bus.
 class MyGame {
 public:
     static std::shared_ptr<GameConfig> Config(engine::Engine& engine);
@@ -61,7 +61,9 @@ public:
     static std::shared_ptr<game::EventManager> EventManager(engine::Engine& engine);
 
 private:
-    static std::shared_ptr<GameConfig> gameConfig;
+    // The engine's resources own the asset; this only refers to it, so it reads empty once
+    // they let it go and never carries one engine's configuration into the next.
+    static std::weak_ptr<GameConfig> gameConfig;
     static std::shared_ptr<game::EventManager> eventManager;
 };
 

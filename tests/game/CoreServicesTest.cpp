@@ -30,6 +30,24 @@ TEST(Config, LoadsOnceAndAgainAfterTheAssetIsGone) {
     EXPECT_TRUE(second->alive());
 }
 
+TEST(Config, TheGameStaticsReadEmptyOnceTheirEngineEnds) {
+    std::shared_ptr<game::GameConfig> first;
+    {
+        MainScene m;
+        first = game::MyGame::Config(m.e());
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(game::SurfingPlay::Instance && game::AudioManager::Instance);
+    }
+    EXPECT_FALSE(first->alive());
+    EXPECT_FALSE(game::SurfingPlay::Instance);
+    EXPECT_FALSE(game::AudioManager::Instance);
+    // A later engine without assets has no configuration, rather than the first one's.
+    engine::Engine bare(quietOptions());
+    engine::installEngine(bare, std::string(SWELL_BINARY_DIR) + "/no-assets");
+    game::registerGameTypes(bare.types());
+    EXPECT_EQ(game::MyGame::Config(bare), nullptr);
+}
+
 TEST(SoundPlayer, TheNewestEffectCutsOffThePlayingOne) {
     MainScene m;
     auto cfg = game::MyGame::Config(m.e());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -40,9 +41,11 @@ inline void runFor(engine::Engine& e, double seconds, float dt = kFrame) {
 inline std::filesystem::path assetsWithEveryStage() {
     namespace fs = std::filesystem;
     const fs::path source = SWELL_SOURCE_ASSETS;
-    // One folder per test: ctest runs tests side by side.
+    // One folder per test: ctest runs tests side by side, and whole shuffled suites beside
+    // them (those name their own folder in SWELL_TEST_RUN).
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path root = fs::path(SWELL_BINARY_DIR) / "test-assets" /
+    const char* run = std::getenv("SWELL_TEST_RUN");
+    const fs::path root = fs::path(SWELL_BINARY_DIR) / "test-assets" / (run ? run : "") /
                           (std::string(test->test_suite_name()) + "." + test->name());
     fs::remove_all(root);
     fs::create_directories(root / "scenes");
