@@ -162,3 +162,9 @@ engine::EngineOptions engineOptions(const AppOptions& options) {
     e.logFileLevel = engine::LogLevel::Info;
     return e;
 }
+
+engine::EngineOptions readOnlyEngineOptions(const AppOptions& options) {
+    engine::EngineOptions e = engineOptions(options);
+    e.dataDir.clear();
+    return e;
+}

@@ -57,3 +57,6 @@ std::filesystem::path defaultDataDir();
 
 // The engine's share of the options: seed, data directory and log destinations.
 engine::EngineOptions engineOptions(const AppOptions& options);
+// The same for commands that only read and print (--dump-scene): no data directory, so that
+// what the creation steps store stays in memory and the player's files are left as they are.
+engine::EngineOptions readOnlyEngineOptions(const AppOptions& options);

@@ -15,7 +15,7 @@
 namespace {
 
 int dumpScene(const AppOptions& options) {
-    engine::EngineOptions eo = engineOptions(options);
+    engine::EngineOptions eo = readOnlyEngineOptions(options);
     engine::Engine e(eo);
     engine::installEngine(e, game::defaultAssetsRoot());
     game::registerGameTypes(e.types());
