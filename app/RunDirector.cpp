@@ -1,9 +1,9 @@
 // Input replay, piloting, recording and stopping, shared by every kind of run.
 #include "app/RunDirector.h"
 
-#include <fstream>
 #include <iostream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/scene/Services.h"
 #include "engine/ui/UiSystem.h"
 
@@ -49,11 +49,10 @@ int RunDirector::finish(engine::Engine& e, nlohmann::json* reportOut) {
         std::cout << text << std::flush;
         return 0;
     }
-    std::ofstream out(mSettings.reportPath, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-        std::cerr << mSettings.reportPath << ": the report could not be written\n";
+    // Written whole or not at all: a failed write keeps the last complete report.
+    std::string error;
+    if (!engine::writeFileAtomically(mSettings.reportPath, text, error)) {
+        std::cerr << mSettings.reportPath << ": the report could not be written: " << error << "\n";
         return 1;
     }
     return 0;

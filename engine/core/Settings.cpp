@@ -1,9 +1,6 @@
 // Loading and atomic saving of the stored integer settings.
 #include "Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -20,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "Log.h"
 
 namespace engine {
@@ -38,77 +36,14 @@ std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 std::string errnoText() { return std::strerror(errno); }
 
-// Writes all of `text` to `path` and syncs it to disk; false with `error` set on failure.
-bool writeSynced(const fs::path& path, const std::string& text, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errnoText();
-        return false;
-    }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errnoText();
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = errnoText();
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = errnoText();
-        return false;
-    }
-    return true;
-}
-
-// Makes a finished rename survive a power cut; failure here loses nothing already written.
-void syncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Replaces `file` with `text` atomically (temporary file, sync, rename, directory sync). False
-// with the warning to log in `problem`; `crashBeforeRename` stops short of the rename.
+// Replaces `file` with `text` atomically. False with the warning to log in `problem`;
+// `crashBeforeRename` stops short of the rename.
 bool replaceFile(const fs::path& file, const std::string& text, bool crashBeforeRename,
                  std::string& problem) {
-    const fs::path dir = file.parent_path();
-    const fs::path tmp = withSuffix(file, ".tmp");
-    std::error_code ec;
-    if (!dir.empty()) fs::create_directories(dir, ec);
-    if (ec) {
-        problem = "settings: cannot create " + quoted(dir) + " (" + ec.message() +
-                  "); the change is kept for this run only";
-        return false;
-    }
     std::string error;
-    if (!writeSynced(tmp, text, error)) {
-        fs::remove(tmp, ec);
-        problem = "settings: cannot write " + quoted(tmp) + " (" + error +
-                  "); the change is kept for this run only";
-        return false;
-    }
-    if (crashBeforeRename) return false;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(tmp, ec);
-        problem = "settings: cannot replace " + quoted(file) + " (" + why +
-                  "); the change is kept for this run only";
-        return false;
-    }
-    syncDirectory(dir);
-    return true;
+    if (writeFileAtomically(file, text, error, crashBeforeRename)) return true;
+    if (!error.empty()) problem = "settings: " + error + "; the change is kept for this run only";
+    return false;
 }
 
 }  // namespace

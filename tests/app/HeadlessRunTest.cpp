@@ -1,6 +1,8 @@
 // Whole headless runs: the pilot finishes level 1; a held finger goes farther than none.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -106,6 +108,34 @@ TEST(HeadlessRun, ReportNamesTheLoadedScenesWithOneStageAfterHoldingA) {
         if (name.get<std::string>().rfind("level", 0) == 0) stages.push_back(name);
     EXPECT_EQ(stages, std::vector<std::string>{
                           "level-" + std::to_string(r.report["stored_level"].get<int>())});
+}
+
+// A disk that fills up while the report is written (a file size limit stands in for it): the
+// run says so, and the report from before stays whole instead of being cut short.
+TEST(HeadlessRun, AReportThatCannotBeWrittenLeavesThePreviousOneWhole) {
+    const auto dir = freshDir("report-full");
+    const auto report = dir / "report.json";
+    const std::string previous = "{\"races\": [], \"from\": \"the run before\"}\n";
+    std::ofstream(report) << previous;
+    swell::RunSettings s = settingsIn(dir);
+    s.maxSeconds = 0.5;
+    s.reportPath = report.string();
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64;  // the settings fit; the report does not
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const swell::RunResult r = swell::runHeadless(s);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(r.exitCode, 1);
+    std::ifstream in(report);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, previous);
+    EXPECT_FALSE(std::filesystem::exists(dir / "report.json.tmp"));
 }
 
 TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {
