@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TempDir.h"
 #include "app/HeadlessRun.h"
 #include "app/RunDirector.h"
 #include "game/GameSession.h"
@@ -26,18 +27,6 @@ double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "swell-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
 void BM_HeadlessRaces(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const fs::path assets = game::defaultAssetsRoot();
@@ -50,7 +39,7 @@ void BM_HeadlessRaces(benchmark::State& state) {
     double raceGame = 0.0;
     int racesTimed = 0;
     for (auto _ : state) {
-        TempDir data;
+        bench::TempDir data;
         swell::RunSettings s;
         s.engine.seed = 7;
         s.engine.dataDir = data.path;

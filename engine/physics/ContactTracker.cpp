@@ -34,6 +34,8 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
             t.key = {ca->serial, cb->serial, ca->trigger || cb->trigger};
             t.a = ca;
             t.b = cb;
+            // The points of one manifold follow each other; only a pair's first one counts.
+            if (!mRaw.empty() && mRaw.back().key == t.key) continue;
             mRaw.push_back(t);
         }
     }

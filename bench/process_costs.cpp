@@ -1,0 +1,180 @@
+// What a whole swell process costs: peak memory headless and windowed, next to a bare SDL + GL
+// program that only clears and swaps, and the time from process start to the first frame.
+//
+// Every case starts a child process and reads its peak resident size from wait4, so the cases
+// do not disturb each other; the bare program is this benchmark run again with --bare-window.
+// Windows are offscreen (SDL_VIDEODRIVER=offscreen) and silent (ALSOFT_DRIVERS=null).
+//   LP_NUM_THREADS=4 ./process_costs --benchmark_counters_tabular=true
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "game/GameSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string gSelf;  // this program, for the bare window case
+
+struct ChildRun {
+    bool ok = false;
+    double wallSeconds = 0.0;
+    double peakMiB = 0.0;
+    std::string output;  // the child's standard output
+};
+
+// Runs argv[0] with its arguments, output captured, and waits for it.
+ChildRun runChild(const std::vector<std::string>& args) {
+    ChildRun r;
+    int out[2];
+    if (::pipe(out) != 0) return r;
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    ::close(out[1]);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return r;
+    r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+fs::path swellBinary() { return fs::path(gSelf).parent_path().parent_path() / "swell"; }
+
+void report(benchmark::State& state, const std::vector<std::string>& args) {
+    double peak = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        const ChildRun r = runChild(args);
+        if (!r.ok) {
+            state.SkipWithError(("the child failed: " + args[0]).c_str());
+            return;
+        }
+        peak = std::max(peak, r.peakMiB);
+        wall += r.wallSeconds;
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["wall_ms"] = wall / static_cast<double>(state.iterations()) * 1e3;
+}
+
+void BM_BareClearAndSwap(benchmark::State& state) { report(state, {gSelf, "--bare-window"}); }
+BENCHMARK(BM_BareClearAndSwap)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Three races on each level with the pilot, as `swell --headless --autoplay` runs them.
+void BM_HeadlessPeak(benchmark::State& state) {
+    const std::string level = std::to_string(state.range(0));
+    if (!fs::exists(game::defaultAssetsRoot() / "scenes" / ("level-" + level + ".json"))) {
+        state.SkipWithError("no stage file for this level yet");
+        return;
+    }
+    bench::TempDir data;  // every run starts like a first launch
+    report(state, {swellBinary().string(), "--headless", "--autoplay", "--races", "3", "--level",
+                   level, "--data-dir", data.path.string()});
+}
+BENCHMARK(BM_HeadlessPeak)
+    ->ArgName("level")
+    ->DenseRange(1, 5)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Eight seconds of piloted play in a 540 x 960 window: the start screen, the count-down and
+// the first seconds of the race, so that every kind of thing has been drawn.
+void BM_WindowedPeak(benchmark::State& state) {
+    bench::TempDir data;
+    report(state, {swellBinary().string(), "--autoplay", "--bench-frames", "480", "--data-dir",
+                   data.path.string()});
+}
+BENCHMARK(BM_WindowedPeak)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// From fork to the end of the first frame: the process is timed to its exit and the frame's
+// own cost read from its "bench:" line; what is left is start-up (and a short teardown).
+void BM_StartToFirstFrame(benchmark::State& state) {
+    double wall = 0.0;
+    double first = 0.0;
+    for (auto _ : state) {
+        bench::TempDir data;
+        const ChildRun r = runChild(
+            {swellBinary().string(), "--bench-frames", "1", "--data-dir", data.path.string()});
+        double ms = 0.0;
+        const auto at = r.output.find("frames at ");
+        const auto per = r.output.find(": ", at == std::string::npos ? 0 : at);
+        if (!r.ok || at == std::string::npos || per == std::string::npos ||
+            std::sscanf(r.output.c_str() + per + 2, "%lf", &ms) != 1) {
+            state.SkipWithError("no bench line from the window run");
+            return;
+        }
+        wall += r.wallSeconds;
+        first += ms;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["process_ms"] = wall / n * 1e3;
+    state.counters["first_frame_ms"] = first / n;
+    state.counters["before_frame_ms"] = (wall / n * 1e3) - first / n;
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The reference: an SDL window with a GL 3.3 context that clears and swaps 300 times.
+int bareWindow() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 540,
+                                     960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext gl = w ? SDL_GL_CreateContext(w) : nullptr;
+    if (!gl) return 1;
+    SDL_GL_SetSwapInterval(0);
+    for (int i = 0; i < 300; ++i) {
+        glClearColor(0.1f, 0.4f, 0.8f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(w);
+    }
+    glFinish();
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(w);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::error_code ec;
+    gSelf = fs::canonical("/proc/self/exe", ec).string();
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return bareWindow();
+    // Children inherit these: no display server and no sound card are needed.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
