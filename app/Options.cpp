@@ -101,6 +101,16 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         ->type_name("FILE|-");
     app.add_option("--dump-scene", o.dumpScene, "Print the objects of scene NAME and exit")
         ->type_name("NAME");
+    app.add_flag("--dump-types", o.dumpTypes,
+                 "Print the registered component and record types as JSON and exit");
+    auto* editOpt = app.add_option("--edit", o.editScene,
+                                   "Run the --call editor command on scene NAME or FILE.json")
+                        ->type_name("SCENE");
+    auto* callOpt = app.add_option("--call", o.editCall,
+                                   "Editor command, e.g. Stage/Water:WaterTile.ResetWater")
+                        ->type_name("PATH:Type.Command");
+    editOpt->needs(callOpt);
+    callOpt->needs(editOpt);
     app.add_option("--size", size, "Window size in pixels (default 540x960)")
         ->type_name("WxH")
         ->check(

@@ -32,6 +32,9 @@ struct AppOptions {
     std::string inputFile;     // replay timed pointer and key events
     std::string reportFile;    // JSON report of the run; "-" is stdout
     std::string dumpScene;     // print the named scene's objects and exit
+    bool dumpTypes = false;    // print the registered types as JSON and exit
+    std::string editScene;     // run the editor command `editCall` on this scene file
+    std::string editCall;      // PATH:Type.Command
     int width = 540;           // window size (portrait)
     int height = 960;
     std::vector<ScreenshotRequest> screenshots;

@@ -5,6 +5,8 @@
 
 #include "app/HeadlessRun.h"
 #include "app/Options.h"
+#include "app/SceneEdit.h"
+#include "app/TypeDump.h"
 #include "app/WindowRun.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
@@ -22,6 +24,14 @@ int dumpScene(const AppOptions& options) {
     engine::SceneManager& scenes = engine::sceneManager(e);
     if (!scenes.loadScene(options.dumpScene)) return 1;
     std::cout << engine::dumpScene(e, scenes.activeScene().id);
+    return 0;
+}
+
+int dumpTypes() {
+    engine::Engine e;
+    engine::installEngine(e, game::defaultAssetsRoot());
+    game::registerGameTypes(e.types());
+    std::cout << swell::dumpTypes(e.types()).dump(2) << "\n";
     return 0;
 }
 
@@ -43,6 +53,12 @@ int main(int argc, char** argv) {
     }
     const AppOptions& options = parsed.options;
     if (!options.dumpScene.empty()) return dumpScene(options);
+    if (options.dumpTypes) return dumpTypes();
+    if (!options.editScene.empty()) {
+        swell::EditRequest edit{options.editScene, options.editCall,
+                                game::defaultAssetsRoot().string(), engineOptions(options)};
+        return swell::editScene(edit, std::cout, std::cerr);
+    }
 
     swell::RunSettings run;
     run.engine = engineOptions(options);

@@ -6,6 +6,7 @@
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
 #include "game/course/CoursePieces.h"
+#include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/Success.h"
@@ -28,6 +29,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     AutoDestroy::registerType(types);
     registerCoursePieces(types);
     WorldCurver::registerType(types);
+    WaterTile::registerType(types);
 }
 
 }  // namespace game

@@ -5,108 +5,45 @@ import argparse
 import json
 import os
 import struct
+import subprocess
 import sys
 import wave
 
 import game_tables
 
-# Field kinds: "bool", "int", "float", "string", "vec2", "vec3", "vec4", "object",
-# "comp:Type" (component reference), "asset:Type"; a leading "[]" makes it a list.
-COLLIDER = {"center": "vec3", "isTrigger": "bool", "friction": "float", "bounciness": "float"}
-RENDERER = {"mesh": "asset:Mesh", "sharedMaterials": "[]asset:Material", "castShadows": "bool"}
-GRAPHIC = {"color": "vec4", "raycastTarget": "bool"}
-
-TYPES = {
-    "Rigidbody": {"mass": "float", "drag": "float", "angularDrag": "float", "useGravity": "bool",
-                  "isKinematic": "bool", "freezeRotationX": "bool", "freezeRotationY": "bool",
-                  "freezeRotationZ": "bool"},
-    "BoxCollider": dict(COLLIDER, size="vec3"),
-    "SphereCollider": dict(COLLIDER, radius="float"),
-    "CapsuleCollider": dict(COLLIDER, radius="float", height="float", direction="int"),
-    "MeshCollider": dict(COLLIDER, mesh="asset:Mesh", convex="bool"),
-    "MeshRenderer": RENDERER,
-    "SkinnedMeshRenderer": RENDERER,
-    "SpriteRenderer": {"sprite": "asset:Sprite", "color": "vec4", "size": "vec2",
-                       "billboard": "bool"},
-    "TextLabel": {"text": "string", "fontSize": "float", "color": "vec4", "billboard": "bool"},
-    "ParticleEffect": {"playOnEnable": "bool", "looping": "bool", "rate": "float",
-                       "lifetime": "float", "speed": "float", "size": "float", "color": "vec4",
-                       "direction": "vec3", "spread": "float", "duration": "float"},
-    "Animator": {"controller": "string"},
-    "Camera": {"fieldOfView": "float", "nearPlane": "float", "farPlane": "float",
-               "background": "vec4"},
-    "DirectionalLight": {"color": "vec4", "intensity": "float", "ambient": "vec4"},
-    "AudioSource": {"clip": "asset:SoundClip", "volume": "float", "loop": "bool",
-                    "playOnEnable": "bool", "spatial": "bool"},
-    "RectTransform": {"anchorMin": "vec2", "anchorMax": "vec2", "pivot": "vec2",
-                      "anchoredPosition": "vec2", "sizeDelta": "vec2"},
-    "Text": dict(GRAPHIC, text="string", fontSize="float", alignment="int", bold="bool"),
-    "Image": dict(GRAPHIC, sprite="asset:Sprite", filled="bool", fillAmount="float",
-                  cornerRadius="float"),
-    "InputField": {"text": "string", "characterLimit": "int", "placeholder": "string",
-                   "textComponent": "comp:Text"},
-    "Button": {"target": "comp:Behaviour", "operation": "string", "interactable": "bool"},
-    "PointerSurface": {},
-    # The game's behaviours
-    "Hero": {"Board": "comp:Rigidbody", "MaxForce": "float", "MinForce": "float",
-             "AccelerationForce": "float", "AISpeedAdd": "float", "RotateSpeed": "float",
-             "MaxRotateSpeed": "float", "MaxForwardSpeed": "float",
-             "p1": "comp:ParticleEffect", "p2": "comp:ParticleEffect",
-             "p3": "comp:ParticleEffect", "LeftMoveEffect": "object",
-             "RightMoveEffect": "object", "Render": "comp:SkinnedMeshRenderer",
-             "HairRender": "comp:SkinnedMeshRenderer", "BoardRender": "comp:MeshRenderer",
-             "FlagName": "object", "Flag": "comp:SpriteRenderer", "Name": "comp:TextLabel",
-             "Rank": "comp:TextLabel", "crown": "object"},
-    "TouchPad": {"MainPlayer": "comp:Hero"},
-    "SurfingPlay": {"GameCamera": "comp:GameCamera", "Continue": "object",
-                    "LevelProgress": "comp:Image", "LowLevel": "comp:Text",
-                    "HighLevel": "comp:Text", "Success": "object", "Player": "comp:Hero",
-                    "Logo": "object", "RankSelf": "comp:Text", "DistanceText": "comp:Text",
-                    "SpeedScreenEffect": "object", "NameField": "comp:InputField",
-                    "CountDown": "object", "Guide": "object", "TouchPad": "comp:TouchPad"},
-    "GuidePanel": {},
-    "AutoDestroy": {},
-    "WorldCurver": {"curveStrength": "float", "FlatThreshold": "float"},
-    "BombTrigger": {},
-    "Board": {},
-    "Root": {},
-    "GameCamera": {"FollowObj": "object"},
-    "SpeedUpEffect": {"FollowObj": "object"},
-    "AudioManager": {},
-    "PlayerManager": {"PlayerPrefab": "asset:Prefab", "Player": "object", "PlayerNum": "int",
-                      "BoardsMaterial": "[]asset:Material", "HerosMaterial": "[]asset:Material",
-                      "HairsMaterial": "[]asset:Material", "NameLib": "asset:TextAsset",
-                      "Names": "[]string"},
-    "Success": {"FirstName": "comp:Text", "RankNames": "[]comp:Text", "CurLevel": "comp:Text",
-                "NextLevel": "comp:Text"},
-}
-
-# Which registered types count as which (for component references).
-BASES = {"SkinnedMeshRenderer": {"MeshRenderer"}, "BoxCollider": {"Collider"},
-         "SphereCollider": {"Collider"}, "CapsuleCollider": {"Collider"},
-         "MeshCollider": {"Collider"}, "Text": {"Graphic"}, "Image": {"Graphic"}}
-NOT_BEHAVIOURS = {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider",
-                  "MeshCollider", "RectTransform"}
+# The schema comes from the game itself (swell --dump-types): field kinds are "bool", "int",
+# "float", "string", "vec2", "vec3", "vec4", "object", "comp:Type" (component reference),
+# "asset:Type"; a leading "[]" makes it a list.
+TYPES = {}        # component type -> {field: kind}
+ACCEPTS = {}      # (component type, field) -> component types the reference takes
+BEHAVIOURS = set()
+OPERATIONS = {}   # component type -> operation names
+GAME_CONFIG = {}  # field -> kind
 POINTER_HANDLERS = {"InputField", "Button", "TouchPad"}
 
-OPERATIONS = {
-    "SurfingPlay": {"onStartClicked", "onGuideStartClicked", "nextLevel", "continueThisLevel",
-                    "loadLevel"},
-    "Hero": {"delayPlay", "ResetHero", "showContinue"},
-    "GameCamera": {"Reset", "resetDistance"},
-    "PlayerManager": {"GameStart", "GameOver", "Reset"},
-}
 
-GAME_CONFIG = {
-    "VideoCoinChancePerDay": "int", "TipboxPrefab": "asset:Prefab", "TipboxShowTime": "float",
-    "tailEffect": "asset:Prefab", "GoldEffect": "asset:Prefab", "LeftMoveEffect": "asset:Prefab",
-    "RightMoveEffect": "asset:Prefab", "DeadEffect": "asset:Prefab",
-    "SpeedUpRayEffect": "asset:Prefab", "BombEffect": "asset:Prefab",
-    "StartGreen": "asset:SoundClip", "StartRed": "asset:SoundClip", "Gold": "asset:SoundClip",
-    "WaveNormal": "asset:SoundClip", "WavePerfect": "asset:SoundClip",
-    "Flydown": "asset:SoundClip", "Success": "asset:SoundClip",
-    "AgainstWood": "asset:SoundClip", "AgainstBounce": "asset:SoundClip", "Dead": "asset:SoundClip",
-}
+def field_kind(d):
+    kind = d["kind"]
+    if kind == "component":
+        kind = "comp:" + (d.get("target") or "Component")
+    elif kind == "asset":
+        kind = "asset:" + d["target"]
+    return ("[]" if d["list"] else "") + kind
+
+
+def load_schema(dump):
+    for name, t in dump["components"].items():
+        TYPES[name] = {f: field_kind(d) for f, d in t["fields"].items()}
+        for f, d in t["fields"].items():
+            if "accepts" in d:
+                ACCEPTS[(name, f)] = set(d["accepts"])
+        if t["behaviour"]:
+            BEHAVIOURS.add(name)
+        OPERATIONS[name] = set(t["operations"])
+    config = dump["records"].get("GameConfig", {"fields": {}})
+    GAME_CONFIG.update({f: field_kind(d) for f, d in config["fields"].items()})
+
+
 CONFIG_NEEDED = ["DeadEffect", "StartGreen", "StartRed", "Gold", "WaveNormal", "WavePerfect",
                  "Flydown", "Success", "AgainstWood"]
 
@@ -145,13 +82,13 @@ class Checker:
                                                         os.path.relpath(self.asset_path(kind, name))))
 
     # -- values ---------------------------------------------------------------------------
-    def check_value(self, where, kind, value, scene):
+    def check_value(self, where, kind, value, scene, accepts=None):
         if kind.startswith("[]"):
             if not isinstance(value, list):
                 self.error(where, "expected a list")
                 return
             for i, v in enumerate(value):
-                self.check_value("%s[%d]" % (where, i), kind[2:], v, scene)
+                self.check_value("%s[%d]" % (where, i), kind[2:], v, scene, accepts)
             return
         number = (int, float)
         if kind == "bool":
@@ -171,7 +108,7 @@ class Checker:
                 return
             ok = isinstance(value, dict) and isinstance(value.get("object"), str)
             if ok:
-                scene.pending.append((where, kind, value))
+                scene.pending.append((where, kind, value, accepts))
         elif kind.startswith("asset:"):
             if value is None:
                 return
@@ -191,8 +128,8 @@ class Checker:
         roots = [data] if template else data.get("objects", [])
         for o in roots:
             self.walk(scene, o, None)
-        for where, kind, value in scene.pending:
-            self.resolve(scene, where, kind, value)
+        for where, kind, value, accepts in scene.pending:
+            self.resolve(scene, where, kind, value, accepts)
         return scene
 
     def walk(self, scene, o, parent):
@@ -229,7 +166,7 @@ class Checker:
                 if field == "type":
                     continue
                 if field == "enabled":
-                    if kind in NOT_BEHAVIOURS:
+                    if kind not in BEHAVIOURS:
                         self.error(cwhere, '"enabled" on a component that is not a behaviour')
                     self.check_value(cwhere + ', field "enabled"', "bool", value, scene)
                     continue
@@ -237,7 +174,7 @@ class Checker:
                     self.error(cwhere, 'unknown field "%s"' % field)
                     continue
                 self.check_value('%s, field "%s"' % (cwhere, field), TYPES[kind][field], value,
-                                 scene)
+                                 scene, ACCEPTS.get((kind, field)))
         if parent:
             parent.children.append(node)
         else:
@@ -245,7 +182,7 @@ class Checker:
         for child in o.get("children", []):
             self.walk(scene, child, node)
 
-    def resolve(self, scene, where, kind, value):
+    def resolve(self, scene, where, kind, value, accepts):
         path = value["object"]
         if scene.template and path in ("", "."):
             node = scene.roots[0]
@@ -262,17 +199,14 @@ class Checker:
             return
         want = kind[5:]
         name = value.get("component")
-        candidates = [c for c in node.components if is_a(c, want)]
+        candidates = [c for c in node.components if c in (accepts or ())]
         if name is not None:
             if name not in node.components:
                 self.error(where, "object %r has no %s" % (path, name))
-            elif not is_a(name, want):
+            elif name not in (accepts or ()):
                 self.error(where, "%s on %r is not a %s" % (name, path, want))
         elif not candidates:
             self.error(where, "object %r carries no %s" % (path, want))
-        # Buttons name an operation of their target.
-        if want == "Behaviour":
-            scene.button_targets[where] = name or (candidates[0] if candidates else None)
 
     # -- interface ------------------------------------------------------------------------
     def check_buttons(self, scene):
@@ -293,7 +227,8 @@ class Checker:
             self.error(where, "no target")
             return
         tnode = scene.nodes.get(target["object"])
-        tkind = target.get("component") or (tnode.components[0] if tnode and tnode.components else None)
+        tkind = target.get("component") or next(
+            (c for c in (tnode.components if tnode else []) if c in BEHAVIOURS), None)
         if tkind in OPERATIONS and op not in OPERATIONS[tkind]:
             self.error(where, "%s has no operation %r" % (tkind, op))
 
@@ -414,12 +349,6 @@ class Node:
             n = n.parent
 
 
-def is_a(kind, want):
-    if kind == want or want in BASES.get(kind, set()):
-        return True
-    return want == "Behaviour" and kind not in NOT_BEHAVIOURS
-
-
 def component(node, kind):
     for c in node.data.get("components", []):
         if c.get("type") == kind:
@@ -478,7 +407,17 @@ def main():
         "the assets folder. Exit status 1 lists every fault found.")
     parser.add_argument("--assets", default=os.path.join(here, "..", "assets"),
                         help="assets folder (default: assets)")
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--swell", help="the swell executable: its --dump-types gives the schema")
+    source.add_argument("--types", help="a saved `swell --dump-types` listing")
     args = parser.parse_args()
+    if args.swell:
+        dump = json.loads(subprocess.run([args.swell, "--dump-types"], check=True,
+                                         capture_output=True, text=True).stdout)
+    else:
+        with open(args.types) as f:
+            dump = json.load(f)
+    load_schema(dump)
     check = Checker(os.path.normpath(args.assets))
     scenes = os.path.join(check.root, "scenes")
     for name in sorted(os.listdir(scenes)):

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Checks the game content: the static checks of check_content.py, then loads every scene through
-# the game itself (swell --dump-scene), which applies the real loader's type and reference checks.
+# Checks the game content: the static checks of check_content.py against the types the game
+# registers (swell --dump-types), then loads every scene through the game itself
+# (swell --dump-scene), which applies the real loader's type and reference checks.
 set -euo pipefail
 
 usage() {
     cat <<'TXT'
 usage: tools/check_content.sh [--no-build] [--build-dir DIR] [SCENE ...]
 
-  Runs tools/check_content.py over assets/, then builds the swell executable (in
-  build/content unless --build-dir says otherwise) and runs `swell --dump-scene NAME`
-  for each scene (default: every assets/scenes/*.json). Exit status is non-zero on the
+  Builds the swell executable (in build/content unless --build-dir says otherwise),
+  runs tools/check_content.py over assets/ with the schema from `swell --dump-types`,
+  then `swell --dump-scene NAME` for each scene (default: every assets/scenes/*.json). Exit status is non-zero on the
   first failure. --no-build uses an already built swell.
 TXT
 }
@@ -32,9 +33,6 @@ if [[ ${#scenes[@]} -eq 0 ]]; then
     for f in "$repo"/assets/scenes/*.json; do scenes+=("$(basename "$f" .json)"); done
 fi
 
-echo "== static checks"
-python3 "$repo/tools/check_content.py" --assets "$repo/assets"
-
 if [[ $do_build -eq 1 ]]; then
     echo "== building swell in $build"
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWELL_WERROR=ON \
@@ -44,10 +42,9 @@ fi
 swell="$build/swell"
 [[ -x "$swell" ]] || swell="$build/app/swell"
 [[ -x "$swell" ]] || { echo "no swell executable under $build" >&2; exit 1; }
-if ! "$swell" --help 2>&1 | grep -q -- "--dump-scene"; then
-    echo "swell has no --dump-scene option yet; scenes were checked statically only" >&2
-    exit 1
-fi
+
+echo "== static checks"
+python3 "$repo/tools/check_content.py" --assets "$repo/assets" --swell "$swell"
 
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT

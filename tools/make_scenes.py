@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the main scene (interface, controller, player, camera) and the first stage scene."""
+"""Writes the main scene: interface, controller, player and camera (stages: make_courses.py)."""
 import argparse
 import json
 import os
@@ -428,99 +428,6 @@ def main_scene():
 
 
 # ---------------------------------------------------------------------------------------------
-# Stage of level 1: water, banks and the finish line; the course pieces come later.
-
-FINISH_Z = 300.0
-WATER_Z0, WATER_Z1 = -20.0, 340.0
-WATER_HALF_WIDTH = 12.0
-WATER_DEPTH = 1.0
-
-
-def water():
-    length = WATER_Z1 - WATER_Z0
-    mid = (WATER_Z0 + WATER_Z1) / 2
-    # The slab's top face is the water surface at y = 0. It is a unit thick so that a surfer
-    # landing hard from a jump cannot pass through it in one physics step.
-    slab = comp("BoxCollider", size=[2 * WATER_HALF_WIDTH, WATER_DEPTH, length],
-                center=[0, 0, 0], isTrigger=False, friction=0.0, bounciness=0.0)
-    # The plane mesh is 10 x 10.
-    surface = obj("Surface", [mesh("plane", ["water"])], layer=LAYERS["kWater"],
-                  position=[0, WATER_DEPTH / 2, 0],
-                  scale=[2 * WATER_HALF_WIDTH / 10, 1, length / 10])
-    return obj("Water", [slab], [surface], tag=TAGS["kWater"], layer=LAYERS["kWater"],
-               position=[0, -WATER_DEPTH / 2, mid])
-
-
-def banks():
-    length = WATER_Z1 - WATER_Z0 + 40
-    mid = (WATER_Z0 + WATER_Z1) / 2
-    width = 48.0
-    # The world bends vertex by vertex, so a long bank is laid in short pieces that can follow.
-    piece = 20.0
-    count = int(-(-length // piece))
-    out = []
-    for name, side in (("ShoreLeft", -1), ("ShoreRight", 1)):
-        x = side * (WATER_HALF_WIDTH + width / 2)
-        pieces = []
-        for i in range(count):
-            z = mid - length / 2 + piece * (i + 0.5)
-            pieces.append(part("%s%d" % (name, i), "cube", "sand", [x, -0.2, z],
-                               [width, 0.6, piece]))
-        out.append(obj(name, children=pieces))
-    return out
-
-
-def buoys():
-    items = []
-    z = 0.0
-    k = 0
-    while z <= FINISH_Z:
-        for side, tag in ((-1, "L"), (1, "R")):
-            items.append(part("Buoy%s%d" % (tag, k), "sphere",
-                              "buoy_red" if k % 2 == 0 else "buoy_white",
-                              [side * 10.9, 0.1, z], [0.6, 0.6, 0.6]))
-        z += 25.0
-        k += 1
-    return obj("Buoys", children=items)
-
-
-def scenery():
-    items = []
-    # Palms and rocks on both banks, placed by hand-picked offsets so the shore looks lived in.
-    palms = [(-17, 30), (18, 55), (-21, 95), (16, 130), (-16, 170), (22, 200), (-19, 245),
-             (17, 280)]
-    for i, (x, z) in enumerate(palms):
-        lean = -8 if x < 0 else 8  # toward the water
-        items.append(part("PalmTrunk%d" % i, "cylinder", "post_wood", [x, 2.2, z],
-                          [0.45, 2.2, 0.45], [0, 0, lean]))
-        top_x = x + (0.6 if x < 0 else -0.6)
-        items.append(part("PalmLeaves%d" % i, "sphere", "palm_leaf", [top_x, 4.5, z],
-                          [3.2, 0.9, 3.2]))
-    rocks = [(-14, 12, 1.4), (15, 70, 1.8), (-15, 115, 1.1), (14, 160, 1.6), (-14.5, 215, 1.9),
-             (15.5, 240, 1.2), (-14, 290, 1.5), (14.5, 320, 1.3)]
-    for i, (x, z, s) in enumerate(rocks):
-        items.append(part("Rock%d" % i, "sphere", "rock", [x, 0.2, z], [s * 1.4, s, s * 1.1],
-                          [0, 25 * i, 0]))
-    return obj("Scenery", children=items)
-
-
-def finish_line():
-    return obj("Finishline", children=[
-        part("Strip", "cube", "checker", [0, 0.02, 0], [2 * WATER_HALF_WIDTH, 0.04, 4]),
-        part("PostLeft", "cylinder", "buoy_white", [-11.5, 2.5, 0], [0.4, 2.5, 0.4]),
-        part("PostRight", "cylinder", "buoy_white", [11.5, 2.5, 0], [0.4, 2.5, 0.4]),
-        part("Banner", "cube", "checker", [0, 5.2, 0], [23.4, 1.2, 0.2]),
-    ], position=[0, 0, FINISH_Z])
-
-
-def stage_scene():
-    start = part("StartMark", "cube", "buoy_white", [0, 0.01, 1.6], [20, 0.02, 0.3])
-    stage = obj("Stage", children=[finish_line(), water(), *banks(), start, buoys(),
-                                   scenery()])
-    return {"name": "level-1", "objects": [stage]}
-
-
-# ---------------------------------------------------------------------------------------------
 # Output: indented JSON with short lists and small objects kept on one line.
 
 def dumps(value, indent=0):
@@ -546,7 +453,8 @@ def write(path, data):
     print(os.path.relpath(path))
 
 
-SCENES = {"main": main_scene, "level-1": stage_scene}
+# The stage scenes come from the course files: tools/make_courses.py.
+SCENES = {"main": main_scene}
 
 
 def main():

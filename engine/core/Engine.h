@@ -51,6 +51,9 @@ struct EngineOptions {
     std::string logFile;
     LogLevel logFileLevel = LogLevel::Info;
     bool captureLog = false;
+    // A content tool drives the engine instead of the game loop: no frame runs, and content
+    // commands that would remove objects at the end of a frame remove them at once.
+    bool editing = false;
 };
 
 // A loaded scene as the core sees it: a name and its root objects in order.

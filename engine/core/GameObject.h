@@ -30,6 +30,9 @@ public:
     SceneId scene() const { return mScene; }
     Engine& engine() const { return *mEngine; }
     ObjectRef ref() { return ObjectRef(shared_from_this()); }
+    // The template this object's tree was created from ("" for objects written out in full).
+    const std::string& templateName() const { return mTemplateName; }
+    void setTemplateName(std::string name) { mTemplateName = std::move(name); }
 
     // Activation
     bool activeSelf() const { return mActiveSelf; }
@@ -131,6 +134,7 @@ private:
     std::uint64_t mId = 0;
     std::string mName;
     std::string mTag = "Untagged";
+    std::string mTemplateName;
     int mLayer = 0;
     SceneId mScene = 0;
     bool mActiveSelf = true;

@@ -276,6 +276,7 @@ bool Builder::buildInstance(const json& j, GameObject* parent, SceneId scene, co
     mPrefabStack.pop_back();
     base(b).root = made;
     if (!ok) return false;
+    made->setTemplateName(name);
 
     for (const auto& [key, v] : j.items()) {
         if (key == "prefab") continue;
@@ -426,6 +427,7 @@ GameObject* SceneLoader::instantiate(const Prefab& prefab, GameObject* parent, S
     GameObject* root = nullptr;
     bool ok = b.buildObject(prefab.root, parent, scene, Where{prefab.file, base, ""}, "", 0, root);
     b.base(base).root = root;
+    if (ok) root->setTemplateName(prefab.assetName());
     if (ok) ok = b.resolve();
     if (!ok) {
         error = b.error();

@@ -393,12 +393,13 @@ TEST(GameScreens, FinishShowsTheResultCardWithTheWinnerAndTheNextButton) {
 void waterEndsAtForty(json& stage) {
     json* waterObject = findObject(stage["objects"], "Stage/Water");
     ASSERT_NE(waterObject, nullptr);
-    json* surface = findObject(stage["objects"], "Stage/Water/Surface");
-    ASSERT_NE(surface, nullptr);
     const double z0 = -20.0, z1 = 40.0;
     (*waterObject)["position"][2] = (z0 + z1) / 2;
-    component(*waterObject, "BoxCollider")["size"][2] = z1 - z0;
-    (*surface)["scale"][2] = (z1 - z0) / 10;  // the plane mesh is 10 long
+    json& slab = component(*waterObject, "BoxCollider");
+    slab["size"][2] = z1 - z0;
+    slab["center"][2] = 0.0;
+    // The tiles would still show the water going on.
+    waterObject->erase("children");
 }
 
 TEST(GameScreens, SinkingShowsTheContinueCardWithItsRetryButton) {

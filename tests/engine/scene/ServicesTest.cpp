@@ -4,6 +4,8 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Resources.h"
@@ -53,15 +55,21 @@ TEST(InstallEngine, RegistersEngineTypesAndReachesEveryModule) {
 }
 
 // The shipped templates carry game behaviours, so the game's own tests load those.
-TEST(InstallEngine, LoadsTheShippedStage) {
+// The stages hold game behaviours, so the game's tests load those; the engine alone loads the
+// shipped templates they are laid with.
+TEST(InstallEngine, LoadsAShippedTemplateWithItsMesh) {
     EngineOptions o;
     o.captureLog = true;
     Engine e(o);
     installEngine(e, SWELL_SOURCE_ASSETS);
-    SceneManager& scenes = sceneManager(e);
-    ASSERT_TRUE(scenes.loadScene("level-1"));
-    e.frame(0.02f);
-    EXPECT_NE(e.find("Stage/Finishline"), nullptr);
+    auto tile = resources(e).load<Prefab>("WaterShort");
+    ASSERT_NE(tile, nullptr);
+    GameObject* made = instantiate(e, *tile);
+    ASSERT_NE(made, nullptr);
+    auto* renderer = made->getComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->mesh, nullptr);
+    EXPECT_GT(renderer->mesh->bounds().extents.z, 0.0f);
     EXPECT_EQ(e.log().count(LogLevel::Error), 0);
 }
 

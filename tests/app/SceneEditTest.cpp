@@ -1,0 +1,106 @@
+// The editor command on a scene file: a good water text is laid and written back the same way
+// every time; a bad one is refused with the character's index and the file is left alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/SceneEdit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A stage holding only a water object with the given templates and text.
+fs::path stageWith(const std::string& name, const std::string& templates, const std::string& cfg) {
+    const fs::path dir = fs::path(SWELL_BINARY_DIR) / "test-data" / "scene-edit";
+    fs::create_directories(dir);
+    const fs::path file = dir / (name + ".json");
+    std::ofstream(file, std::ios::trunc)
+        << "{\"name\": \"" << name << "\", \"objects\": [{\"name\": \"Stage\", \"children\": "
+        << "[{\"name\": \"Water\", \"tag\": \"plan\", \"components\": [{\"type\": "
+           "\"WaterTile\", \"WaterPrefabs\": "
+        << templates << ", \"WaterCfg\": \"" << cfg << "\"}]}]}]}\n";
+    return file;
+}
+
+struct Outcome {
+    int code = 0;
+    std::string out, err;
+};
+
+Outcome edit(const fs::path& file, const std::string& call) {
+    swell::EditRequest r;
+    r.scene = file.string();
+    r.call = call;
+    r.assetsRoot = SWELL_SOURCE_ASSETS;
+    r.engine.consoleLevel = engine::LogLevel::Error;
+    std::ostringstream out, err;
+    Outcome o;
+    o.code = swell::editScene(r, out, err);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+}
+
+const char* kTwo = "[\"WaterShort\", \"WaterLong\"]";
+
+TEST(SceneEdit, ResetWaterWritesTheTilesBackTheSameWayEveryTime) {
+    const fs::path file = stageWith("good", kTwo, "121");
+    const Outcome first = edit(file, "Stage/Water:WaterTile.ResetWater");
+    ASSERT_EQ(first.code, 0) << first.err;
+    const std::string once = readAll(file);
+    // Template lengths 20 and 40: pivots at 0, 30 and 60.
+    EXPECT_NE(once.find("{\"prefab\": \"WaterShort\", \"name\": \"Water_1_(0)\", \"position\": "
+                        "[0.0, 0.0, 0.0]}"),
+              std::string::npos)
+        << once;
+    EXPECT_NE(once.find("\"name\": \"Water_2_(1)\", \"position\": [0.0, 0.0, 30.0]"),
+              std::string::npos);
+    EXPECT_NE(once.find("\"name\": \"Water_1_(2)\", \"position\": [0.0, 0.0, 60.0]"),
+              std::string::npos);
+    ASSERT_EQ(edit(file, "Stage/Water:WaterTile.ResetWater").code, 0);
+    EXPECT_EQ(readAll(file), once);
+
+    ASSERT_EQ(edit(file, "Stage/Water:WaterTile.ClearWater").code, 0);
+    EXPECT_EQ(readAll(file).find("Water_1_"), std::string::npos);
+}
+
+TEST(SceneEdit, ABadWaterTextOrCallChangesNothingAndSaysWhere) {
+    struct Case {
+        std::string templates, cfg, call;
+        int code;
+        std::string says;
+    };
+    const std::string reset = "Stage/Water:WaterTile.ResetWater";
+    const std::vector<Case> cases = {
+        {kTwo, "1x2", reset, 1, "character 1 ('x'): not a decimal digit"},
+        {kTwo, "10", reset, 1, "character 1 ('0'): templates are counted from 1"},
+        {kTwo, "123", reset, 1, "character 2 ('3'): there are only 2 water templates"},
+        // DeadEffect is a template without a mesh.
+        {"[\"WaterShort\", \"DeadEffect\"]", "12", reset, 1, "character 1 ('2'): water template 2"},
+        {kTwo, "12", "Stage/Sea:WaterTile.ResetWater", 1, "no object \"Stage/Sea\""},
+        {kTwo, "12", "Stage/Water:WaterTile.Explode", 2, "not an editor command"},
+        {kTwo, "12", "Stage/Water", 2, "PATH:Type.Command"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const fs::path file = stageWith("bad" + std::to_string(i), c.templates, c.cfg);
+        const std::string before = readAll(file);
+        const Outcome o = edit(file, c.call);
+        EXPECT_EQ(o.code, c.code) << c.cfg << " " << c.call << ": " << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_EQ(readAll(file), before) << c.cfg;
+        EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+# The content tools: committed scenes match their sources, course files report their faults,
+# and the content checker passes with the schema the game itself registers.
+if(Python3_FOUND)
+  add_test(NAME Content.ScenesMatchTheirSources
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tools/regenerate_scenes.sh
+                   $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/regenerated)
+  add_test(NAME Content.CourseFiles
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/courses_test.py)
+  add_test(NAME Content.CheckerPasses
+           COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_content.py
+                   --swell $<TARGET_FILE:swell>)
+  set_tests_properties(Content.ScenesMatchTheirSources Content.CheckerPasses PROPERTIES
+    TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endif()

@@ -1,0 +1,642 @@
+#!/usr/bin/env python3
+"""Turns the course files assets/courses/level-N.course into the stage scenes
+assets/scenes/level-N.json, and writes the water tile templates and their meshes.
+
+A course file holds one feature a line; "#" starts a comment. The water surface is laid by the
+game itself: after writing a stage, the tool runs `swell --edit SCENE --call
+Stage/Water:WaterTile.ResetWater`, the same command a course author runs after changing the
+tiles by hand. See docs/courses.md for the features and how to rebuild a course."""
+import argparse
+import math
+import os
+import random
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import game_tables  # noqa: E402
+from make_scenes import comp, dumps, obj, part, write  # noqa: E402
+
+TAGS = game_tables.tags()
+LAYERS = game_tables.layers()
+TRIGGER_LAYER = 2  # what ray casts leave out, so that look-ahead probes see through zones
+
+BAND = 10.0           # the racing band is |x| < 10
+WATER_HALF = 12.0     # the water reaches past the band, under the banks' edges
+GRID_CLEAR_Z = 25.0   # the robots start within z 4..16: nothing is laid before this
+STRAIGHT_LINE = 3.0   # a shore never comes closer to x = 0 than this
+FINISH_MARGIN = 20.0  # water beyond the finish line, for the slowing down
+
+# The water tile templates, counted from 1 in a course's "tiles" text: name, length along z.
+WATER_TILES = [("WaterShort", 20.0), ("WaterLong", 40.0)]
+
+# Each level looks different: water, sand, rocks, buoys and what grows on the banks.
+LOOKS = {
+    "lagoon": dict(water="water", face="wave_face", sand="sand", rock="rock", buoy="buoy_red",
+                   trees="palm", seed=1),
+    "reef": dict(water="water_reef", face="wave_face_reef", sand="sand_white", rock="rock",
+                 buoy="buoy_white", trees="palm", seed=2),
+    "sunset": dict(water="water_dusk", face="wave_face_dusk", sand="sand_warm", rock="rock",
+                   buoy="buoy_red", trees="palm", seed=3),
+    "storm": dict(water="water_deep", face="wave_face_deep", sand="sand_dark", rock="rock_dark",
+                  buoy="buoy_white", trees="pine", seed=4),
+    "volcano": dict(water="water_deep", face="wave_face_deep", sand="sand_black",
+                    rock="rock_dark", buoy="buoy_red", trees="cone", seed=5),
+}
+
+
+# ---------------------------------------------------------------------------------------------
+# Reading course files
+
+class CourseError(Exception):
+    pass
+
+
+NUM = r"-?\d+(?:\.\d+)?"
+
+# kind: (pattern of the rest of the line, how it reads)
+GRAMMAR = {
+    "title": (r"(?P<text>\S.*)", "title TEXT"),
+    "look": (r"(?P<look>\w+)", "look " + "|".join(LOOKS)),
+    "water": (r"from z=(?P<z>%s) tiles=(?P<tiles>\S+)" % NUM, "water from z=Z tiles=DIGITS"),
+    "finish": (r"z=(?P<z>%s)" % NUM, "finish z=Z"),
+    "wave": (r"z=(?P<z>%s) height=(?P<height>%s) length=(?P<length>%s)"
+             r"(?: x=(?P<x0>%s)\.\.(?P<x1>%s))?" % (NUM, NUM, NUM, NUM, NUM),
+             "wave z=Z height=H length=L [x=A..B]"),
+    "rocks": (r"z=(?P<z>%s) lanes=(?P<lanes>%s(?:,%s)*)(?: size=(?P<size>%s))?"
+              % (NUM, NUM, NUM, NUM), "rocks z=Z lanes=X,X,... [size=S]"),
+    "boom": (r"z=(?P<z>%s) x=(?P<x0>%s)\.\.(?P<x1>%s)" % (NUM, NUM, NUM), "boom z=Z x=A..B"),
+    "reef": (r"z=(?P<z>%s) x=(?P<x0>%s)\.\.(?P<x1>%s)" % (NUM, NUM, NUM), "reef z=Z x=A..B"),
+    "gold": (r"line z=(?P<z0>%s)\.\.(?P<z1>%s) x=(?P<x>%s)(?: step=(?P<step>%s))?"
+             % (NUM, NUM, NUM, NUM), "gold line z=A..B x=X [step=S]"),
+    "bomb": (r"z=(?P<z>%s) x=(?P<x>%s)" % (NUM, NUM), "bomb z=Z x=X"),
+    "shore": (r"(?P<side>left|right) from z=(?P<z0>%s) to (?P<z1>%s) narrows to x=(?P<x>%s)"
+              % (NUM, NUM, NUM), "shore left|right from z=A to B narrows to x=X"),
+    "board": (r"z=(?P<z>%s) x=(?P<x>%s)" % (NUM, NUM), "board z=Z x=X"),
+    "root": (r"z=(?P<z>%s) x=(?P<x>%s)" % (NUM, NUM), "root z=Z x=X"),
+}
+ONCE = {"title", "look", "water", "finish"}
+
+
+class Feature:
+    def __init__(self, kind, values, line):
+        self.kind = kind
+        self.line = line
+        self.v = values
+
+    def num(self, key, default=None):
+        value = self.v.get(key)
+        return default if value is None else float(value)
+
+
+def parse_course(text, where):
+    """The features of a course, in file order; raises CourseError("FILE:LINE: ...")."""
+    features = []
+    seen = {}
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        here = "%s:%d" % (where, number)
+        kind, _, rest = line.partition(" ")
+        rest = " ".join(rest.split())
+        if kind not in GRAMMAR:
+            raise CourseError("%s: unknown feature %r (known: %s)"
+                              % (here, kind, ", ".join(sorted(GRAMMAR))))
+        pattern, usage = GRAMMAR[kind]
+        m = re.fullmatch(pattern, rest)
+        if not m:
+            raise CourseError("%s: %s: expected `%s`, got `%s`" % (here, kind, usage, line))
+        if kind in ONCE and kind in seen:
+            raise CourseError("%s: a second %r line (the first is line %d)"
+                              % (here, kind, seen[kind]))
+        seen[kind] = number
+        features.append(Feature(kind, m.groupdict(), number))
+    for kind in ("look", "water", "finish"):
+        if kind not in seen:
+            raise CourseError("%s: no %r line" % (where, kind))
+    course = Course(where, features)
+    course.validate()
+    return course
+
+
+class Course:
+    def __init__(self, where, features):
+        self.where = where
+        self.features = features
+        self.one = {f.kind: f for f in features if f.kind in ONCE}
+        self.title = self.one["title"].v["text"] if "title" in self.one else ""
+        self.look = LOOKS.get(self.one["look"].v["look"])
+        self.finish = self.one["finish"].num("z")
+        water = self.one["water"]
+        self.tiles = water.v["tiles"]
+        self.water_z0 = water.num("z")
+        lengths = dict(enumerate((length for _, length in WATER_TILES), 1))
+        self.water_z1 = self.water_z0 + sum(lengths.get(int(c), 0) for c in self.tiles
+                                            if c.isdigit())
+
+    def of(self, kind):
+        return [f for f in self.features if f.kind == kind]
+
+    def fail(self, f, message):
+        raise CourseError("%s:%d: %s: %s" % (self.where, f.line, f.kind, message))
+
+    def validate(self):
+        look = self.one["look"]
+        if self.look is None:
+            self.fail(look, "unknown look %r (known: %s)" % (look.v["look"], ", ".join(LOOKS)))
+        water = self.one["water"]
+        for i, c in enumerate(self.tiles):
+            if not ("1" <= c <= str(len(WATER_TILES))):
+                self.fail(water, "tiles character %d (%r) is not a water tile (%s)"
+                          % (i, c, ", ".join("%d %s" % (n, t[0])
+                                             for n, t in enumerate(WATER_TILES, 1))))
+        if self.water_z0 > -5:
+            self.fail(water, "the water must begin behind the start line (z <= -5)")
+        finish = self.one["finish"]
+        if self.finish < 2 * GRID_CLEAR_Z:
+            self.fail(finish, "z=%g is too close to the start" % self.finish)
+        if self.water_z1 < self.finish + FINISH_MARGIN:
+            self.fail(finish, "the water ends at z=%g, less than %g past the finish line"
+                      % (self.water_z1, FINISH_MARGIN))
+        for f in self.features:
+            zs = [f.num(k) for k in ("z", "z0", "z1") if f.v.get(k) is not None]
+            if f.kind in ONCE or not zs:
+                continue
+            if min(zs) < GRID_CLEAR_Z:
+                self.fail(f, "z=%g lies on the robots' start grid (keep z >= %g)"
+                          % (min(zs), GRID_CLEAR_Z))
+            if max(zs) > self.finish - 10:
+                self.fail(f, "z=%g is not at least 10 before the finish line (z=%g)"
+                          % (max(zs), self.finish))
+            xs = [f.num(k) for k in ("x",) if f.v.get(k) is not None]
+            if f.kind == "rocks":
+                xs = [float(x) for x in f.v["lanes"].split(",")]
+            if f.kind in ("boom", "reef"):
+                xs = [f.num("x0"), f.num("x1")]
+            reach = WATER_HALF if f.kind in ("boom", "reef", "root") else BAND
+            if f.kind != "shore" and any(abs(x) > reach for x in xs):
+                self.fail(f, "x=%g is outside %s (-%g..%g)"
+                          % (max(xs, key=abs), "the water" if reach > BAND else
+                             "the racing band", reach, reach))
+            getattr(self, "check_" + f.kind, lambda f: None)(f)
+
+    def check_wave(self, f):
+        h, length = f.num("height"), f.num("length")
+        if not 0.2 <= h <= 6.0:
+            self.fail(f, "height=%g is not within 0.2..6" % h)
+        if not 4.0 <= length <= 60.0:
+            self.fail(f, "length=%g is not within 4..60" % length)
+        if h / length > 0.5:
+            self.fail(f, "a face of %g over %g is steeper than 1 in 2" % (h, length))
+
+    def check_gold(self, f):
+        if f.num("z1") <= f.num("z0"):
+            self.fail(f, "the line must run forward (z=A..B with A < B)")
+        if f.num("step", 3.0) < 1.0:
+            self.fail(f, "step=%g is less than 1" % f.num("step"))
+
+    def check_boom(self, f):
+        if f.num("x1") <= f.num("x0"):
+            self.fail(f, "x=A..B needs A < B")
+
+    check_reef = check_boom
+
+    def check_shore(self, f):
+        x, left = f.num("x"), f.v["side"] == "left"
+        if f.num("z1") <= f.num("z0"):
+            self.fail(f, "the shore must run forward (from z=A to B with A < B)")
+        if (x >= 0) if left else (x <= 0):
+            self.fail(f, "a %s shore narrows to %s x" % (f.v["side"], "negative" if left
+                                                         else "positive"))
+        if abs(x) < STRAIGHT_LINE:
+            self.fail(f, "x=%g would reach the straight line from the start (keep |x| >= %g)"
+                      % (x, STRAIGHT_LINE))
+        if abs(x) > BAND - 0.5:
+            self.fail(f, "x=%g leaves no shore inside the racing band (keep |x| <= %g)"
+                      % (x, BAND - 0.5))
+
+
+# ---------------------------------------------------------------------------------------------
+# Building the stage
+
+def r(v):
+    return round(float(v), 4) + 0.0
+
+
+def vec(*values):
+    return [r(v) for v in values]
+
+
+def box(size, center=(0, 0, 0), trigger=False, friction=0.0):
+    return comp("BoxCollider", size=vec(*size), center=vec(*center), isTrigger=trigger,
+                friction=friction, bounciness=0.0)
+
+
+def zone(name, tag, z0, z1, x0, x1, y0, y1, extra=()):
+    """A trigger volume spanning x0..x1, y0..y1, z0..z1, on the layer ray casts leave out."""
+    return obj(name, [box((x1 - x0, y1 - y0, z1 - z0), trigger=True), *extra], tag=tag,
+               layer=TRIGGER_LAYER, position=vec((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2))
+
+
+def water(course):
+    first = WATER_TILES[int(course.tiles[0]) - 1][1]
+    length = course.water_z1 - course.water_z0
+    # Tile 0's pivot is the object's origin; the slab under all of them is one collider, so that
+    # no seam between tiles can catch a board.
+    slab = box((2 * WATER_HALF, 1.0, length), (0, -0.5, length / 2 - first / 2))
+    tiles = comp("WaterTile", WaterPrefabs=[name for name, _ in WATER_TILES],
+                 WaterCfg=course.tiles)
+    return obj("Water", [slab, tiles], tag=TAGS["kWater"], layer=LAYERS["kWater"],
+               position=vec(0, 0, course.water_z0 + first / 2))
+
+
+def banks(course):
+    z0, z1 = course.water_z0 - 20, course.water_z1 + 20
+    width, piece = 48.0, 20.0
+    count = int(math.ceil((z1 - z0) / piece))
+    out = []
+    for name, side in (("ShoreLeft", -1), ("ShoreRight", 1)):
+        x = side * (WATER_HALF + width / 2)
+        pieces = [part("%s%d" % (name, i), "cube", course.look["sand"],
+                       vec(x, -0.2, z0 + piece * (i + 0.5)), vec(width, 0.6, piece))
+                  for i in range(count)]
+        # Taller than the sand shows: a racer shoved sideways stops at the water's edge.
+        wall = box((width, 3.0, z1 - z0), (x, 1.0, (z0 + z1) / 2))
+        out.append(obj(name, [wall], pieces, tag=TAGS["kShore"], layer=LAYERS["kShore"]))
+    return out
+
+
+def finish_line(course):
+    return obj("Finishline", children=[
+        part("Strip", "cube", "checker", [0, 0.02, 0], [2 * WATER_HALF, 0.04, 4]),
+        part("PostLeft", "cylinder", "buoy_white", [-11.5, 2.5, 0], [0.4, 2.5, 0.4]),
+        part("PostRight", "cylinder", "buoy_white", [11.5, 2.5, 0], [0.4, 2.5, 0.4]),
+        part("Banner", "cube", "checker", [0, 5.2, 0], [23.4, 1.2, 0.2]),
+    ], position=vec(0, 0, course.finish))
+
+
+def wave(course, f, k):
+    """A ramp of water rising `height` over `length`, its timing zones on the face and the
+    take-off zone at the crest. Only the face is solid; the back is looks only, so a flight
+    ends on the open water behind the wave."""
+    z, h, length = f.num("z"), f.num("height"), f.num("length")
+    x0, x1 = f.num("x0", -WATER_HALF), f.num("x1", WATER_HALF)
+    width, xc = x1 - x0, (x0 + x1) / 2
+    slope = math.atan2(h, length)
+    deg = math.degrees(slope)
+    thick = 1.0
+    face_len = math.hypot(h, length)
+    # The box's top face runs from (z, 0) to (z + length, h).
+    cy = h / 2 - thick / 2 * math.cos(slope)
+    cz = z + length / 2 + thick / 2 * math.sin(slope)
+    face = obj("Face", [box((width, thick, face_len))],
+               [part("Surface", "cube", course.look["face"], [0, 0, 0],
+                     vec(width, thick, face_len))],
+               tag=TAGS["kWater"], layer=LAYERS["kWater"], position=vec(xc, cy, cz),
+               rotation=vec(-deg, 0, 0))
+    back_len = max(2.0, h * 1.5)
+    back_slope = math.atan2(h, back_len)
+    back = part("Back", "cube", course.look["face"],
+                vec(xc, h / 2 - thick / 2 * math.cos(back_slope),
+                    z + length + back_len / 2 - thick / 2 * math.sin(back_slope)),
+                vec(width, thick, math.hypot(h, back_len)), vec(math.degrees(back_slope), 0, 0))
+    crest = part("Crest", "cylinder", "foam", vec(xc, h, z + length),
+                 vec(0.5, width / 2, 0.5), [0, 0, 90])
+    top = h + 3.0
+    zones = [
+        zone("Wave", TAGS["kWave"], z - 1.0, z, x0, x1, -0.5, 3.0),
+        zone("Up", TAGS["kUp"], z, z + 0.35 * length, x0, x1, -0.5, top),
+        zone("TooSoon", TAGS["kTooSoon"], z + 0.35 * length, z + 0.55 * length, x0, x1, -0.5,
+             top),
+        zone("Good", TAGS["kGoodWave"], z + 0.55 * length, z + 0.75 * length, x0, x1, -0.5,
+             top),
+        zone("Perfect", TAGS["kPerfect"], z + 0.75 * length, z + 0.92 * length, x0, x1, -0.5,
+             top),
+        zone("TooLate", TAGS["kTakeOff"], z + 0.92 * length, z + length + 0.5, x0, x1, -0.5,
+             top),
+    ]
+    return obj("Wave%d" % k, children=[face, back, crest, *zones])
+
+
+def rock(name, x, z, size, look):
+    # One object per rock: the tag and the collider sit together, as the contact reads them.
+    return obj(name, [box((size, size * 1.1, size), (0, size * 0.35, 0))],
+               [part("Stone", "sphere", look["rock"], vec(0, size * 0.2, 0),
+                     vec(size * 1.15, size * 1.0, size * 1.05), [0, 30, 0]),
+                part("Chip", "sphere", look["rock"], vec(size * 0.35, size * 0.05, -size * 0.2),
+                     vec(size * 0.5, size * 0.45, size * 0.5))],
+               tag=TAGS["kObstacle"], position=vec(x, 0, z))
+
+
+def rocks(course, f, k):
+    size = f.num("size", 1.6)
+    lanes = [float(x) for x in f.v["lanes"].split(",")]
+    return obj("Rocks%d" % k, children=[rock("Rock%d" % i, x, f.num("z"), size, course.look)
+                                        for i, x in enumerate(lanes)])
+
+
+def line_obstacle(name, kind, x0, x1, z, look, height=0.8, depth=1.2):
+    """A boom of floats or a reef across x0..x1: one obstacle with one collider."""
+    mid = (x0 + x1) / 2
+    children = []
+    if kind == "boom":
+        x, n = max(x0, -11.0), 0
+        end = min(x1, 11.0)
+        while x < end - 1e-6:
+            w = min(1.0, end - x)
+            children.append(part("Float%d" % n, "cube", "buoy_red" if n % 2 == 0 else
+                                 "buoy_white", vec(x + w / 2 - mid, height / 2, 0),
+                                 vec(w * 0.92, height, depth)))
+            x += w
+            n += 1
+    else:
+        width = x1 - x0
+        for i, (fx, dz, s) in enumerate(((0.3, 0.1, 0.62), (0.7, -0.1, 0.55), (0.5, 0.0, 0.4))):
+            children.append(part("Rock%d" % i, "sphere", look["rock"],
+                                 vec(x0 + width * fx - mid, 0.25, dz),
+                                 vec(width * s, 1.3 * s, depth * 1.1)))
+    return obj(name, [box((x1 - x0, height, depth), (0, height / 2, 0))], children,
+               tag=TAGS["kObstacle"], position=vec(mid, 0, z))
+
+
+def gold_line(course, f, k):
+    step = f.num("step", 3.0)
+    z0, z1, x = f.num("z0"), f.num("z1"), f.num("x")
+    pieces = []
+    n = int(math.floor((z1 - z0) / step + 1e-6)) + 1
+    for i in range(n):
+        # The pick-up animation and the removal both wait, disabled, for the surfer's touch.
+        pieces.append(obj("Gold%d" % i, [
+            comp("SphereCollider", radius=0.9, center=[0, 0.9, 0], isTrigger=True,
+                 friction=0.0, bounciness=0.0),
+            comp("Animator", enabled=False, controller="gold"),
+            comp("AutoDestroy", enabled=False),
+        ], [part("Coin", "cylinder", "gold", [0, 0.9, 0], [0.7, 0.08, 0.7], [90, 0, 0])],
+            tag=TAGS["kGold"], layer=TRIGGER_LAYER, position=vec(x, 0, z0 + i * step)))
+    return obj("GoldLine%d" % k, children=pieces)
+
+
+def bomb(course, f, k):
+    """A barrel bomb: a trigger round it, and leaf pieces held kinematic until it goes off."""
+    def piece(name, material, position, size):
+        return obj(name, [comp("Rigidbody", mass=0.3, drag=0.5, angularDrag=0.5, useGravity=True,
+                               isKinematic=True, freezeRotationX=False, freezeRotationY=False,
+                               freezeRotationZ=False),
+                          box(size)],
+                   [part("Look", "cube", material, [0, 0, 0], vec(*size))],
+                   position=vec(*position))
+    staves = [piece("Stave%d" % i, "bomb_body" if i % 2 else "buoy_red",
+                    (0.45 * math.sin(i * math.pi / 2), 0.7, 0.45 * math.cos(i * math.pi / 2)),
+                    (0.5 if i % 2 == 0 else 0.2, 1.3, 0.2 if i % 2 == 0 else 0.5))
+              for i in range(4)]
+    lid = piece("Lid", "bomb_body", (0, 1.45, 0), (0.9, 0.15, 0.9))
+    fuse = piece("Fuse", "post_wood", (0, 1.75, 0), (0.1, 0.45, 0.1))
+    return obj("Bomb%d" % k, [comp("BombTrigger"), box((2.0, 2.6, 2.0), (0, 1.3, 0), True)],
+               [obj("Barrel", children=staves + [lid]), fuse], layer=TRIGGER_LAYER,
+               position=vec(f.num("x"), 0, f.num("z")))
+
+
+def shore(course, f, k):
+    """A beach that closes in on one side: it runs in from the band's edge over 12 units, holds
+    its edge at x from z0 to z1 and runs out again. Its sand slopes up out of the water, so a
+    surfer steered onto it slides up and is over the shore when the fall check looks. A boom in
+    front of it warns the robots, whose road search steers round obstacles only."""
+    left = f.v["side"] == "left"
+    s = -1.0 if left else 1.0
+    edge, z0, z1 = abs(f.num("x")), f.num("z0"), f.num("z1")
+    outer = BAND + 1.0
+    taper = 12.0
+    points = [(outer, z0 - taper), (edge, z0), (edge, z1), (outer, z1 + taper)]
+    width, thick, tilt = 12.0, 1.0, 12.0
+    a = math.radians(tilt)
+    u_edge = width / 2 - 1.5  # how far across the box the sand meets the water
+    pieces = []
+    for i in range(3):
+        (xa, za), (xb, zb) = points[i], points[i + 1]
+        length = math.hypot(xb - xa, zb - za)
+        yaw = math.atan2(xa - xb, zb - za)  # for the right side; mirrored below
+        # In the segment's own frame (across = towards the water), the sand meets the water at
+        # u_edge; the box centre lies inland of it.
+        cu = -u_edge * math.cos(a) - thick / 2 * math.sin(a)
+        cy = u_edge * math.sin(a) - thick / 2 * math.cos(a)
+        mx, mz = (xa + xb) / 2, (za + zb) / 2
+        # Across, towards the water, is -x for a right shore before the yaw.
+        cx = mx - cu * math.cos(yaw)
+        cz = mz + cu * math.sin(yaw)
+        rot = [0, math.degrees(yaw), tilt]
+        pieces.append(obj("Beach%d" % i, [box((width, thick, length + 0.5), friction=0.0)],
+                          [part("Sand", "cube", course.look["sand"], [0, 0, 0],
+                                vec(width, thick, length + 0.5))],
+                          tag=TAGS["kShore"], layer=LAYERS["kShore"],
+                          position=vec(s * cx, cy, cz),
+                          rotation=vec(rot[0], s * rot[1], s * rot[2])))
+    warn = line_obstacle("Warning", "boom", -BAND - 1 if left else edge - 0.5,
+                         -edge + 0.5 if left else BAND + 1, z0 - taper - 4.0, course.look)
+    palms = [tree("Palm%d" % i, course.look, s * (edge + 4.5 + 1.5 * (i % 2)), z)
+             for i, z in enumerate(frange(z0 + 3, z1 - 2, 9.0))]
+    return obj("Shore%d" % k, children=pieces + [warn] + palms)
+
+
+def frange(a, b, step):
+    out = []
+    v = a
+    while v <= b + 1e-6:
+        out.append(v)
+        v += step
+    return out
+
+
+def board(course, f, k):
+    """A flip board: a striped gate hung over the water, its trigger where a flight passes."""
+    gate = [part("PostLeft", "cylinder", "post_wood", [-2.2, 2.5, 0], [0.25, 2.5, 0.25]),
+            part("PostRight", "cylinder", "post_wood", [2.2, 2.5, 0], [0.25, 2.5, 0.25]),
+            part("Bar", "cube", "board_stripe", [0, 4.9, 0], [4.6, 0.5, 0.2]),
+            part("Flag", "cube", "board_red", [0, 4.3, 0], [1.6, 0.7, 0.05])]
+    return obj("FlipBoard%d" % k, [comp("Board"), box((4.0, 4.5, 1.0), (0, 2.5, 0), True)],
+               gate, tag=TAGS["kFlip"], layer=TRIGGER_LAYER,
+               position=vec(f.num("x"), 0, f.num("z")))
+
+
+def root(course, f, k):
+    """A signpost the course author tilts with R while trying out the look of a stage."""
+    return obj("Root%d" % k, [comp("Root")],
+               [part("Post", "cylinder", "post_wood", [0, 1.5, 0], [0.2, 1.5, 0.2]),
+                part("Sign", "cube", course.look["buoy"], [0, 2.8, 0], [1.4, 0.8, 0.1])],
+               position=vec(f.num("x"), 0, f.num("z")))
+
+
+def tree(name, look, x, z):
+    kind = look["trees"]
+    lean = -8 if x < 0 else 8
+    if kind == "palm":
+        return obj(name, children=[
+            part("Trunk", "cylinder", "post_wood", [0, 2.2, 0], [0.45, 2.2, 0.45], [0, 0, lean]),
+            part("Leaves", "sphere", "palm_leaf", [0.6 if x < 0 else -0.6, 4.5, 0],
+                 [3.2, 0.9, 3.2])], position=vec(x, 0, z))
+    if kind == "pine":
+        return obj(name, children=[
+            part("Trunk", "cylinder", "post_wood", [0, 1.2, 0], [0.35, 1.2, 0.35]),
+            part("Crown", "capsule", "palm_leaf", [0, 3.6, 0], [1.8, 2.4, 1.8])],
+            position=vec(x, 0, z))
+    return obj(name, children=[
+        part("Cone", "capsule", look["rock"], [0, 1.5, 0], [2.6, 2.2, 2.6]),
+        part("Glow", "sphere", "buoy_red", [0, 3.3, 0], [0.8, 0.4, 0.8])],
+        position=vec(x, 0, z))
+
+
+def scenery(course):
+    rng = random.Random(course.look["seed"])
+    items = []
+    narrowed = [(f.v["side"], f.num("z0") - 14, f.num("z1") + 14) for f in course.of("shore")]
+    z = course.water_z0 + 10
+    i = 0
+    while z < course.water_z1:
+        for side in (-1, 1):
+            if rng.random() < 0.55:
+                x = side * rng.uniform(15.0, 22.0)
+                items.append(tree("Tree%d" % i, course.look, x, z + rng.uniform(-4, 4)))
+                i += 1
+            if rng.random() < 0.35:
+                s = rng.uniform(1.0, 2.0)
+                items.append(part("Boulder%d" % i, "sphere", course.look["rock"],
+                                  vec(side * rng.uniform(13.5, 16.0), 0.2, z + rng.uniform(-6, 6)),
+                                  vec(s * 1.4, s, s * 1.1), [0, rng.randrange(0, 180), 0]))
+                i += 1
+        z += 14.0
+    buoys = []
+    z, n = 0.0, 0
+    while z <= course.finish:
+        for side, tag in ((-1, "L"), (1, "R")):
+            name = "left" if side < 0 else "right"
+            if any(s == name and a <= z <= b for s, a, b in narrowed):
+                continue
+            buoys.append(part("Buoy%s%d" % (tag, n), "sphere",
+                              course.look["buoy"] if n % 2 == 0 else "buoy_white",
+                              [side * 10.9, 0.1, r(z)], [0.6, 0.6, 0.6]))
+        z += 25.0
+        n += 1
+    return [obj("Scenery", children=items), obj("Buoys", children=buoys)]
+
+
+BUILDERS = {"wave": wave, "rocks": rocks, "gold": gold_line, "bomb": bomb, "shore": shore,
+            "board": board, "root": root,
+            "boom": lambda c, f, k: line_obstacle("Boom%d" % k, "boom", f.num("x0"), f.num("x1"),
+                                                  f.num("z"), c.look),
+            "reef": lambda c, f, k: line_obstacle("Reef%d" % k, "reef", f.num("x0"), f.num("x1"),
+                                                  f.num("z"), c.look)}
+
+
+def stage_scene(name, course):
+    start = part("StartMark", "cube", "buoy_white", [0, 0.01, 1.6], [20, 0.02, 0.3])
+    pieces = []
+    counts = {}
+    for f in course.features:
+        if f.kind in BUILDERS:
+            counts[f.kind] = counts.get(f.kind, 0) + 1
+            pieces.append(BUILDERS[f.kind](course, f, counts[f.kind]))
+    stage = obj("Stage", children=[finish_line(course), water(course), *banks(course), start,
+                                   *pieces, *scenery(course)])
+    return {"name": name, "objects": [stage]}
+
+
+# ---------------------------------------------------------------------------------------------
+# Water tile templates: flat grids, fine enough for the world's bend to curve them.
+
+def water_mesh(length, width=2 * WATER_HALF, step_x=2.0, step_z=2.5):
+    nx, nz = int(round(width / step_x)), int(round(length / step_z))
+    positions, uvs, normals, indices = [], [], [], []
+    for j in range(nz + 1):
+        for i in range(nx + 1):
+            x, z = -width / 2 + i * step_x, -length / 2 + j * step_z
+            positions.append(vec(x, 0, z))
+            uvs.append(vec(i / nx, j * step_z / 20.0))
+            normals.append([0, 1, 0])
+    for j in range(nz):
+        for i in range(nx):
+            a = j * (nx + 1) + i
+            b, c, d = a + 1, a + nx + 1, a + nx + 2
+            indices += [a, c, b, b, c, d]
+    return {"positions": positions, "uvs": uvs, "normals": normals, "indices": indices}
+
+
+def water_template(name, mesh_name):
+    return obj(name, [comp("MeshRenderer", mesh=mesh_name, sharedMaterials=["water"])],
+               tag=TAGS["kWater"], layer=LAYERS["kWater"])
+
+
+# ---------------------------------------------------------------------------------------------
+
+def default_swell(root):
+    for sub in ("build/ci/swell", "build/default/swell", "build/debug/swell"):
+        path = os.path.join(root, sub)
+        if os.access(path, os.X_OK):
+            return path
+    return None
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.normpath(os.path.join(here, ".."))
+    assets = os.path.join(root, "assets")
+    parser = argparse.ArgumentParser(
+        description="Build the stage scenes from the course files (assets/courses/*.course) and "
+        "write the water tile templates. Each stage's water is then laid by `swell --edit ... "
+        "--call Stage/Water:WaterTile.ResetWater`.")
+    parser.add_argument("--courses", default=os.path.join(assets, "courses"),
+                        help="folder of the course files (default: assets/courses)")
+    parser.add_argument("--out", default=assets,
+                        help="assets folder to write scenes/, prefabs/ and meshes/ into "
+                        "(default: assets)")
+    parser.add_argument("--swell", default=os.environ.get("SWELL") or default_swell(root),
+                        help="the swell executable that lays the water (default: $SWELL, or "
+                        "the first of build/ci, build/default, build/debug)")
+    parser.add_argument("--check", action="store_true",
+                        help="only read the course files and report their faults")
+    parser.add_argument("levels", nargs="*", help="only these courses, e.g. level-2")
+    args = parser.parse_args()
+
+    names = sorted(n[:-len(".course")] for n in os.listdir(args.courses)
+                   if n.endswith(".course"))
+    unknown = [n for n in args.levels if n not in names]
+    if unknown:
+        parser.error("no course file for %s" % ", ".join(unknown))
+    courses = {}
+    for name in args.levels or names:
+        path = os.path.join(args.courses, name + ".course")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        try:
+            courses[name] = parse_course(text, os.path.relpath(path))
+        except CourseError as e:
+            print("error: %s" % e, file=sys.stderr)
+            return 1
+    if args.check:
+        print("%d course(s) ok" % len(courses))
+        return 0
+    if not args.swell:
+        parser.error("no swell executable found; build it or give --swell")
+
+    for folder in ("scenes", "prefabs", "meshes"):
+        os.makedirs(os.path.join(args.out, folder), exist_ok=True)
+    for name, length in WATER_TILES:
+        mesh_name = "water_%d" % int(length)
+        write(os.path.join(args.out, "meshes", mesh_name + ".json"), water_mesh(length))
+        write(os.path.join(args.out, "prefabs", name + ".json"), water_template(name, mesh_name))
+    env = dict(os.environ, SWELL_ASSETS=args.out)
+    for name, course in courses.items():
+        scene = os.path.join(args.out, "scenes", name + ".json")
+        write(scene, stage_scene(name, course))
+        done = subprocess.run([args.swell, "--headless", "--edit", scene, "--call",
+                               "Stage/Water:WaterTile.ResetWater"], env=env,
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.stderr.write(done.stdout + done.stderr)
+            print("error: laying the water of %s failed" % name, file=sys.stderr)
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
