@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/scene/ContentText.h"
 #include "engine/scene/FieldValues.h"
 #include "engine/scene/Prefab.h"
@@ -244,7 +245,7 @@ int editScene(const EditRequest& request, std::ostream& out, std::ostream& err) 
         written->erase("children");
     else
         (*written)["children"] = std::move(children);
-    if (!engine::writeFileWhole(file, engine::contentText(doc), error)) {
+    if (!engine::writeFileAtomically(file, engine::contentText(doc), error)) {
         err << "swell: " << error << "\n";
         return 1;
     }

@@ -1,11 +1,5 @@
-// Content text layout and whole-file writes.
+// Content text layout.
 #include "ContentText.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace engine {
 
@@ -50,47 +44,8 @@ std::string layout(const nlohmann::ordered_json& v, size_t indent) {
     return out + "\n" + std::string(indent, ' ') + (v.is_array() ? "]" : "}");
 }
 
-std::string errnoText() { return std::strerror(errno); }
-
 }  // namespace
 
 std::string contentText(const nlohmann::ordered_json& value) { return layout(value, 0) + "\n"; }
-
-bool writeFileWhole(const std::filesystem::path& file, const std::string& text,
-                    std::string& error) {
-    namespace fs = std::filesystem;
-    const fs::path tmp = file.string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = tmp.string() + ": cannot be created (" + errnoText() + ")";
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok) error = tmp.string() + ": cannot be written (" + errnoText() + ")";
-    if (::close(fd) != 0 && ok) {
-        error = tmp.string() + ": cannot be written (" + errnoText() + ")";
-        ok = false;
-    }
-    std::error_code ec;
-    if (ok) {
-        fs::rename(tmp, file, ec);
-        if (ec) {
-            error = file.string() + ": cannot be replaced (" + ec.message() + ")";
-            ok = false;
-        }
-    }
-    if (!ok) fs::remove(tmp, ec);
-    return ok;
-}
 
 }  // namespace engine

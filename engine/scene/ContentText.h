@@ -1,7 +1,6 @@
-// The one text layout of written content files, and writing a file whole or not at all.
+// The one text layout of written content files.
 #pragma once
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -13,9 +12,5 @@ namespace engine {
 // One-line forms use ", " and ": " and non-ASCII escapes, so the tools that write content and
 // the game agree byte for byte. Keys keep their order. Ends with a newline.
 std::string contentText(const nlohmann::ordered_json& value);
-
-// Writes `text` to a temporary file beside `file`, flushes it to disk and renames it over
-// `file`: a failure leaves `file` as it was. False with `error` set on failure.
-bool writeFileWhole(const std::filesystem::path& file, const std::string& text, std::string& error);
 
 }  // namespace engine
