@@ -1,6 +1,7 @@
 // Water tiles: names, offsets from the meshes' own extents, and where a bad layout stops.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -18,9 +19,12 @@ using testing_world::quietOptions;
 // and 10 (centred on the pivot), "Tall5" the first one with the object scaled 3 along z, and
 // "Bare" no mesh at all, placed at z = 7.
 fs::path tileAssets() {
-    // One folder per test: ctest runs tests side by side.
+    // One folder per test: ctest runs tests side by side, and whole shuffled suites beside
+    // them (those name their own folder in SWELL_TEST_RUN).
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path root = fs::path(SWELL_BINARY_DIR) / "test-assets" / "water-tiles" /
+    const char* run = std::getenv("SWELL_TEST_RUN");
+    const fs::path root = fs::path(SWELL_BINARY_DIR) / "test-assets" / (run ? run : "") /
+                          "water-tiles" /
                           (std::string(test->test_suite_name()) + "." + test->name());
     fs::create_directories(root / "meshes");
     fs::create_directories(root / "prefabs");
