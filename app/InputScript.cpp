@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/ui/UiSystem.h"
 
 namespace swell {
@@ -103,15 +102,13 @@ ParseResult parseInputScript(std::string_view text, const std::string& fileName)
 }
 
 ParseResult loadInputScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    engine::FileText read = engine::readFileLimited(path, engine::kScriptFileLimit);
+    if (!read.ok()) {
         ParseResult r;
-        r.error = path + ": cannot be read";
+        r.error = read.message(path);
         return r;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseInputScript(ss.str(), path);
+    return parseInputScript(read.text, path);
 }
 
 void InputPlayer::deliverUntil(double now, engine::UiSystem& ui) {

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
@@ -35,6 +36,16 @@ bool parseScreenshot(const std::string& s, ScreenshotRequest& out) {
     out.file = s.substr(0, at);
     out.seconds = seconds;
     return true;
+}
+
+// Game seconds: finite and not negative. CLI11's own range check lets NaN through (every
+// comparison with it is false) and prints the largest double in full.
+std::string checkSeconds(const std::string& s) {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < 0.0)
+        return "must be a number of seconds, 0 or more";
+    return {};
 }
 
 // A validator without its description, so that --help stays one line per flag.
@@ -81,8 +92,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         app.add_option("--seed", o.seed, "Seed of the game's random generator")->type_name("S");
     auto* maxOpt = app.add_option("--max-seconds", maxSeconds, "Stop after T seconds of game time")
                        ->type_name("T")
-                       ->check(quiet(CLI::NonNegativeNumber));
-    app.add_option("--log", o.logFile, "Also write the log, every level, to FILE")
+                       ->check(checkSeconds, "");
+    app.add_option("--log", o.logFile,
+                   "Also write the log, every level, to FILE (rotated at 10 MB)")
         ->type_name("FILE");
     app.add_option("--log-level", logLevel, "Lowest level shown on the console (default warning)")
         ->type_name("info|warning|error")

@@ -47,6 +47,11 @@ int RunDirector::finish(engine::Engine& e, nlohmann::json* reportOut) {
     const std::string text = report.dump(2) + "\n";
     if (mSettings.reportPath == "-") {
         std::cout << text << std::flush;
+        // A closed pipe or a full disk is as much a lost report as an unwritable file.
+        if (!std::cout) {
+            std::cerr << "swell: the report could not be written to standard output\n";
+            return 1;
+        }
         return 0;
     }
     // Written whole or not at all: a failed write keeps the last complete report.

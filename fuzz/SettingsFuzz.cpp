@@ -14,14 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const fs::path& dir = fuzz::scratch();
     const fs::path file = dir / "settings.json";
     std::error_code ec;
-    fs::remove(dir / "settings.json.bad", ec);
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().filename().string().rfind("settings.json.bad", 0) == 0)
+            fs::remove_all(entry.path(), ec);
     fs::remove(dir / "settings.json.tmp", ec);
     fuzz::writeFile(file, data, size);
 
     // Settings only warns; errors stay visible should anything ever log one.
     engine::Log log(engine::LogLevel::Error);
     engine::Settings settings(log, dir);
-    const bool setAside = fs::exists(dir / "settings.json.bad", ec);
+    const bool setAside = !settings.setAside().empty() && fs::exists(settings.setAside(), ec);
     fuzz::check(settings.canWrite(), "a bad file in a writable folder is moved aside, not kept");
     fuzz::check(setAside != fs::exists(file, ec), "a bad file is moved aside, a good one stays");
     fuzz::check(!setAside || log.count(engine::LogLevel::Warning) > 0,

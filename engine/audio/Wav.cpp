@@ -1,11 +1,11 @@
 // Reading sound clips from RIFF/WAVE files: PCM, 8 or 16 bits, mono or stereo.
 #include "engine/audio/Wav.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/FileRead.h"
 
 namespace engine {
 
@@ -158,17 +158,12 @@ std::shared_ptr<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const s
 }
 
 std::shared_ptr<SoundClip> readWav(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be opened";
+    const FileText read = readFileLimited(file, kContentFileLimit);
+    if (!read.ok()) {
+        error = read.message(file);
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = file.string() + ": cannot be read";
-        return nullptr;
-    }
+    const std::vector<std::uint8_t> bytes(read.text.begin(), read.text.end());
     return parseWav(bytes, file.string(), error);
 }
 

@@ -11,7 +11,8 @@ constexpr double kStepTolerance = 1e-9;
 }
 
 Engine::Engine(EngineOptions options) : mOptions(std::move(options)) {
-    mLog = std::make_unique<Log>(mOptions.consoleLevel, mOptions.logFile, mOptions.logFileLevel);
+    mLog = std::make_unique<Log>(mOptions.consoleLevel, mOptions.logFile, mOptions.logFileLevel,
+                                 mOptions.logFileMaxBytes);
     mLog->setCapture(mOptions.captureLog);
     mRandom.seed(mOptions.seed);
     mSettings = std::make_unique<Settings>(*mLog, mOptions.dataDir);

@@ -50,6 +50,7 @@ struct EngineOptions {
     LogLevel consoleLevel = LogLevel::Warning;
     std::string logFile;
     LogLevel logFileLevel = LogLevel::Info;
+    std::size_t logFileMaxBytes = kLogFileMaxBytes;  // then the file rotates (see Log)
     bool captureLog = false;
     // A content tool drives the engine instead of the game loop: no frame runs, and content
     // commands that would remove objects at the end of a frame remove them at once.

@@ -1,7 +1,7 @@
 // Routes the three log levels to spdlog sinks and keeps counts and captured lines.
 #include "Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -18,7 +18,8 @@ spdlog::level::level_enum toSpd(LogLevel l) {
 }
 }  // namespace
 
-Log::Log(LogLevel consoleLevel, const std::string& file, LogLevel fileLevel) {
+Log::Log(LogLevel consoleLevel, const std::string& file, LogLevel fileLevel,
+         std::size_t fileMaxBytes) {
     auto console = std::make_shared<spdlog::sinks::stderr_color_sink_st>();
     console->set_level(toSpd(consoleLevel));
     std::vector<spdlog::sink_ptr> sinks{console};
@@ -26,7 +27,10 @@ Log::Log(LogLevel consoleLevel, const std::string& file, LogLevel fileLevel) {
     if (!file.empty()) {
         // A log file that cannot be opened must not stop the game: say so and go on.
         try {
-            auto f = std::make_shared<spdlog::sinks::basic_file_sink_st>(file, true);
+            // The game logs lines every physics step at info level: without a bound an hour
+            // of play would fill a disk.
+            auto f = std::make_shared<spdlog::sinks::rotating_file_sink_st>(
+                file, fileMaxBytes, kLogFilesKept, /*rotate_on_open=*/true);
             f->set_level(toSpd(fileLevel));
             sinks.push_back(f);
         } catch (const spdlog::spdlog_ex& e) {

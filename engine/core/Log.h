@@ -1,6 +1,7 @@
 // The engine's diagnostic log: three levels over spdlog, counted, and capturable by tests.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
 
+// A log file rotates at this size: run.log is renamed run.1.log, the run.1.log before it
+// becomes run.2.log, and older ones go. Every line is kept until then, and the disk use stays
+// bounded at three files however long the game runs.
+inline constexpr std::size_t kLogFileMaxBytes = 10u << 20;
+inline constexpr std::size_t kLogFilesKept = 2;  // besides the one being written
+
 struct LogLine {
     LogLevel level = LogLevel::Info;
     std::string text;
@@ -22,8 +29,9 @@ struct LogLine {
 class Log {
 public:
     // Console at warning and above; `file` (optional) gets everything at `fileLevel` and above.
+    // The file of an earlier run is rotated away at once, so each run starts a file of its own.
     explicit Log(LogLevel consoleLevel = LogLevel::Warning, const std::string& file = {},
-                 LogLevel fileLevel = LogLevel::Info);
+                 LogLevel fileLevel = LogLevel::Info, std::size_t fileMaxBytes = kLogFileMaxBytes);
     ~Log();
 
     void info(std::string_view text);

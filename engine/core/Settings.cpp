@@ -5,19 +5,20 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "AtomicFile.h"
+#include "FileRead.h"
 #include "Log.h"
 
 namespace engine {
@@ -35,6 +36,32 @@ fs::path withSuffix(const fs::path& file, const char* suffix) {
 std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 std::string errnoText() { return std::strerror(errno); }
+
+// "settings.json.bad-20261224T091502Z", with "-2", "-3" ... when that name is taken: a second
+// bad file must never replace the first one kept. Empty (errno set) when no rename worked.
+fs::path keepAside(const fs::path& file) {
+    char stamp[32] = "unknown-time";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const fs::path base = withSuffix(file, (std::string(".bad-") + stamp).c_str());
+    for (int n = 1; n < 1000; ++n) {
+        fs::path candidate = base;
+        if (n > 1) candidate += "-" + std::to_string(n);
+        // RENAME_NOREPLACE: the check for a free name and the rename are one step.
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno == EEXIST) continue;
+        if (errno != EINVAL && errno != ENOSYS) return {};
+        // A file system without that flag: look first, then rename.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(candidate, ec))) continue;
+        if (::rename(file.c_str(), candidate.c_str()) == 0) return candidate;
+        return {};
+    }
+    errno = EEXIST;
+    return {};
+}
 
 // Replaces `file` with `text` atomically. False with the warning to log in `problem`;
 // `crashBeforeRename` stops short of the rename.
@@ -148,16 +175,15 @@ void Settings::deleteKey(std::string_view key) {
 }
 
 void Settings::setAsideBadFile(const std::string& reason) {
-    const fs::path bad = withSuffix(mFile, ".bad");
-    std::error_code ec;
-    fs::rename(mFile, bad, ec);
-    if (ec) {
+    const fs::path bad = keepAside(mFile);
+    if (bad.empty()) {
         mWritesBlocked = true;
         mLog.warn("settings: " + quoted(mFile) + " " + reason +
-                  "; using defaults; it could not be kept aside as " + quoted(bad) + " (" +
-                  ec.message() + "), so settings are not saved this run");
+                  "; using defaults; it could not be kept aside (" + errnoText() +
+                  "), so settings are not saved this run");
         return;
     }
+    mSetAside = bad;
     mLog.warn("settings: " + quoted(mFile) + " " + reason +
               "; using defaults; the file is kept as " + quoted(bad));
 }
@@ -175,28 +201,13 @@ void Settings::load() {
         mLog.info("settings: removed " + quoted(tmp) + " left by an interrupted write");
     }
 
-    const fs::file_status st = fs::status(mFile, ec);
-    if (!fs::exists(st)) return;  // first launch: defaults
-    if (!fs::is_regular_file(st)) {
-        setAsideBadFile("is not a regular file");
+    FileText read = readFileLimited(mFile, kSettingsFileLimit);
+    if (read.status == ReadStatus::Missing) return;  // first launch: defaults
+    if (!read.ok()) {
+        setAsideBadFile(read.why);
         return;
     }
-
-    std::string text;
-    {
-        std::ifstream in(mFile, std::ios::binary);
-        if (!in) {
-            setAsideBadFile(std::string("cannot be read (") + errnoText() + ")");
-            return;
-        }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        if (in.bad()) {
-            setAsideBadFile("cannot be read");
-            return;
-        }
-        text = ss.str();
-    }
+    const std::string text = std::move(read.text);
 
     nlohmann::json doc;
     try {

@@ -3,8 +3,9 @@
 // Every write replaces the file atomically: DIR/settings.json.tmp is written and synced, then
 // renamed over settings.json, so a crash leaves either the old or the new file, never half of
 // one. A leftover .tmp from such a crash is removed at the next load. A file that cannot be
-// read or is not a JSON object of integers gives the defaults, one warning, and is kept as
-// settings.json.bad rather than overwritten. A failed write is a warning; the values stay in
+// read, is larger than it could ever be, or is not a JSON object of integers gives the
+// defaults, one warning, and is kept under a name of its own (settings.json.bad-TIME, see
+// `setAside`) rather than overwritten. A failed write is a warning; the values stay in
 // memory and the game goes on. Writes may go to a worker thread (writeBehind), so that the
 // frame that changes a value never waits for the disk; the last value is on disk once flush()
 // or the destructor returns.
@@ -35,6 +36,8 @@ public:
     void deleteKey(std::string_view key);
 
     const std::filesystem::path& file() const { return mFile; }
+    // Where this load kept a bad file; empty when none was set aside.
+    const std::filesystem::path& setAside() const { return mSetAside; }
     // False when a bad file could not be moved aside: writing would destroy it, so values
     // are then kept in memory only.
     bool canWrite() const { return !mFile.empty() && !mWritesBlocked; }
@@ -60,6 +63,7 @@ private:
 
     Log& mLog;
     std::filesystem::path mFile;
+    std::filesystem::path mSetAside;
     std::map<std::string, int, std::less<>> mValues;
     bool mWritesBlocked = false;
     bool mCrashBeforeRename = false;

@@ -3,12 +3,10 @@
 
 #include <stb_image.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "Prefab.h"
 #include "Resources.h"
 #include "SceneLoader.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -18,6 +16,9 @@ namespace engine::assetfiles {
 using nlohmann::json;
 
 namespace {
+
+// 4096 x 4096: far above any sprite of the game, far below what would exhaust memory.
+constexpr long long kMaxTexturePixels = 4096LL * 4096LL;
 
 std::string at(const Path& file, const std::string& field) {
     return FieldSite{file.string(), "", "", field}.describe() + ": ";
@@ -205,8 +206,23 @@ std::shared_ptr<Mesh> readMesh(const Path& file, std::string& error) {
 }
 
 std::shared_ptr<Texture> readTexture(const Path& file, std::string& error) {
+    const FileText read = readFileLimited(file, kContentFileLimit);
+    if (!read.ok()) {
+        error = read.message(file);
+        return nullptr;
+    }
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(read.text.data());
+    const int length = static_cast<int>(read.text.size());
     int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+    // A few bytes of header may claim any size: look before decoding into memory.
+    if (stbi_info_from_memory(bytes, length, &w, &h, &n) &&
+        static_cast<long long>(w) * h > kMaxTexturePixels) {
+        error = file.string() + ": an image of " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels is larger than the " + std::to_string(kMaxTexturePixels) +
+                " pixels allowed";
+        return nullptr;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &n, 4);
     if (!pixels) {
         const char* why = stbi_failure_reason();
         error = file.string() + ": not a readable image (" + (why ? why : "unknown fault") + ")";
@@ -229,15 +245,13 @@ std::shared_ptr<Sprite> readSprite(const Path& file, std::string& error) {
 }
 
 std::shared_ptr<TextAsset> readText(const Path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    FileText read = readFileLimited(file, kContentFileLimit);
+    if (!read.ok()) {
+        error = read.message(file);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     auto t = std::make_shared<TextAsset>();
-    t->text = ss.str();
+    t->text = std::move(read.text);
     return t;
 }
 

@@ -1,27 +1,23 @@
 // Two-pass building of scene and template trees with checked types and references.
 #include "SceneLoader.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "FieldValues.h"
 #include "Prefab.h"
 #include "Resources.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 
 namespace engine {
 
 using nlohmann::json;
 
 bool readJsonFile(const std::filesystem::path& file, json& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    FileText read = readFileLimited(file, kContentFileLimit);
+    if (!read.ok()) {
+        error = read.message(file);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    const std::string text = std::move(read.text);
     try {
         out = json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {

@@ -117,9 +117,26 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedOption,
                                            std::vector<const char*>{"--races", "0"},
                                            std::vector<const char*>{"--level", "-1"},
                                            std::vector<const char*>{"--max-seconds", "-2"},
+                                           std::vector<const char*>{"--max-seconds", "nan"},
+                                           std::vector<const char*>{"--max-seconds", "-nan"},
+                                           std::vector<const char*>{"--max-seconds", "inf"},
+                                           std::vector<const char*>{"--max-seconds", "1e400"},
+                                           std::vector<const char*>{"--screenshot", "a.png@nan"},
+                                           std::vector<const char*>{"--screenshot", "a.png@inf"},
                                            std::vector<const char*>{"--seed", "many"},
                                            std::vector<const char*>{"--bench-frames", "0"},
                                            std::vector<const char*>{"--no-such-flag"}));
+
+TEST(Options, RefusedSecondsSayWhatIsExpected) {
+    for (const char* value : {"nan", "-1", "inf"}) {
+        const ParsedOptions p = parse({"--max-seconds", value});
+        EXPECT_NE(p.message.find("must be a number of seconds, 0 or more"), std::string::npos)
+            << p.message;
+        // The old range check printed the largest double digit by digit.
+        EXPECT_LT(p.message.size(), 200u) << p.message;
+    }
+    EXPECT_EQ(parse({"--max-seconds", "0"}).options.maxSeconds, 0.0);
+}
 
 TEST(Options, HelpExplainsEveryFlagAndExitsCleanly) {
     const ParsedOptions p = parse({"--help"});

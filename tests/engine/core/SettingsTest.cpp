@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,15 @@ protected:
     ~SettingsFile() override { fs::remove_all(dir); }
 
     fs::path file() const { return dir / "settings.json"; }
+    // The bad files kept aside so far, by name.
+    std::vector<fs::path> kept() const {
+        std::vector<fs::path> out;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("settings.json.bad-", 0) == 0)
+                out.push_back(entry.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     int warnings() const { return log.count(LogLevel::Warning); }
 
     fs::path dir;
@@ -107,18 +117,21 @@ class DamagedSettings : public SettingsFile, public ::testing::WithParamInterfac
 TEST_P(DamagedSettings, GiveDefaultsOneWarningAndAreKeptAsBad) {
     const std::string damaged = GetParam();
     writeFile(file(), damaged);
+    fs::path bad;
     {
         Settings s(log, dir);
         EXPECT_EQ(s.getInt("LEVEL", 1), 1);
         EXPECT_FALSE(s.hasKey("LEVEL"));
         EXPECT_EQ(warnings(), 1);
-        EXPECT_TRUE(log.contains("settings.json"));
-        EXPECT_EQ(readFile(dir / "settings.json.bad"), damaged);
+        bad = s.setAside();
+        EXPECT_EQ(kept(), std::vector<fs::path>{bad});
+        EXPECT_TRUE(log.contains("kept as \"" + bad.string() + "\""));
+        EXPECT_EQ(readFile(bad), damaged);
         EXPECT_FALSE(fs::exists(file()));
         // The next write starts a fresh file and leaves the kept one alone.
         s.setInt("LEVEL", 2);
     }
-    EXPECT_EQ(readFile(dir / "settings.json.bad"), damaged);
+    EXPECT_EQ(readFile(bad), damaged);
     EXPECT_EQ(Settings(log, dir).getInt("LEVEL", 1), 2);
     EXPECT_EQ(warnings(), 1);
 }
@@ -134,21 +147,59 @@ TEST_F(SettingsFile, AFileThatIsADirectoryIsSetAsideLikeADamagedOne) {
     fs::create_directories(file() / "inner");
     Settings s(log, dir);
     EXPECT_EQ(warnings(), 1);
-    EXPECT_TRUE(fs::is_directory(dir / "settings.json.bad"));
+    EXPECT_TRUE(fs::is_directory(s.setAside() / "inner"));
     s.setInt("LEVEL", 5);
     EXPECT_EQ(Settings(log, dir).getInt("LEVEL", 1), 5);
 }
 
-TEST_F(SettingsFile, ABadFileThatCannotBeSetAsideIsNeverOverwritten) {
-    // settings.json is a directory and settings.json.bad a non-empty one: the rename fails.
-    fs::create_directories(file() / "inner");
-    fs::create_directories(dir / "settings.json.bad" / "older");
+TEST_F(SettingsFile, EachBadFileIsKeptUnderItsOwnName) {
+    // Two bad launches within one second: the second must not replace the first one kept.
+    const std::vector<std::string> damaged{"{\"LEVEL\": 3", "[\"second\"]", "third"};
+    std::vector<fs::path> aside;
+    for (const std::string& text : damaged) {
+        writeFile(file(), text);
+        Settings s(log, dir);
+        aside.push_back(s.setAside());
+        EXPECT_TRUE(log.contains("kept as \"" + aside.back().string() + "\""));
+    }
+    ASSERT_EQ(kept().size(), damaged.size());
+    for (size_t i = 0; i < damaged.size(); ++i) EXPECT_EQ(readFile(aside[i]), damaged[i]);
+    EXPECT_EQ(warnings(), 3);
+}
+
+TEST_F(SettingsFile, AHugeFileIsSetAsideUnread) {
+    // Sparse: 6 GB long, nothing on disk. Reading it whole would take the memory with it.
+    {
+        std::ofstream out(file(), std::ios::binary);
+        out << "{\"LEVEL\": 3}";
+    }
+    fs::resize_file(file(), std::uintmax_t{6} << 30);
     Settings s(log, dir);
+    EXPECT_EQ(s.getInt("LEVEL", 1), 1);
     EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("more than the"));
+    ASSERT_FALSE(s.setAside().empty());
+    EXPECT_EQ(fs::file_size(s.setAside()), std::uintmax_t{6} << 30);
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(SettingsFile, ABadFileThatCannotBeSetAsideIsNeverOverwritten) {
+    // A folder path so long that settings.json fits under the system's path limit but no
+    // longer name beside it does: every rename fails (ENAMETOOLONG).
+    fs::path deep = dir;
+    const size_t target = PATH_MAX - 1 - std::string("/settings.json").size() - 4;
+    while (deep.string().size() + 201 < target) deep /= std::string(200, 'd');
+    deep /= std::string(target - deep.string().size() - 1, 'e');
+    fs::create_directories(deep);
+    writeFile(deep / "settings.json", "not json");
+    Settings s(log, deep);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("could not be kept aside"));
     EXPECT_FALSE(s.canWrite());
+    EXPECT_TRUE(s.setAside().empty());
     s.setInt("LEVEL", 5);
     EXPECT_EQ(s.getInt("LEVEL", 1), 5);  // kept in memory for this run
-    EXPECT_TRUE(fs::is_directory(file() / "inner"));
+    EXPECT_EQ(readFile(deep / "settings.json"), "not json");
     EXPECT_EQ(warnings(), 1);
 }
 
@@ -166,7 +217,7 @@ TEST_F(SettingsFile, ValuesOutsideThe32BitRangeAreRefusedKeyByKey) {
     EXPECT_EQ(warnings(), 3);
     EXPECT_EQ(log.countOf("outside the 32-bit"), 3);
     EXPECT_TRUE(log.contains("\"LEVEL\""));
-    EXPECT_FALSE(fs::exists(dir / "settings.json.bad"));
+    EXPECT_TRUE(kept().empty());
 }
 
 TEST_F(SettingsFile, ACrashBetweenTheTemporaryWriteAndTheRenameKeepsTheLastFile) {

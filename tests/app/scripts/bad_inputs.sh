@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The swell executable against bad input from outside: each case must end with its exit code
+# and a message that says what was wrong, never hang and never lose a file.
+#
+#   bad_inputs.sh SWELL WORKDIR
+set -uo pipefail
+
+swell=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+
+# expect CODE TEXT -- ARGS...: runs swell headless with ARGS (stdout to $out, default a file)
+# and checks the exit code and that stderr holds TEXT.
+out=$work/stdout.txt
+expect() {
+    local code=$1 text=$2
+    shift 3
+    local got=0
+    "$swell" --headless --data-dir "$work/data" "$@" >"$out" 2>"$work/stderr.txt" || got=$?
+    local name="swell $*"
+    if [[ "$code" == nonzero && $got -eq 0 ]] || [[ "$code" != nonzero && $got -ne $code ]]; then
+        echo "FAIL: $name exited $got, expected $code" >&2
+        sed 's/^/    /' "$work/stderr.txt" >&2
+        failures=$((failures + 1))
+    elif ! grep -qF -- "$text" "$work/stderr.txt"; then
+        echo "FAIL: $name: stderr lacks \"$text\"" >&2
+        sed 's/^/    /' "$work/stderr.txt" >&2
+        failures=$((failures + 1))
+    else
+        echo "ok: $name -> $got"
+    fi
+}
+
+seconds="must be a number of seconds, 0 or more"
+expect 2 "$seconds" -- --max-seconds nan
+expect 2 "$seconds" -- --max-seconds inf
+expect 2 "$seconds" -- --max-seconds -1
+
+mkdir -p "$work/folder"
+expect 2 "is a directory" -- --input "$work/folder"
+expect 2 "is not a regular file" -- --input /dev/zero
+truncate -s 1G "$work/huge-input.txt"
+expect 2 "more than the" -- --input "$work/huge-input.txt"
+
+out=/dev/full
+expect nonzero "could not be written" -- --max-seconds 0.1 --report -
+out=$work/stdout.txt
+
+# A 6 GB sparse settings file: set aside unread (a warning), and the run goes on.
+mkdir -p "$work/data"
+truncate -s 6G "$work/data/settings.json"
+expect 0 "more than the" -- --max-seconds 0.1
+kept=("$work"/data/settings.json.bad-*)
+if [[ ! -f "${kept[0]}" || $(stat -c %s "${kept[0]}") -ne $((6 << 30)) ]]; then
+    echo "FAIL: the huge settings file was not kept aside whole" >&2
+    failures=$((failures + 1))
+fi
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures case(s) failed" >&2
+    exit 1
+fi
+echo "PASS"
