@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+    g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev clang-format-14
     libbullet-dev libglm-dev libstb-dev libspdlog-dev libcli11-dev nlohmann-json3-dev
     libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libgles2 libopenal-dev
     fonts-dejavu-core xvfb xauth xdotool sox python3

@@ -1,6 +1,8 @@
 // Loading and atomic saving of the stored integer settings.
 #include "Settings.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
