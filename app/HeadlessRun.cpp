@@ -10,6 +10,7 @@ namespace swell {
 
 RunResult runHeadless(const RunSettings& given) {
     RunSettings s = given;
+    s.needsStage = true;
     if (s.maxSeconds <= 0.0 && s.races <= 0) s.maxSeconds = kDefaultHeadlessSeconds;
     RunResult result;
     RunDirector director(s);

@@ -19,6 +19,9 @@ struct RunSettings {
     int races = 0;            // end after this many races; 0: no limit
     double maxSeconds = 0.0;  // end after this much game time; 0: no limit
     std::string reportPath;   // "-" for standard output; empty for none
+    // A run without a player (headless) ends as soon as the stage scene turns out missing:
+    // racing on no course would only sink, race after race, for ever.
+    bool needsStage = false;
 };
 
 struct RunResult {

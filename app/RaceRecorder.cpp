@@ -11,10 +11,6 @@
 
 namespace swell {
 
-namespace {
-bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
-}  // namespace
-
 void RaceRecorder::snapshot(Race& race) {
     race.order = nlohmann::json::array();
     race.racers = nlohmann::json::array();
@@ -54,24 +50,23 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     game::SurfingPlay* play = game::SurfingPlay::Instance.get();
     if (!play) return;
     const double now = e.time().time;
-    if (play->IsGameStart && !mRacing) {
+    // The controller's own counts, not its race flag: a race that started and ended within
+    // this frame never shows on the flag, and a run waiting for N races would wait forever.
+    const game::SurfingPlay::RaceTally& tally = play->races();
+    for (; mStarted < tally.started; ++mStarted) {
         Race r;
-        r.level = play->Level();
+        r.level = tally.level;
         r.start = now;
         mRaces.push_back(std::move(r));
-        mRacing = true;
     }
-    if (!mRacing) return;
-    Race& race = mRaces.back();
-    race.seconds = now - race.start;
-    if (!play->IsGameStart) {
-        mRacing = false;
-        ++mEnded;
-        race.outcome = shown(play->Success)    ? "success"
-                       : shown(play->Continue) ? "continue"
-                                               : "unfinished";
+    for (; mEnded < tally.ended && mEnded < static_cast<int>(mRaces.size()); ++mEnded) {
+        Race& race = mRaces[static_cast<size_t>(mEnded)];
+        race.seconds = now - race.start;
+        race.outcome = tally.finished ? "success" : "continue";
         snapshot(race);
     }
+    mRacing = mEnded < static_cast<int>(mRaces.size());
+    if (mRacing) mRaces.back().seconds = now - mRaces.back().start;
 }
 
 nlohmann::json RaceRecorder::report(engine::Engine& e) const {

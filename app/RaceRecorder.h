@@ -34,6 +34,7 @@ private:
 
     std::vector<Race> mRaces;
     bool mRacing = false;
+    int mStarted = 0;  // of the controller's races, those seen so far
     int mEnded = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/scene/Services.h"
 #include "engine/ui/UiSystem.h"
+#include "game/flow/SurfingPlay.h"
 
 namespace swell {
 
@@ -29,6 +30,12 @@ bool RunDirector::afterFrame(engine::Engine& e) {
     const int endedBefore = mRecorder.endedRaces();
     mRecorder.afterFrame(e);
     if (mRecorder.endedRaces() != endedBefore) mPressesAtLastEnd = mPilot.buttonsPressed();
+    // The scene manager has logged the missing scene as an error: that one line says it all.
+    if (const game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+        mSettings.needsStage && play && !play->missingStage().empty()) {
+        mStageMissing = true;
+        return true;
+    }
     if (mSettings.maxSeconds > 0.0 && e.time().time + 1e-9 >= mSettings.maxSeconds) return true;
     if (mSettings.races > 0 && mRecorder.endedRaces() >= mSettings.races) {
         // The pilot finishes the last race like a player would: it presses on.
@@ -38,6 +45,11 @@ bool RunDirector::afterFrame(engine::Engine& e) {
 }
 
 int RunDirector::finish(engine::Engine& e, nlohmann::json* reportOut) {
+    const int written = writeReport(e, reportOut);
+    return mStageMissing ? 1 : written;
+}
+
+int RunDirector::writeReport(engine::Engine& e, nlohmann::json* reportOut) {
     if (mInput)
         for (const std::string& miss : mInput->misses())
             e.log().warn("input script: no button \"" + miss + "\" to click");

@@ -20,16 +20,21 @@ public:
     void beforeFrame(engine::Engine& e, float dt);
     // True once the run should end.
     bool afterFrame(engine::Engine& e);
-    // Logs what went unused and writes the report; returns the run's exit code.
+    // Logs what went unused and writes the report; returns the run's exit code (1 also when a
+    // headless run stopped for want of a stage).
     int finish(engine::Engine& e, nlohmann::json* reportOut = nullptr);
     int endedRaces() const { return mRecorder.endedRaces(); }
 
 private:
+    // Logs what went unused and writes the report; 0, or 1 when the report could not be written.
+    int writeReport(engine::Engine& e, nlohmann::json* reportOut);
+
     const RunSettings& mSettings;
     std::optional<InputPlayer> mInput;
     Autopilot mPilot;
     RaceRecorder mRecorder;
     int mPressesAtLastEnd = -1;
+    bool mStageMissing = false;
 };
 
 }  // namespace swell

@@ -166,6 +166,7 @@ bool Settings::hasKey(std::string_view key) const { return mValues.find(key) != 
 
 void Settings::setInt(std::string_view key, int value) {
     mValues[std::string(key)] = value;
+    ++mChanges;
     save();
 }
 
@@ -173,6 +174,7 @@ void Settings::deleteKey(std::string_view key) {
     auto it = mValues.find(key);
     if (it == mValues.end()) return;
     mValues.erase(it);
+    ++mChanges;
     save();
 }
 

@@ -35,6 +35,10 @@ public:
     void setInt(std::string_view key, int value);
     void deleteKey(std::string_view key);
 
+    // Values set or deleted since the file was read: each is one rewrite of the file, and a
+    // kill between two of them leaves the first on disk.
+    int changes() const { return mChanges; }
+
     const std::filesystem::path& file() const { return mFile; }
     // Where this load kept a bad file; empty when none was set aside.
     const std::filesystem::path& setAside() const { return mSetAside; }
@@ -67,6 +71,7 @@ private:
     std::map<std::string, int, std::less<>> mValues;
     bool mWritesBlocked = false;
     bool mCrashBeforeRename = false;
+    int mChanges = 0;
     std::unique_ptr<Writer> mWriter;
 };
 

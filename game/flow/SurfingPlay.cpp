@@ -156,6 +156,9 @@ engine::Routine SurfingPlay::countDown() {
 
 void SurfingPlay::startGame() {
     IsGameStart = true;
+    mRaces.started++;
+    mRaces.level = mLevel;
+    mRaces.finished = false;
     if (auto* pad = TouchPad.get()) pad->setEnabled(true);
     Hero* player = Player.get();
     mStartZ = player ? player->gameObject().position().z : 0.0f;
@@ -177,6 +180,8 @@ void SurfingPlay::startGame() {
 void SurfingPlay::showSuccess() {
     if (!IsGameStart) return;
     IsGameStart = false;
+    mRaces.ended++;
+    mRaces.finished = true;
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
     if (Hero* player = Player.get()) player->GameOver();
     setShown(Success, true);
@@ -185,6 +190,8 @@ void SurfingPlay::showSuccess() {
 void SurfingPlay::showContinue() {
     if (!IsGameStart) return;
     IsGameStart = false;
+    mRaces.ended++;
+    mRaces.finished = false;
     if (auto* pad = TouchPad.get()) pad->setEnabled(false);
     setShown(Continue, true);
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
@@ -192,8 +199,9 @@ void SurfingPlay::showContinue() {
 }
 
 void SurfingPlay::nextLevel() {
-    setLevel(mLevel + 1);
-    setLevel(mLevel > kLevelCount ? mLevel - kLevelCount : mLevel);
+    // Wrapped first, then stored once: a kill between two writes once left level 6 on disk.
+    const int next = mLevel + 1;
+    setLevel(next > kLevelCount ? next - kLevelCount : next);
     runStageLoader();
     setShown(Success, false);
     setProgress(0.0f);
@@ -228,7 +236,9 @@ engine::Routine SurfingPlay::ResetStageTask() {
     }
     // The level may have changed while the old stages went; the newest number wins.
     if (const int playable = levelWithStage(mLevel); playable != mLevel) setLevel(playable);
-    scenes.loadSceneAdditive(stageName(mLevel));
+    const std::string stage = stageName(mLevel);
+    mMissingStage = scenes.sceneExists(stage) ? std::string() : stage;
+    scenes.loadSceneAdditive(stage);
 }
 
 void GuidePanel::onCreate() {

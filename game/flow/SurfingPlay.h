@@ -41,6 +41,19 @@ public:
     bool IsGameStart = false;
     float TotalDistance = 0.0f;
 
+    // Races as the controller starts and ends them. A race may start and end within one frame
+    // (a stage lost on its first frame), where the race flag reads false before and after:
+    // whoever watches from outside counts these instead.
+    struct RaceTally {
+        int started = 0;
+        int ended = 0;
+        int level = 0;          // level of the latest race
+        bool finished = false;  // the latest race ended at the finish line, not the continue
+    };
+    const RaceTally& races() const { return mRaces; }
+    // The stage scene the loader asked for last when there is no such scene; else empty.
+    const std::string& missingStage() const { return mMissingStage; }
+
     // The level number; writing it also stores it as "LEVEL".
     int Level() const { return mLevel; }
     void setLevel(int level);
@@ -83,6 +96,8 @@ private:
 
     float mStartZ = 0.0f;
     int mLevel = 1;
+    RaceTally mRaces;
+    std::string mMissingStage;
     engine::RoutineId mStageTask;  // the stage loader's run
 };
 

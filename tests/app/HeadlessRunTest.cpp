@@ -5,6 +5,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/HeadlessRun.h"
 #include "app/InputScript.h"
@@ -136,6 +140,78 @@ TEST(HeadlessRun, AReportThatCannotBeWrittenLeavesThePreviousOneWhole) {
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, previous);
     EXPECT_FALSE(std::filesystem::exists(dir / "report.json.tmp"));
+}
+
+// The real assets through links, with a scenes folder of the main scene and `stages` only
+// (name -> file text).
+std::filesystem::path assetsWithStages(
+    const std::string& name, const std::vector<std::pair<std::string, std::string>>& stages) {
+    namespace fs = std::filesystem;
+    const fs::path source = SWELL_SOURCE_ASSETS;
+    const fs::path root = freshDir(name) / "assets";
+    fs::create_directories(root / "scenes");
+    for (const auto& entry : fs::directory_iterator(source))
+        if (entry.path().filename() != "scenes")
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+    fs::copy_file(source / "scenes" / "main.json", root / "scenes" / "main.json");
+    for (const auto& [stage, text] : stages)
+        std::ofstream(root / "scenes" / (stage + ".json")) << text;
+    return root;
+}
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(HeadlessRun, AMissingStageEndsTheRunAtOnceWithOneErrorNamingIt) {
+    const auto dir = freshDir("no-stage");
+    std::ofstream(dir / "input.txt") << "0.5 click StartButton\n";
+    struct Case {
+        const char* what;
+        bool autoplay;
+        int races;
+        bool input;
+    };
+    for (const Case& c : {Case{"--autoplay --races 2", true, 2, false},
+                          Case{"--input", false, 0, true}, Case{"no flags", false, 0, false}}) {
+        swell::RunSettings s = settingsIn(dir / c.what);
+        s.assetsRoot = assetsWithStages("no-stage-assets", {});
+        s.autoplay = c.autoplay;
+        s.races = c.races;
+        if (c.input) s.inputFile = (dir / "input.txt").string();
+        s.engine.logFile = (dir / "log.txt").string();
+        const swell::RunResult r = swell::runHeadless(s);
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_TRUE(r.report["races"].empty()) << c.what;
+        EXPECT_LE(r.report["frames"].get<int>(), 2) << c.what;
+        EXPECT_EQ(r.report["log"]["error"], 1) << c.what;
+        const std::string log = readText(dir / "log.txt");
+        EXPECT_NE(log.find("[error] scene \"level-1\" not found"), std::string::npos) << log;
+    }
+}
+
+TEST(HeadlessRun, ARaceLostInItsFirstFrameStillCountsAsOneRace) {
+    // A stage with a finish line and nothing to float on: the surfer is under water as the
+    // race starts, so every race starts and ends in one frame.
+    swell::RunSettings s = settingsIn(freshDir("sunk"));
+    s.assetsRoot = assetsWithStages(
+        "sunk-assets",
+        {{"level-1",
+          R"({"name": "level-1", "objects": [{"name": "Stage", "position": [0, -50, 0],
+              "children": [{"name": "Finishline", "position": [0, 0, 300]}]}]})"}});
+    s.autoplay = true;
+    s.races = 3;
+    s.maxSeconds = 600.0;  // a backstop: the races must end the run long before
+    const swell::RunResult r = swell::runHeadless(s);
+    EXPECT_EQ(r.exitCode, 0);
+    const auto& races = r.report["races"];
+    ASSERT_EQ(races.size(), 3u);
+    for (const auto& race : races) {
+        EXPECT_EQ(race["outcome"], "continue");
+        EXPECT_EQ(race["seconds"], 0.0);
+    }
+    EXPECT_LT(r.report["game_seconds"].get<double>(), 60.0);
 }
 
 TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {

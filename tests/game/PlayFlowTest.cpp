@@ -93,9 +93,12 @@ TEST(PlayController, LevelIsStoredOnEveryChangeAndWrapsAfterFive) {
     MainScene m(4, assetsWithEveryStage());
     const std::vector<int> expected = {5, 1, 2};
     for (int level : expected) {
+        const int changes = m.e().settings().changes();
         m.play().nextLevel();
         EXPECT_EQ(m.play().Level(), level);
         EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), level);
+        // One write of the wrapped value: never a 6 on disk between two writes.
+        EXPECT_EQ(m.e().settings().changes(), changes + 1) << "to level " << level;
         runFor(m.e(), 0.1);
         EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-" + std::to_string(level)});
     }

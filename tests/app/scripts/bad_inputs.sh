@@ -2,11 +2,12 @@
 # The swell executable against bad input from outside: each case must end with its exit code
 # and a message that says what was wrong, never hang and never lose a file.
 #
-#   bad_inputs.sh SWELL WORKDIR
+#   bad_inputs.sh SWELL WORKDIR ASSETS
 set -uo pipefail
 
 swell=$1
 work=$2
+source_assets=$3
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
@@ -57,6 +58,23 @@ if [[ ! -f "${kept[0]}" || $(stat -c %s "${kept[0]}") -ne $((6 << 30)) ]]; then
     echo "FAIL: the huge settings file was not kept aside whole" >&2
     failures=$((failures + 1))
 fi
+
+# The stage scene removed: one error naming it and a non-zero exit, at once, instead of racing
+# into the void for ever.
+assets=$work/assets
+mkdir -p "$assets/scenes"
+for entry in "$source_assets"/*; do
+    [[ $(basename "$entry") == scenes ]] || ln -s "$entry" "$assets/"
+done
+cp "$source_assets/scenes/main.json" "$assets/scenes/"
+export SWELL_ASSETS=$assets
+expect 1 'scene "level-1" not found' -- --autoplay --races 2
+if [[ $(grep -c '^\[error\]' "$work/stderr.txt") -ne 1 ]]; then
+    echo "FAIL: a missing stage should be one error, not:" >&2
+    cat "$work/stderr.txt" >&2
+    failures=$((failures + 1))
+fi
+unset SWELL_ASSETS
 
 if [[ $failures -gt 0 ]]; then
     echo "$failures case(s) failed" >&2
