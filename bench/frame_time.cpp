@@ -5,12 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
-#include "engine/desktop/FrameRenderer.h"
 #include "engine/desktop/GlWindow.h"
+#include "engine/gl/FrameRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
@@ -96,7 +97,8 @@ void BM_DrawCourseFrame(benchmark::State& state) {
         state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
-    desktop::FrameRenderer renderer(window->shaderVersion(), int(state.range(0)));
+    const gl::ShaderLibrary shaders(std::filesystem::path(SWELL_SOURCE_ASSETS) / "shaders");
+    gl::FrameRenderer renderer(shaders, window->shaderVersion(), int(state.range(0)));
     auto e = courseScene();
     int w = 0, h = 0;
     window->drawableSize(w, h);

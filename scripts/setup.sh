@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and playing Swell need; does nothing
-# when they are all there already.
+# when they are all there already. With --web also what the browser build and its tests need:
+# Debian's emscripten and Chromium, Bullet's Debian source package (build/bullet-src) and the
+# browser driver from npm (build/web-node).
 set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+web=0
+[[ "${1:-}" == "--web" ]] && web=1
 
 packages=(
     g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev clang-format-14
@@ -10,6 +16,9 @@ packages=(
     fonts-dejavu-core xvfb xauth xdotool sox python3
     libgtest-dev libgmock-dev libbenchmark-dev
 )
+if [[ $web -eq 1 ]]; then
+    packages+=(emscripten nodejs npm chromium dpkg-dev python3 brotli)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,19 +28,20 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [[ ${#missing[@]} -eq 0 ]]; then
-    exit 0
+if [[ ${#missing[@]} -gt 0 ]]; then
+    line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "Missing packages: ${missing[*]}" >&2
+        echo "Run as root:" >&2
+        echo "  $line" >&2
+        exit 1
+    fi
+
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-if [[ $(id -u) -ne 0 ]]; then
-    echo "Missing packages: ${missing[*]}" >&2
-    echo "Run as root:" >&2
-    echo "  $line" >&2
-    exit 1
-fi
-
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update
-apt-get install -y --no-install-recommends "${missing[@]}"
+[[ $web -eq 1 ]] || exit 0
+exec bash scripts/setup-web.sh

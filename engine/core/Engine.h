@@ -107,7 +107,7 @@ public:
     // the next frame when called between frames), so a caller inside the object stays safe.
     // Children go first; destroying an object again from its own hooks does nothing.
     void destroyImmediate(GameObject& object);
-    // An active object by path of names from a scene root ("Stage/Finishline").
+    // An active object by path of names from a scene root ("Level/Door").
     GameObject* find(std::string_view path) const;
     GameObject* objectById(std::uint64_t id) const;
     size_t objectCount() const { return mObjects.size(); }

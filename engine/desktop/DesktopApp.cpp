@@ -10,13 +10,13 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
-#include "engine/desktop/FrameRenderer.h"
 #include "engine/desktop/GlWindow.h"
 #include "engine/desktop/HoldState.h"
 #include "engine/desktop/InputRouter.h"
-#include "engine/desktop/OpenAlBackend.h"
-#include "engine/desktop/Screenshot.h"
 #include "engine/desktop/SdlHaptics.h"
+#include "engine/gl/FrameRenderer.h"
+#include "engine/gl/Screenshot.h"
+#include "engine/openal/OpenAlBackend.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 
@@ -93,9 +93,9 @@ private:
     UiSink mSink;
     InputRouter mRouter;
     std::unique_ptr<GlWindow> mWindow;
-    std::unique_ptr<FrameRenderer> mRenderer;
+    std::unique_ptr<gl::FrameRenderer> mRenderer;
     std::unique_ptr<SdlHaptics> mHaptics;
-    OpenAlBackend* mSound = nullptr;  // owned by the engine's AudioSystem during the run
+    openal::OpenAlBackend* mSound = nullptr;  // owned by the engine's AudioSystem during the run
     std::vector<Shot> mShots;
     bool mShotFailed = false;
     HoldState mHold;
@@ -117,12 +117,16 @@ bool Loop::openWindow() {
         mEngine.log().error("no window: " + error);
         return false;
     }
-    mRenderer = std::make_unique<FrameRenderer>(mWindow->shaderVersion(), mOptions.msaaSamples);
+    const gl::ShaderLibrary shaders(mOptions.shaderFolder.empty()
+                                        ? gl::FrameRenderer::shaderFolder(mEngine)
+                                        : mOptions.shaderFolder);
+    mRenderer = std::make_unique<gl::FrameRenderer>(shaders, mWindow->shaderVersion(),
+                                                    mOptions.msaaSamples);
     if (!mRenderer->ok()) {
         mEngine.log().error("renderer: " + mRenderer->error());
         return false;
     }
-    if (!mRenderer->fonts().available(FontFace::Regular))
+    if (!mRenderer->fonts().available(gl::FontFace::Regular))
         mEngine.log().warn("interface text is not drawn: " + mRenderer->fonts().missingReason());
     mEngine.log().info(std::string("drawing with ") +
                        reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
@@ -139,9 +143,9 @@ void Loop::installSound() {
     if (!audio) return;
     mHaptics = std::make_unique<SdlHaptics>();
     SdlHaptics* haptics = mHaptics.get();
-    auto open = mOptions.sound ? OpenAlBackend::systemDevice() : std::function<void*()>{};
-    auto backend = std::make_unique<OpenAlBackend>(mEngine.log(), open, false,
-                                                   [haptics] { haptics->rumble(); });
+    auto open = mOptions.sound ? openal::OpenAlBackend::systemDevice() : std::function<void*()>{};
+    auto backend = std::make_unique<openal::OpenAlBackend>(mEngine.log(), open, false,
+                                                           [haptics] { haptics->rumble(); });
     mSound = backend.get();
     audio->setBackend(std::move(backend));
 }
@@ -187,12 +191,12 @@ void Loop::takeScreenshots() {
     const double now = mEngine.time().time;
     int w = 0, h = 0;
     mWindow->drawableSize(w, h);
-    Picture image;
+    gl::Picture image;
     for (Shot& s : mShots) {
         if (s.done || now + 1e-9 < s.time) continue;
         if (image.rgba.empty()) image = mRenderer->capture(w, h);
         std::string error;
-        if (writePng(image, s.file, error)) {
+        if (gl::writePng(image, s.file, error)) {
             mEngine.log().info("screenshot " + s.file + " at " + std::to_string(now) + " s");
         } else {
             mEngine.log().error(error);

@@ -9,6 +9,7 @@
 //   return engine::desktop::runDesktop(e, opt, shouldQuit, beforeFrame);
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -46,6 +47,8 @@ struct DesktopOptions {
     // the window then never pauses for focus, so scripted runs give the same pictures.
     bool fixedStep = false;
     float maxFrameTime = 0.1f;  // real frame times are clamped to this
+    // Where the shader programs are; empty: the shaders folder of the engine's assets.
+    std::filesystem::path shaderFolder;
 };
 
 // Opens the window and runs frames until the window is closed, Escape is pressed,

@@ -18,7 +18,7 @@ std::string keyName(std::int32_t sdlKeycode) {
 void InputRouter::setWindowSize(int w, int h) {
     mWindowW = w;
     mWindowH = h;
-    mBox = letterbox(w, h);
+    mBox = gl::letterbox(w, h);
 }
 
 Vec2 InputRouter::toReference(float x, float y) const {

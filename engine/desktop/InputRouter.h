@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
-#include "engine/desktop/Letterbox.h"
+#include "engine/gl/Letterbox.h"
 
 union SDL_Event;
 
@@ -46,7 +46,7 @@ private:
     int fingerPointer(std::int64_t finger, bool create);
 
     int mWindowW = 0, mWindowH = 0;
-    PixelRect mBox;
+    gl::PixelRect mBox;
     bool mMouseDown = false;
     Vec2 mMouseLast{0.0f};
     struct Finger {

@@ -12,7 +12,7 @@ ShapeParams describeShape(const ColliderState& c, const Vec3& scale);
 // Builds `c.shape` from `params`; a mesh on a body always becomes its convex hull. Leaves no
 // shape and says why in `problem` when there is nothing to collide with.
 void buildShape(ColliderState& c, const ShapeParams& params, bool onBody, std::string& problem);
-// "Stage/Water": the object's path of names, for messages.
+// "Level/Door": the object's path of names, for messages.
 std::string objectPath(const GameObject& o);
 
 }  // namespace engine

@@ -661,7 +661,7 @@ void PhysicsImpl::preStep(float dt) {
         const Vec3 v = bt::toVec(rb.getLinearVelocity());
         if (b->hasMove) {
             // The body starts this step at the target and then moves as it would anyway, so a
-            // sideways move costs a surfer none of its forward run.
+            // sideways move costs a body none of its forward run.
             btTransform t = rb.getWorldTransform();
             t.setOrigin(bt::toBt(b->moveTarget));
             rb.setWorldTransform(t);

@@ -30,10 +30,15 @@ public:
 class Material : public Asset {
 public:
     static constexpr const char* kAssetType = "Material";
-    std::string shader = "lit";  // "lit", "unlit", "water", "foam" ... chosen by the renderer
+    static constexpr const char* kDefaultShader = "lit";
+    // The shader program the renderer draws with: shaders/NAME.json in the assets. One that is
+    // missing or fails to build draws as kDefaultShader.
+    std::string shader = kDefaultShader;
     Vec4 color{1.0f};
     std::shared_ptr<Texture> texture;
     bool transparent = false;
+    // Values for the program's uniforms of the same names. They stay set on the program until
+    // another material of it sets them again, so the materials of one program give the same names.
     std::map<std::string, float> floats;
     std::map<std::string, Vec4> vectors;
 

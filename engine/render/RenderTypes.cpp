@@ -45,7 +45,9 @@ void registerRenderTypes(TypeRegistry& types) {
         .field("spread", &ParticleEffect::spread)
         .field("duration", &ParticleEffect::duration);
 
-    types.component<Animator>(Animator::kTypeName).field("controller", &Animator::controller);
+    types.component<Animator>(Animator::kTypeName)
+        .field("controller", &Animator::controller)
+        .field("rollRate", &Animator::rollRate);
 
     types.component<Camera>(Camera::kTypeName)
         .field("fieldOfView", &Camera::fieldOfView)

@@ -93,7 +93,11 @@ private:
 class Animator : public Behaviour {
 public:
     static constexpr const char* kTypeName = "Animator";
-    std::string controller;  // which built-in motion set the renderer applies
+    std::string controller;  // which motion set the object's animation belongs to
+    // The pose the renderer eases the object towards: a roll about its forward axis in degrees
+    // (positive lifts the right side, so the top goes left), approached at `rollRate` per second.
+    float roll = 0.0f;
+    float rollRate = 8.0f;
     void setInteger(const std::string& name, int value) { mInts[name] = value; }
     int getInteger(const std::string& name) const {
         auto it = mInts.find(name);

@@ -1,4 +1,4 @@
-// Global shader values by property identifier ("_CurvatureStrength" and friends).
+// Global shader values by property identifier, which every shader reads under the same name.
 #pragma once
 
 #include <map>

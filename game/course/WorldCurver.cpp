@@ -10,9 +10,9 @@ namespace game {
 
 void WorldCurver::onEnable() {
     engine::ShaderGlobals& globals = engine::shaderGlobals(engine());
-    m_CurveStrengthID = globals.propertyId("_CurvatureStrength");
-    m_origin = globals.propertyId("_Origin");
-    m_FlatThreshold = globals.propertyId("_FlatThreshold");
+    m_CurveStrengthID = globals.propertyId(kCurvatureStrength);
+    m_origin = globals.propertyId(kOrigin);
+    m_FlatThreshold = globals.propertyId(kFlatThreshold);
 }
 
 void WorldCurver::onFrame() {

@@ -12,6 +12,11 @@ namespace game {
 class WorldCurver : public engine::Behaviour {
 public:
     static constexpr const char* kTypeName = "WorldCurver";
+    // The global shader values it writes; the world's shaders (assets/shaders/bend.glsl) read
+    // them as uniforms of these names.
+    static constexpr const char* kCurvatureStrength = "_CurvatureStrength";
+    static constexpr const char* kOrigin = "_Origin";
+    static constexpr const char* kFlatThreshold = "_FlatThreshold";
     float curveStrength = 0.01f;  // the editor's slider runs from -0.1 to 0.1
     float FlatThreshold = 0.0f;
 

@@ -36,7 +36,12 @@ void Hero::stopBody() {
 }
 
 void Hero::setDirection(int direction) {
-    if (auto* a = BodyAnimation.get()) a->setInteger("direction", direction);
+    // The body leans into a turn: 1 is left, 2 right.
+    constexpr float kLeanDegrees = 14.0f;
+    if (auto* a = BodyAnimation.get()) {
+        a->setInteger("direction", direction);
+        a->roll = direction == 1 ? kLeanDegrees : direction == 2 ? -kLeanDegrees : 0.0f;
+    }
 }
 
 float Hero::turnedAway() const { return engine::angleBetween(mPlanDir, gameObject().forward()); }

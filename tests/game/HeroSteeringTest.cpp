@@ -36,6 +36,8 @@ TEST_P(DragStep, MovesOnlyPastTheThresholdAndInsideTheBand) {
         EXPECT_NEAR(x, d.startX, 1e-3f);
     }
     EXPECT_EQ(animator.getInteger("direction"), d.direction);
+    // The body leans into the turn through the animator's roll.
+    EXPECT_FLOAT_EQ(animator.roll, d.direction == 1 ? 14.0f : d.direction == 2 ? -14.0f : 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hero, DragStep,

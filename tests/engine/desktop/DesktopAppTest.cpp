@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestScene.h"
 #include "engine/desktop/DesktopApp.h"
+#include "engine/gl/TestScene.h"
 
 namespace engine::test {
 namespace {
@@ -19,6 +19,7 @@ DesktopOptions scripted() {
     o.hidden = true;
     o.sound = false;
     o.fixedStep = true;
+    o.shaderFolder = sourceShaders().folder();
     return o;
 }
 

@@ -1,0 +1,21 @@
+// Sprites (rgba), text (coverage in red) and soft round particles.
+in vec2 vUv;
+in vec4 vColor;
+in float vDist;
+uniform int uMode;  // 0 sprite, 1 text, 2 particle
+uniform sampler2D uTexture;
+#include "fog.glsl"
+out vec4 oColor;
+void main() {
+    vec4 c = vColor;
+    if (uMode == 0) {
+        c *= texture(uTexture, vUv);
+    } else if (uMode == 1) {
+        c.a *= texture(uTexture, vUv).r;
+    } else {
+        float r = length(vUv - vec2(0.5)) * 2.0;
+        c.a *= 1.0 - smoothstep(0.55, 1.0, r);
+    }
+    if (c.a < 0.004) discard;
+    oColor = vec4(fog(c.rgb, vDist), c.a);
+}

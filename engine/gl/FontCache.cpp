@@ -1,0 +1,238 @@
+// Glyph rendering with stb_truetype into shelf-packed atlas pages.
+#include "engine/gl/FontCache.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/gl/Gl.h"
+#include "engine/gl/Utf8.h"
+
+namespace engine::gl {
+
+namespace {
+
+constexpr int kPageSize = 1024;
+constexpr int kMaxPages = 8;
+constexpr int kBuckets[] = {8,  10, 12, 14, 16, 18,  20,  24,  28,  32,  36,  40, 48,
+                            56, 64, 72, 80, 96, 112, 128, 144, 160, 192, 224, 256};
+constexpr const char* kFileNames[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
+constexpr const char* kSystemDirs[] = {
+    "/usr/share/fonts/truetype/dejavu",
+    "/usr/share/fonts/dejavu",
+    "/usr/share/fonts/TTF",
+    "/usr/local/share/fonts",
+};
+
+stbtt_fontinfo& infoOf(const std::shared_ptr<void>& p) {
+    return *static_cast<stbtt_fontinfo*>(p.get());
+}
+
+std::vector<unsigned char> readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int fontBucket(float pixelSize) {
+    for (int b : kBuckets)
+        if (float(b) >= pixelSize) return b;
+    return kBuckets[std::size(kBuckets) - 1];
+}
+
+FontCache::FontCache(const std::string& fontDir) {
+    std::vector<std::filesystem::path> dirs;
+    if (!fontDir.empty()) dirs.emplace_back(fontDir);
+    for (const char* d : kSystemDirs) dirs.emplace_back(d);
+    for (int f = 0; f < 2; ++f) {
+        for (const auto& d : dirs) {
+            auto data = readFile(d / kFileNames[f]);
+            if (data.empty()) continue;
+            auto info = std::make_shared<stbtt_fontinfo>();
+            if (!stbtt_InitFont(info.get(), data.data(),
+                                stbtt_GetFontOffsetForIndex(data.data(), 0)))
+                continue;
+            mFaces[f].data = std::move(data);
+            // stbtt keeps pointers into the data; moving a vector keeps its buffer, but re-point
+            // the info anyway so nothing depends on that.
+            stbtt_InitFont(info.get(), mFaces[f].data.data(), 0);
+            mFaces[f].info = info;
+            mFaces[f].ok = true;
+            break;
+        }
+        if (!mFaces[f].ok) mMissing = std::string("font ") + kFileNames[f] + " not found";
+    }
+}
+
+FontCache::~FontCache() {
+    for (auto& p : mPages) glDeleteTextures(1, &p.texture);
+}
+
+bool FontCache::available(FontFace face) const { return mFaces[int(face)].ok || mFaces[0].ok; }
+
+unsigned FontCache::pageTexture(int page) const {
+    return page >= 0 && page < int(mPages.size()) ? mPages[std::size_t(page)].texture : 0;
+}
+
+bool FontCache::place(int w, int h, int& page, int& x, int& y) {
+    if (w > kPageSize || h > kPageSize) return false;
+    for (;;) {
+        if (!mPages.empty()) {
+            Page& p = mPages.back();
+            if (p.shelfX + w > kPageSize) {  // next shelf
+                p.shelfY += p.shelfH;
+                p.shelfX = 0;
+                p.shelfH = 0;
+            }
+            if (p.shelfY + h <= kPageSize) {
+                page = int(mPages.size()) - 1;
+                x = p.shelfX;
+                y = p.shelfY;
+                p.shelfX += w;
+                p.shelfH = std::max(p.shelfH, h);
+                return true;
+            }
+        }
+        if (int(mPages.size()) >= kMaxPages) return false;
+        Page p;
+        glGenTextures(1, &p.texture);
+        glBindTexture(GL_TEXTURE_2D, p.texture);
+        std::vector<unsigned char> zero(std::size_t(kPageSize) * kPageSize, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kPageSize, kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     zero.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        mPages.push_back(p);
+    }
+}
+
+const FontCache::Glyph& FontCache::glyph(FontFace faceId, int bucket, char32_t cp) {
+    const auto key = std::make_tuple(int(faceId), bucket, cp);
+    auto it = mGlyphs.find(key);
+    if (it != mGlyphs.end()) return it->second;
+    Glyph g;
+    const Face& face = mFaces[int(faceId)].ok ? mFaces[int(faceId)] : mFaces[0];
+    stbtt_fontinfo& info = infoOf(face.info);
+    int index = stbtt_FindGlyphIndex(&info, int(cp));
+    if (index == 0 && cp != 0xFFFD) index = stbtt_FindGlyphIndex(&info, 0xFFFD);
+    const float scale = stbtt_ScaleForMappingEmToPixels(&info, float(bucket));
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+    g.advance = float(advance) * scale;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    int page = 0, px = 0, py = 0;
+    // One pixel of empty border keeps linear filtering from picking up the neighbours.
+    if (w > 0 && h > 0 && place(w + 2, h + 2, page, px, py)) {
+        std::vector<unsigned char> bitmap(std::size_t(w) * std::size_t(h));
+        stbtt_MakeGlyphBitmap(&info, bitmap.data(), w, h, w, scale, scale, index);
+        glBindTexture(GL_TEXTURE_2D, mPages[std::size_t(page)].texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, px + 1, py + 1, w, h, GL_RED, GL_UNSIGNED_BYTE,
+                        bitmap.data());
+        g.page = page;
+        // Half a texel of the border is included so the glyph's edge pixels filter fully.
+        g.u0 = (float(px) + 0.5f) / kPageSize;
+        g.v0 = (float(py) + 0.5f) / kPageSize;
+        g.u1 = (float(px + w) + 1.5f) / kPageSize;
+        g.v1 = (float(py + h) + 1.5f) / kPageSize;
+        g.xoff = float(x0) - 0.5f;
+        g.yoff = float(y0) - 0.5f;
+        g.w = float(w) + 1.0f;
+        g.h = float(h) + 1.0f;
+    }
+    return mGlyphs.emplace(key, g).first->second;
+}
+
+TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize,
+                            float maxWidth) {
+    TextBlock block;
+    if (!available(faceId) || pixelSize <= 0.0f) return block;
+    if (!mFaces[int(faceId)].ok) faceId = FontFace::Regular;
+    stbtt_fontinfo& info = infoOf(mFaces[int(faceId)].info);
+    const int bucket = fontBucket(pixelSize);
+    const float k = pixelSize / float(bucket);  // bucket pixels to wanted pixels
+    const float emScale = stbtt_ScaleForMappingEmToPixels(&info, pixelSize);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    block.lineHeight = float(ascent - descent + gap) * emScale;
+    const float baseline = float(ascent) * emScale;
+
+    const std::vector<char32_t> cps = decodeUtf8(utf8);
+    auto advanceOf = [&](char32_t c, char32_t next) {
+        float a = glyph(faceId, bucket, c).advance * k;
+        if (next) a += float(stbtt_GetCodepointKernAdvance(&info, int(c), int(next))) * emScale;
+        return a;
+    };
+
+    // Break into lines: hard breaks at '\n', soft ones at spaces when a word would overflow.
+    std::vector<std::pair<std::size_t, std::size_t>> lines;  // [begin, end) in cps
+    std::size_t lineBegin = 0;
+    float lineWidth = 0.0f;
+    std::size_t i = 0;
+    while (i <= cps.size()) {
+        if (i == cps.size() || cps[i] == U'\n') {
+            lines.emplace_back(lineBegin, i);
+            lineBegin = i + 1;
+            lineWidth = 0.0f;
+            ++i;
+            continue;
+        }
+        // The next word, with the spaces before it.
+        std::size_t j = i;
+        float w = 0.0f;
+        while (j < cps.size() && cps[j] == U' ') w += advanceOf(cps[j], 0), ++j;
+        while (j < cps.size() && cps[j] != U' ' && cps[j] != U'\n') {
+            w += advanceOf(cps[j], j + 1 < cps.size() ? cps[j + 1] : 0);
+            ++j;
+        }
+        if (maxWidth > 0.0f && lineWidth > 0.0f && lineWidth + w > maxWidth) {
+            lines.emplace_back(lineBegin, i);
+            while (i < cps.size() && cps[i] == U' ') ++i;  // the break eats the spaces
+            lineBegin = i;
+            lineWidth = 0.0f;
+            continue;
+        }
+        lineWidth += w;
+        i = j;
+    }
+
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const auto [b, e] = lines[l];
+        const float top = float(l) * block.lineHeight;
+        float x = 0.0f;
+        for (std::size_t c = b; c < e; ++c) {
+            const Glyph& g = glyph(faceId, bucket, cps[c]);
+            if (g.page >= 0) {
+                PlacedGlyph p;
+                p.x0 = x + g.xoff * k;
+                p.y0 = top + baseline + g.yoff * k;
+                p.x1 = p.x0 + g.w * k;
+                p.y1 = p.y0 + g.h * k;
+                p.u0 = g.u0, p.v0 = g.v0, p.u1 = g.u1, p.v1 = g.v1;
+                p.page = g.page;
+                p.line = int(l);
+                block.glyphs.push_back(p);
+            }
+            x += advanceOf(cps[c], c + 1 < e ? cps[c + 1] : 0);
+        }
+        block.lineWidths.push_back(x);
+        block.width = std::max(block.width, x);
+        block.endX = x;
+        block.endY = top;
+    }
+    block.height = float(lines.size()) * block.lineHeight;
+    return block;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,82 @@
+// Glyphs of the DejaVu faces rendered on demand into atlas pages, and text laid out with them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace engine::gl {
+
+enum class FontFace { Regular = 0, Bold = 1 };
+
+// One glyph quad of laid-out text, in pixels from the top left of the text block (y down).
+struct PlacedGlyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    int page = 0;
+    int line = 0;
+};
+
+struct TextBlock {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<float> lineWidths;
+    float width = 0.0f;   // widest line
+    float height = 0.0f;  // lines * line height
+    float lineHeight = 0.0f;
+    float endX = 0.0f;  // where a caret after the last character goes
+    float endY = 0.0f;  // top of the last line
+};
+
+class FontCache {
+public:
+    // Looks for the two faces in the usual system folders; `fontDir` (if not empty) first.
+    explicit FontCache(const std::string& fontDir = {});
+    ~FontCache();
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    bool available(FontFace face) const;
+    const std::string& missingReason() const { return mMissing; }
+
+    // Lays `utf8` out at `pixelSize`, breaking lines at '\n' and, when maxWidth > 0, between words
+    // that would overflow it. Lines are left-aligned in the block; lineWidths lets the caller
+    // align them. Glyphs are rendered at the nearest size bucket at or above pixelSize and scaled.
+    TextBlock layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth = 0.0f);
+
+    // GL texture of atlas page `page` (single channel coverage).
+    unsigned pageTexture(int page) const;
+
+private:
+    struct Glyph {
+        int page = -1;
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        float xoff = 0, yoff = 0, w = 0, h = 0;  // bucket pixels, y down from the baseline
+        float advance = 0;
+    };
+    struct Face {
+        std::vector<unsigned char> data;
+        std::shared_ptr<void> info;  // stbtt_fontinfo
+        bool ok = false;
+    };
+    struct Page {
+        unsigned texture = 0;
+        int shelfX = 0, shelfY = 0, shelfH = 0;
+    };
+    const Glyph& glyph(FontFace face, int bucket, char32_t cp);
+    bool place(int w, int h, int& page, int& x, int& y);
+
+    std::array<Face, 2> mFaces;
+    std::string mMissing;
+    std::map<std::tuple<int, int, char32_t>, Glyph> mGlyphs;
+    std::vector<Page> mPages;
+};
+
+// The size glyphs are rendered at for a wanted pixel size.
+int fontBucket(float pixelSize);
+
+}  // namespace engine::gl

@@ -1,0 +1,79 @@
+// Frame composition: gather, world pass, interface pass, resolve into the letterboxed window.
+#include "engine/gl/FrameRenderer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/gl/Gl.h"
+#include "engine/render/ShaderGlobals.h"
+#include "engine/scene/Resources.h"
+
+namespace engine::gl {
+
+namespace {
+constexpr float kBars[3] = {0.06f, 0.08f, 0.11f};  // colour around a letterboxed picture
+}
+
+FrameRenderer::FrameRenderer(const ShaderLibrary& shaders, const std::string& shaderVersion,
+                             int msaaSamples)
+    : mSamples(msaaSamples), mShaders(shaders) {
+    std::string error;
+    if (!mWorld.init(mShaders, shaderVersion, error) || !mUi.init(mShaders, shaderVersion, error))
+        mError = error;
+}
+
+std::filesystem::path FrameRenderer::shaderFolder(Engine& engine) {
+    auto* resources = engine.findModule<Resources>();
+    return resources ? resources->root() / "shaders" : std::filesystem::path("shaders");
+}
+
+void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
+    const PixelRect box = letterbox(drawableW, drawableH);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW, drawableH);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(kBars[0], kBars[1], kBars[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!ok() || box.w <= 0 || !mTarget.ensure(box.w, box.h, mSamples)) return;
+
+    gatherScene(engine, mPoses, engine.time().deltaTime, mView);
+    mTarget.bindForDrawing();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepthf(1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const double time = engine.time().time;
+    mWorld.draw(mView, engine.findModule<ShaderGlobals>(), time, float(box.w) / float(box.h), mGpu,
+                mFonts, mParticles);
+    for (const std::string& problem : mWorld.takeProblems()) engine.log().error(problem);
+    mUi.draw(engine, box.w, time, mGpu, mFonts);
+    // GL counts rows from the bottom; the letterbox counts them from the top.
+    mTarget.present(box.x, drawableH - box.y - box.h);
+    mGpu.collect();
+    // The gathered items point at components that may go before the next frame; only the
+    // camera's values are kept.
+    const ViewCamera camera = mView.camera;
+    mView = SceneView{};
+    mView.camera = camera;
+}
+
+Picture FrameRenderer::capture(int drawableW, int drawableH) const {
+    Picture img;
+    img.width = drawableW;
+    img.height = drawableH;
+    img.rgba.assign(std::size_t(drawableW) * std::size_t(drawableH) * 4, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, drawableW, drawableH, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    // Bottom row first from GL; flip so row 0 is the top like every image file.
+    const std::size_t row = std::size_t(drawableW) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < drawableH / 2; ++y) {
+        std::uint8_t* a = &img.rgba[std::size_t(y) * row];
+        std::uint8_t* b = &img.rgba[std::size_t(drawableH - 1 - y) * row];
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    return img;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,70 @@
+// One whole frame on screen: the world from the scene's camera, the interface on top, letterboxed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gl/FontCache.h"
+#include "engine/gl/GpuCache.h"
+#include "engine/gl/Letterbox.h"
+#include "engine/gl/ParticleSimulator.h"
+#include "engine/gl/RenderTarget.h"
+#include "engine/gl/SceneView.h"
+#include "engine/gl/Shaders.h"
+#include "engine/gl/UiDrawer.h"
+#include "engine/gl/WorldDrawer.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::gl {
+
+// Pixels read back from the GPU, top row first, RGBA.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* at(int x, int y) const {
+        return &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+    }
+};
+
+class FrameRenderer {
+public:
+    // Needs a current GL context. `shaderVersion` is the context's version line (and precision
+    // defaults) put in front of every shader; the program sources come from `shaders`.
+    FrameRenderer(const ShaderLibrary& shaders, const std::string& shaderVersion,
+                  int msaaSamples = 4);
+    // The shaders folder of the engine's assets.
+    static std::filesystem::path shaderFolder(Engine& engine);
+    bool ok() const { return mError.empty(); }
+    const std::string& error() const { return mError; }
+
+    // Draws the loaded scenes into framebuffer 0 of `drawableW` x `drawableH` pixels.
+    void draw(Engine& engine, int drawableW, int drawableH);
+    // Reads framebuffer 0 (the whole window, bars included) as it stands.
+    Picture capture(int drawableW, int drawableH) const;
+
+    const ViewCamera& camera() const { return mView.camera; }
+    const FontCache& fonts() const { return mFonts; }
+    int liveParticles() const { return mParticles.liveCount(); }
+
+private:
+    std::string mError;
+    int mSamples = 4;
+    ShaderLibrary mShaders;
+    GpuCache mGpu;
+    FontCache mFonts;
+    WorldDrawer mWorld;
+    UiDrawer mUi;
+    ParticleSimulator mParticles;
+    PoseAnimator mPoses;
+    RenderTarget mTarget;
+    SceneView mView;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,102 @@
+// Shader compilation and uniform setting.
+#include "engine/gl/GlProgram.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/gl/Gl.h"
+
+namespace engine::gl {
+
+namespace {
+
+GLuint compile(GLenum stage, const std::string& source, std::string& error) {
+    const GLuint s = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error =
+            std::string(stage == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GlProgram::~GlProgram() {
+    if (mProgram) glDeleteProgram(mProgram);
+}
+
+bool GlProgram::build(const std::string& version, const std::string& vertex,
+                      const std::string& fragment, std::string& error) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, version + vertex, error);
+    if (!vs) return false;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, version + fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, 0, "aPosition");
+    glBindAttribLocation(p, 1, "aUv");
+    glBindAttribLocation(p, 2, "aColor");
+    glBindAttribLocation(p, 3, "aExtra");
+    glBindAttribLocation(p, 4, "aParams");
+    glBindAttribLocation(p, 4, "aModel");  // a matrix: slots 4 to 7
+    glBindAttribLocation(p, 8, "aTint");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("link: ") + log;
+        glDeleteProgram(p);
+        return false;
+    }
+    if (mProgram) glDeleteProgram(mProgram);
+    mProgram = p;
+    mLocations.clear();
+    return true;
+}
+
+void GlProgram::use() const { glUseProgram(mProgram); }
+
+int GlProgram::location(const char* name) {
+    auto it = mLocations.find(name);
+    if (it != mLocations.end()) return it->second;
+    const int loc = glGetUniformLocation(mProgram, name);
+    mLocations.emplace(name, loc);
+    return loc;
+}
+
+void GlProgram::set(const char* name, float v) {
+    if (const int l = location(name); l >= 0) glUniform1f(l, v);
+}
+void GlProgram::set(const char* name, int v) {
+    if (const int l = location(name); l >= 0) glUniform1i(l, v);
+}
+void GlProgram::set(const char* name, const Vec2& v) {
+    if (const int l = location(name); l >= 0) glUniform2fv(l, 1, glm::value_ptr(v));
+}
+void GlProgram::set(const char* name, const Vec3& v) {
+    if (const int l = location(name); l >= 0) glUniform3fv(l, 1, glm::value_ptr(v));
+}
+void GlProgram::set(const char* name, const Vec4& v) {
+    if (const int l = location(name); l >= 0) glUniform4fv(l, 1, glm::value_ptr(v));
+}
+void GlProgram::set(const char* name, const Mat4& m) {
+    if (const int l = location(name); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(m));
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,40 @@
+// A linked shader program with its uniform locations looked up by name once.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+
+namespace engine::gl {
+
+class GlProgram {
+public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    // Compiles both stages behind `version` (see GlWindow::shaderVersion) and links them with the
+    // attribute slots 0 position, 1 uv, 2 colour, 3 extra, 4 params (or 4..7 a model matrix),
+    // 8 tint. False with the message.
+    bool build(const std::string& version, const std::string& vertex, const std::string& fragment,
+               std::string& error);
+    bool valid() const { return mProgram != 0; }
+    void use() const;
+
+    // Setters for the program in use; a name the program does not have is ignored.
+    void set(const char* name, float v);
+    void set(const char* name, int v);
+    void set(const char* name, const Vec2& v);
+    void set(const char* name, const Vec3& v);
+    void set(const char* name, const Vec4& v);
+    void set(const char* name, const Mat4& m);
+
+private:
+    int location(const char* name);
+    unsigned mProgram = 0;
+    std::unordered_map<std::string, int> mLocations;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,221 @@
+// Uploading meshes (position, uv, colour per vertex) and RGBA textures.
+#include "engine/gl/GpuCache.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/gl/Gl.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine::gl {
+
+namespace {
+
+struct Vertex {
+    float pos[3];
+    float uv[2];
+    float color[4];
+};
+
+// Positions compared with a little tolerance, so seams with duplicated vertices still join.
+struct PointKey {
+    long long x, y, z;
+    bool operator==(const PointKey&) const = default;
+};
+
+PointKey keyOf(const Vec3& p) {
+    constexpr float kGrid = 1e4f;
+    return {std::llround(double(p.x * kGrid)), std::llround(double(p.y * kGrid)),
+            std::llround(double(p.z * kGrid))};
+}
+
+struct EdgeHash {
+    std::size_t operator()(const std::pair<PointKey, PointKey>& e) const {
+        std::size_t h = 1469598103934665603ull;
+        for (long long v : {e.first.x, e.first.y, e.first.z, e.second.x, e.second.y, e.second.z})
+            h = (h ^ std::size_t(v)) * 1099511628211ull;
+        return h;
+    }
+};
+
+void freeMesh(GpuMesh& g) {
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    g = {};
+}
+
+}  // namespace
+
+HiddenFaces hiddenFacesOf(const Mesh& m) {
+    std::unordered_map<std::pair<PointKey, PointKey>, int, EdgeHash> edges;
+    double volume = 0.0;
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const auto ia = m.indices[t], ib = m.indices[t + 1], ic = m.indices[t + 2];
+        if (ia >= m.positions.size() || ib >= m.positions.size() || ic >= m.positions.size())
+            return HiddenFaces::None;
+        const Vec3 &a = m.positions[ia], &b = m.positions[ib], &c = m.positions[ic];
+        const PointKey ka = keyOf(a), kb = keyOf(b), kc = keyOf(c);
+        if (ka == kb || kb == kc || kc == ka) continue;  // degenerate (the poles of a sphere)
+        ++edges[{ka, kb}];
+        ++edges[{kb, kc}];
+        ++edges[{kc, ka}];
+        volume += double(glm::dot(a, glm::cross(b, c)));
+    }
+    if (edges.empty()) return HiddenFaces::None;
+    // Closed and consistent: every edge is walked once each way, as often in both directions.
+    for (const auto& [e, n] : edges) {
+        auto back = edges.find({e.second, e.first});
+        if (back == edges.end() || back->second != n) return HiddenFaces::None;
+    }
+    if (volume == 0.0) return HiddenFaces::None;
+    return volume > 0.0 ? HiddenFaces::Inward : HiddenFaces::Outward;
+}
+
+GpuCache::GpuCache() {
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &mWhite);
+    glBindTexture(GL_TEXTURE_2D, mWhite);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenBuffers(1, &mInstances);
+}
+
+GpuCache::~GpuCache() {
+    for (auto& [key, e] : mMeshes) freeMesh(e.gpu);
+    for (auto& map : mTextures)
+        for (auto& [key, e] : map) glDeleteTextures(1, &e.id);
+    glDeleteTextures(1, &mWhite);
+    glDeleteBuffers(1, &mInstances);
+}
+
+void GpuCache::upload(const Mesh& m, GpuMesh& g) const {
+    std::vector<Vertex> verts(m.positions.size());
+    for (std::size_t i = 0; i < verts.size(); ++i) {
+        Vertex& v = verts[i];
+        const Vec3& p = m.positions[i];
+        v.pos[0] = p.x, v.pos[1] = p.y, v.pos[2] = p.z;
+        const Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2(0.0f);
+        v.uv[0] = uv.x, v.uv[1] = uv.y;
+        const Vec4 c = i < m.colors.size() ? m.colors[i] : Vec4(1.0f);
+        v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = c.a;
+    }
+    // Indices past the end of the vertex list would read garbage on the GPU: such triangles
+    // collapse to a point, which keeps every later index where the mesh's parts expect it.
+    std::vector<std::uint32_t> idx;
+    idx.reserve(m.indices.size());
+    for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const auto a = m.indices[t], b = m.indices[t + 1], c = m.indices[t + 2];
+        if (a < verts.size() && b < verts.size() && c < verts.size()) {
+            idx.push_back(a), idx.push_back(b), idx.push_back(c);
+        } else {
+            idx.push_back(0), idx.push_back(0), idx.push_back(0);
+        }
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint32_t)),
+                 idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    // Instances: one model matrix and tint each, from the shared instance buffer.
+    glBindBuffer(GL_ARRAY_BUFFER, mInstances);
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(GLuint(4 + c));
+        glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                              reinterpret_cast<void*>(offsetof(GpuInstance, model) +
+                                                      std::size_t(c) * 4 * sizeof(float)));
+        glVertexAttribDivisor(GLuint(4 + c), 1);
+    }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
+                          reinterpret_cast<void*>(offsetof(GpuInstance, tint)));
+    glVertexAttribDivisor(8, 1);
+    glBindVertexArray(0);
+    g.indexCount = int(idx.size());
+    g.hasUvs = !m.uvs.empty();
+    g.hidden = hiddenFacesOf(m);
+}
+
+const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || mesh->positions.empty() || mesh->indices.size() < 3) return nullptr;
+    MeshEntry& e = mMeshes[mesh.get()];
+    // A different mesh at a recycled address, or the same one edited: upload again.
+    const bool stale = e.owner.lock() != mesh || e.vertices != mesh->positions.size() ||
+                       e.indices != mesh->indices.size();
+    if (stale) {
+        e.owner = mesh;
+        e.vertices = mesh->positions.size();
+        e.indices = mesh->indices.size();
+        upload(*mesh, e.gpu);
+    }
+    return e.gpu.indexCount > 0 ? &e.gpu : nullptr;
+}
+
+unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat) {
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->rgba.size() < std::size_t(texture->width) * std::size_t(texture->height) * 4) {
+        return mWhite;
+    }
+    TextureEntry& e = mTextures[repeat ? 1 : 0][texture.get()];
+    if (e.owner.lock() == texture && e.width == texture->width && e.height == texture->height)
+        return e.id;
+    if (!e.id) glGenTextures(1, &e.id);
+    e.owner = texture;
+    e.width = texture->width;
+    e.height = texture->height;
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows arrive top row first and are uploaded as they come: v = 0 is the top of the image.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return e.id;
+}
+
+void GpuCache::collect() {
+    for (auto it = mMeshes.begin(); it != mMeshes.end();) {
+        if (it->second.owner.expired()) {
+            freeMesh(it->second.gpu);
+            it = mMeshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& map : mTextures) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->second.owner.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+}  // namespace engine::gl

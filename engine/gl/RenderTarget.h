@@ -1,0 +1,33 @@
+// The offscreen picture a frame is drawn into: multisampled, then resolved for the window.
+#pragma once
+
+namespace engine::gl {
+
+class RenderTarget {
+public:
+    RenderTarget() = default;
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    // Makes (or keeps) buffers of w x h with up to `samples` samples; falls back to fewer samples
+    // when the driver refuses. False when not even a plain target can be made.
+    bool ensure(int w, int h, int samples);
+    void bindForDrawing() const;  // binds the drawing framebuffer and sets the viewport
+    // Resolves the samples and copies the picture to framebuffer 0 at (x, y) from its bottom left.
+    void present(int x, int y) const;
+    // The resolved picture's framebuffer, for reading pixels back.
+    unsigned resolvedFramebuffer() const { return mResolveFbo ? mResolveFbo : mDrawFbo; }
+    int width() const { return mWidth; }
+    int height() const { return mHeight; }
+    int samples() const { return mSamples; }
+
+private:
+    void release();
+    bool build(int w, int h, int samples);
+    unsigned mDrawFbo = 0, mColor = 0, mDepth = 0;
+    unsigned mResolveFbo = 0, mResolveColor = 0;
+    int mWidth = 0, mHeight = 0, mSamples = 0, mAsked = -1;
+};
+
+}  // namespace engine::gl

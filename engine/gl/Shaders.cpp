@@ -1,0 +1,127 @@
+// Reading program descriptions and shader sources from the assets' shaders folder.
+#include "engine/gl/Shaders.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/scene/Resources.h"
+
+namespace engine::gl {
+
+namespace {
+
+// Shader sources are small; anything bigger is not one.
+constexpr std::uintmax_t kMaxSourceBytes = 1u << 20;
+
+bool readFile(const std::filesystem::path& file, std::string& out, std::string& error) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    if (size > kMaxSourceBytes) {
+        error = file.string() + ": larger than a shader source can be";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    out = text.str();
+    return true;
+}
+
+// The quoted file of an `#include "file"` line, or false when the line is no include.
+bool includeOf(std::string_view line, std::string_view& file, bool& malformed) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos || line.substr(i, 8) != "#include") return false;
+    i = line.find_first_not_of(" \t", i + 8);
+    const std::size_t close = i == std::string_view::npos ? i : line.find('"', i + 1);
+    malformed = i == std::string_view::npos || line[i] != '"' || close == std::string_view::npos;
+    if (!malformed) file = line.substr(i + 1, close - i - 1);
+    return true;
+}
+
+}  // namespace
+
+bool ShaderLibrary::expand(std::string_view file, int depth, std::string& out,
+                           std::string& error) const {
+    if (!isValidAssetName(file)) {
+        error = (mFolder / std::string(file)).string() + ": not a valid shader file name";
+        return false;
+    }
+    const std::filesystem::path path = mFolder / std::string(file);
+    std::string text;
+    if (!readFile(path, text, error)) return false;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::string_view inner;
+        bool malformed = false;
+        if (!includeOf(line, inner, malformed)) {
+            out += line;
+            out += '\n';
+            continue;
+        }
+        const std::string where = path.string() + ":" + std::to_string(number);
+        if (malformed) {
+            error = where + ": expected #include \"file\"";
+            return false;
+        }
+        if (depth >= kMaxIncludeDepth) {
+            error = where + ": includes nest deeper than " + std::to_string(kMaxIncludeDepth) +
+                    " (does a file include itself?)";
+            return false;
+        }
+        std::string nested;
+        if (!expand(inner, depth + 1, out, nested)) {
+            error = where + ": " + nested;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ShaderLibrary::readSource(std::string_view file, std::string& out, std::string& error) const {
+    out.clear();
+    return expand(file, 0, out, error);
+}
+
+bool ShaderLibrary::load(std::string_view name, ProgramSource& out, std::string& error) const {
+    const std::string file = std::string(name) + ".json";
+    const std::filesystem::path path = mFolder / file;
+    if (!isValidAssetName(name)) {
+        error = path.string() + ": not a valid program name";
+        return false;
+    }
+    std::string text;
+    if (!readFile(path, text, error)) return false;
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = path.string() + ": not a JSON object";
+        return false;
+    }
+    for (const char* field : {"vertex", "fragment"}) {
+        const auto it = doc.find(field);
+        if (it == doc.end() || !it->is_string()) {
+            error = path.string() + ": field \"" + field + "\" must name a source file";
+            return false;
+        }
+        std::string& into = std::string_view(field) == "vertex" ? out.vertex : out.fragment;
+        std::string nested;
+        if (!readSource(it->get<std::string>(), into, nested)) {
+            error = path.string() + ": field \"" + field + "\": " + nested;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace engine::gl

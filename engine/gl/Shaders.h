@@ -1,0 +1,46 @@
+// Shader programs as data: shaders/NAME.json in the assets names a program's two sources.
+//
+//   shaders/glossy.json  {"vertex": "world.vert", "fragment": "glossy.frag"}
+//   shaders/glossy.frag  #include "surface.glsl"   (pulled in from the same folder)
+//
+// A material picks its program by name (Material::shader); the renderer adds only the version
+// line of the context, so one set of sources serves GLSL 3.30 core and GLSL ES 3.00 alike.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine::gl {
+
+// The programs the renderer itself draws with, besides those the materials name.
+inline constexpr const char* kSkyProgram = "sky";
+inline constexpr const char* kBillboardProgram = "billboard";
+inline constexpr const char* kUiProgram = "ui";
+
+struct ProgramSource {
+    std::string vertex;
+    std::string fragment;
+};
+
+class ShaderLibrary {
+public:
+    // Includes nest at most this deep (an include that reaches itself stops here too).
+    static constexpr int kMaxIncludeDepth = 8;
+
+    ShaderLibrary() = default;
+    explicit ShaderLibrary(std::filesystem::path folder) : mFolder(std::move(folder)) {}
+    const std::filesystem::path& folder() const { return mFolder; }
+
+    // Both sources of program `name`, includes expanded. False with the file (and field or
+    // line) at fault in `error`.
+    bool load(std::string_view name, ProgramSource& out, std::string& error) const;
+    // One source file of the folder with its includes expanded.
+    bool readSource(std::string_view file, std::string& out, std::string& error) const;
+
+private:
+    bool expand(std::string_view file, int depth, std::string& out, std::string& error) const;
+    std::filesystem::path mFolder;
+};
+
+}  // namespace engine::gl

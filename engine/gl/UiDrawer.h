@@ -1,0 +1,68 @@
+// Draws the interface widgets of every loaded scene over the game, in element order.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gl/GlProgram.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+class InputField;
+class Text;
+struct Rect;
+}  // namespace engine
+
+namespace engine::gl {
+
+class FontCache;
+class GpuCache;
+class ShaderLibrary;
+
+class UiDrawer {
+public:
+    UiDrawer() = default;
+    ~UiDrawer();
+    UiDrawer(const UiDrawer&) = delete;
+    UiDrawer& operator=(const UiDrawer&) = delete;
+
+    bool init(const ShaderLibrary& library, const std::string& shaderVersion, std::string& error);
+    // Draws into the bound framebuffer, whose viewport shows the whole reference screen
+    // `pixelWidth` pixels wide. `time` (game seconds) blinks the caret.
+    void draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu, FontCache& fonts);
+
+private:
+    struct Vertex {
+        float pos[2];
+        float uv[2];
+        float color[4];
+        float extra[4];
+        float params[4];
+    };
+    struct Style {
+        float radius = 0.0f;
+        int mode = 0;  // 0 image, 1 text coverage, 2 soft shadow
+        float softness = 0.0f;
+    };
+    void visit(GameObject& o, GpuCache& gpu, FontCache& fonts);
+    void drawImage(GameObject& o, GpuCache& gpu);
+    void drawText(GameObject& o, const Text& text, FontCache& fonts);
+    // A quad over `r` (reference pixels) grown by `grow` on each side, shaded as `style`.
+    void quad(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
+              float grow = 0.0f);
+    void useTexture(unsigned texture);
+    void flush();
+
+    GlProgram mProgram;
+    unsigned mVao = 0, mVbo = 0;
+    std::vector<Vertex> mVerts;
+    unsigned mTexture = 0;
+    unsigned mWhite = 0;
+    float mPixelScale = 1.0f;  // framebuffer pixels per reference pixel
+    double mTime = 0.0;
+    std::unordered_map<const Text*, const InputField*> mFieldTexts;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,422 @@
+// The 3D pass. Meshes keep their vertex data on the GPU; billboards are rebuilt every frame.
+#include "engine/gl/WorldDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/gl/FontCache.h"
+#include "engine/gl/Gl.h"
+#include "engine/gl/GpuCache.h"
+#include "engine/gl/Shaders.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/ShaderGlobals.h"
+
+namespace engine::gl {
+
+namespace {
+
+constexpr float kLabelBakeSize = 64.0f;  // pixels a 3D text line is rendered at
+constexpr int kModeSprite = 0, kModeText = 1, kModeParticle = 2;
+
+Vec3 horizonOf(const Vec4& bg) { return glm::mix(Vec3(bg), Vec3(1.0f), 0.35f); }
+Vec3 zenithOf(const Vec4& bg) { return Vec3(bg) * Vec3(0.7f, 0.85f, 1.0f); }
+
+}  // namespace
+
+bool WorldPrograms::init(const ShaderLibrary& library, const std::string& version,
+                         std::string& error) {
+    mLibrary = &library;
+    mVersion = version;
+    mPrograms.clear();
+    mIndex.clear();
+    ProgramSource src;
+    auto p = std::make_unique<GlProgram>();
+    if (!library.load(Material::kDefaultShader, src, error)) return false;
+    if (!p->build(version, src.vertex, src.fragment, error)) {
+        error = std::string("program \"") + Material::kDefaultShader + "\": " + error;
+        return false;
+    }
+    mPrograms.push_back(std::move(p));
+    mIndex.emplace(Material::kDefaultShader, 0);
+    return true;
+}
+
+int WorldPrograms::indexOf(const std::string& name) {
+    if (auto it = mIndex.find(name); it != mIndex.end()) return it->second;
+    int index = 0;
+    ProgramSource src;
+    std::string error;
+    auto p = std::make_unique<GlProgram>();
+    if (mLibrary && mLibrary->load(name, src, error) &&
+        p->build(mVersion, src.vertex, src.fragment, error)) {
+        index = int(mPrograms.size());
+        mPrograms.push_back(std::move(p));
+    } else {
+        mProblems.push_back("program \"" + name + "\" draws as \"" + Material::kDefaultShader +
+                            "\": " + error);
+    }
+    mIndex.emplace(name, index);
+    return index;
+}
+
+std::vector<std::string> WorldPrograms::takeProblems() { return std::exchange(mProblems, {}); }
+
+WorldDrawer::~WorldDrawer() {
+    if (mSkyVao) glDeleteVertexArrays(1, &mSkyVao);
+    if (mBbVbo) glDeleteBuffers(1, &mBbVbo);
+    if (mBbVao) glDeleteVertexArrays(1, &mBbVao);
+}
+
+bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
+                       std::string& error) {
+    if (!mPrograms.init(library, version, error)) return false;
+    ProgramSource billboard, sky;
+    if (!library.load(kBillboardProgram, billboard, error) ||
+        !library.load(kSkyProgram, sky, error))
+        return false;
+    if (!mBillboard.build(version, billboard.vertex, billboard.fragment, error) ||
+        !mSky.build(version, sky.vertex, sky.fragment, error)) {
+        return false;
+    }
+    glGenVertexArrays(1, &mSkyVao);
+    glGenVertexArrays(1, &mBbVao);
+    glGenBuffers(1, &mBbVbo);
+    glBindVertexArray(mBbVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mBbVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void WorldDrawer::drawSky(const ViewCamera& cam) {
+    // Drawn after the opaque world at the far plane, so only uncovered pixels are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    mSky.use();
+    mSky.set("uHorizon", horizonOf(cam.background));
+    mSky.set("uZenith", zenithOf(cam.background));
+    glBindVertexArray(mSkyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    mBoundProgram = -1;
+}
+
+void WorldDrawer::useProgram(int program) {
+    if (program == mBoundProgram) return;
+    GlProgram& p = mPrograms.at(program);
+    p.use();
+    mBoundProgram = program;
+    // A program first used this frame (perhaps built just now) gets the frame's values.
+    if (mProgramFrame.size() < std::size_t(mPrograms.count()))
+        mProgramFrame.resize(std::size_t(mPrograms.count()), -1);
+    if (mFrame && mProgramFrame[std::size_t(program)] != mFrameNumber) {
+        mProgramFrame[std::size_t(program)] = mFrameNumber;
+        setFrameUniforms(p, *mFrame);
+    }
+}
+
+void WorldDrawer::setFrameUniforms(GlProgram& p, const Frame& f) {
+    const SceneView& view = *f.view;
+    const double time = f.time;
+    p.set("uViewProj", f.viewProj);
+    p.set("uCameraPos", view.camera.position);
+    // The scene's global values reach every shader under their own names.
+    if (f.globals) {
+        for (const auto& [id, v] : f.globals->floats())
+            p.set(f.globals->propertyName(id).c_str(), v);
+        for (const auto& [id, v] : f.globals->vectors())
+            p.set(f.globals->propertyName(id).c_str(), v);
+    }
+    p.set("uFogColor", mFogColor);
+    p.set("uFogDensity", mFogDensity);
+    p.set("uLightDir", view.light.towardsLight);
+    p.set("uLightColor", view.light.color);
+    p.set("uAmbient", view.light.ambient);
+    // Wrapped so time-driven patterns keep their precision in a long session.
+    p.set("uTime", float(std::fmod(time, 3600.0)));
+    p.set("uTexture", 0);
+}
+
+bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) {
+    out.mesh = gpu.mesh(item.mesh);
+    if (!out.mesh) return false;
+    out.firstIndex = item.firstIndex;
+    out.indexCount = item.indexCount;
+    const Material* m = item.material.get();
+    out.program = m ? mPrograms.indexOf(m->shader) : 0;
+    out.params = m && (!m->floats.empty() || !m->vectors.empty()) ? m : nullptr;
+    out.texture = gpu.texture(m && out.mesh->hasUvs ? m->texture : nullptr, true);
+    const Vec4 color = m ? m->color : Vec4(0.8f, 0.8f, 0.8f, 1.0f);
+    out.mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
+    const float* model = &item.model[0][0];
+    std::copy(model, model + 16, out.instance.model);
+    out.instance.tint[0] = color.r, out.instance.tint[1] = color.g;
+    out.instance.tint[2] = color.b, out.instance.tint[3] = color.a;
+    return true;
+}
+
+void WorldDrawer::drawInstances(const MeshDraw& d, const std::vector<GpuInstance>& instances,
+                                GpuCache& gpu) {
+    if (instances.empty()) return;
+    const GpuMesh& mesh = *d.mesh;
+    // The GPU copy holds every index; a part never reaches past them.
+    const std::uint32_t total = static_cast<std::uint32_t>(mesh.indexCount);
+    const std::uint32_t firstIndex = d.firstIndex;
+    if (firstIndex >= total) return;
+    const std::uint32_t indexCount = std::min(d.indexCount, total - firstIndex);
+    const bool mirrored = d.mirrored;
+    useProgram(d.program);
+    if (d.params) {
+        // A material's own values, by name, for its program to read.
+        GlProgram& p = mPrograms.at(d.program);
+        for (const auto& [name, v] : d.params->floats) p.set(name.c_str(), v);
+        for (const auto& [name, v] : d.params->vectors) p.set(name.c_str(), v);
+    }
+    // Faces wound as the Mesh contract says turn clockwise on screen once z is mirrored into
+    // GL's frame; a mirroring model matrix or an inside-out mesh turns them back.
+    if (mesh.hidden == HiddenFaces::None) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        const bool clockwise = (mesh.hidden == HiddenFaces::Inward) != mirrored;
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(clockwise ? GL_CW : GL_CCW);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d.texture);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(GpuInstance)),
+                 instances.data(), GL_STREAM_DRAW);
+    glBindVertexArray(mesh.vao);
+    glDrawElementsInstanced(
+        GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(std::uintptr_t(firstIndex) * sizeof(std::uint32_t)),
+        GLsizei(instances.size()));
+}
+
+void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& uv,
+                       const Vec4& color) {
+    // uv = (u0, v0 at the top, u1, v1 at the bottom)
+    const Vec3 p[4] = {c - r + u, c + r + u, c + r - u, c - r - u};
+    const Vec2 t[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+    constexpr int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : order) {
+        BillboardVertex v{};
+        v.pos[0] = p[i].x, v.pos[1] = p[i].y, v.pos[2] = p[i].z;
+        v.uv[0] = t[i].x, v.uv[1] = t[i].y;
+        v.color[0] = color.r, v.color[1] = color.g, v.color[2] = color.b, v.color[3] = color.a;
+        mBbVerts.push_back(v);
+    }
+}
+
+void WorldDrawer::flushBillboards(int mode, unsigned texture) {
+    if (mBbVerts.empty()) return;
+    mBillboard.set("uMode", mode);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(mBbVao);
+    glBindBuffer(GL_ARRAY_BUFFER, mBbVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mBbVerts.size() * sizeof(BillboardVertex)),
+                 mBbVerts.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(mBbVerts.size()));
+    mBbVerts.clear();
+}
+
+void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu) {
+    const SpriteRenderer& sr = *s.sprite;
+    const bool bb = sr.billboard;
+    const Vec3 right = (bb ? view.camera.right() : s.right) * (0.5f * sr.size.x * s.scale.x);
+    const Vec3 up = (bb ? view.camera.up() : s.up) * (0.5f * sr.size.y * s.scale.y);
+    Vec4 uv(0, 0, 1, 1);
+    unsigned tex = gpu.whiteTexture();
+    if (sr.sprite) {
+        uv = sr.sprite->rect;
+        tex = gpu.texture(sr.sprite->texture, false);
+    }
+    quad(s.position, right, up, uv, sr.color);
+    flushBillboards(kModeSprite, tex);
+}
+
+void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts) {
+    const TextLabel& t = *l.label;
+    const TextBlock block = fonts.layout(t.text, FontFace::Bold, kLabelBakeSize);
+    if (block.glyphs.empty() || block.lineHeight <= 0.0f) return;
+    const float k = t.fontSize * l.scale / block.lineHeight;  // world units per layout pixel
+    const Vec3 right = t.billboard ? view.camera.right() : l.right;
+    const Vec3 up = t.billboard ? view.camera.up() : l.up;
+    // A dark rim first keeps light text readable over light and dark backgrounds alike.
+    const float rim = 0.045f * t.fontSize * l.scale;
+    const Vec2 offsets[5] = {{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}, {0, 0}};
+    for (int pass = 0; pass < 5; ++pass) {
+        const Vec4 color = pass < 4 ? Vec4(0.05f, 0.08f, 0.15f, 0.55f * t.color.a) : t.color;
+        int page = -1;
+        for (const PlacedGlyph& g : block.glyphs) {
+            if (g.page != page) {
+                flushBillboards(kModeText, fonts.pageTexture(page));
+                page = g.page;
+            }
+            const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
+            const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
+            const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
+            const Vec3 center =
+                l.position + right * (cx + offsets[pass].x) - up * (cy + offsets[pass].y);
+            quad(center, right * (0.5f * (g.x1 - g.x0) * k), up * (0.5f * (g.y1 - g.y0) * k),
+                 Vec4(g.u0, g.v0, g.u1, g.v1), color);
+        }
+        flushBillboards(kModeText, fonts.pageTexture(page));
+    }
+}
+
+void WorldDrawer::drawEffect(const EffectItem& e, const SceneView& view,
+                             ParticleSimulator& particles) {
+    mSprites.clear();
+    particles.sprites(e.id, mSprites);
+    const Vec3 r = view.camera.right(), u = view.camera.up();
+    for (const ParticleSprite& s : mSprites)
+        quad(s.position, r * (0.5f * s.size), u * (0.5f * s.size), Vec4(0, 0, 1, 1), s.color);
+    flushBillboards(kModeParticle, 0);
+}
+
+void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, double time,
+                       float aspect, GpuCache& gpu, FontCache& fonts,
+                       ParticleSimulator& particles) {
+    const ViewCamera& cam = view.camera;
+    mFogColor = horizonOf(cam.background);
+    mFogDensity = 1.0f / std::max(50.0f, 0.5f * cam.farPlane);
+    if (!cam.found) {
+        drawSky(cam);
+        return;
+    }
+
+    std::vector<EmitterState> emitters;
+    emitters.reserve(view.effects.size());
+    for (const EffectItem& e : view.effects)
+        emitters.push_back({e.id, e.effect, e.position, e.rotation});
+    particles.update(emitters, time);
+
+    Frame frame;
+    frame.view = &view;
+    frame.globals = globals;
+    frame.time = time;
+    frame.viewProj = cam.viewProjection(aspect);
+    ++mFrameNumber;
+    mFrame = &frame;
+    struct Done {
+        WorldDrawer& d;
+        ~Done() { d.mFrame = nullptr; }
+    } done{*this};
+
+    drawOpaque(frame, gpu);
+    glDisable(GL_CULL_FACE);
+    drawSky(cam);
+    drawTransparent(frame, gpu, fonts, particles);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
+    const SceneView& view = *f.view;
+    const ViewCamera& cam = view.camera;
+    const Vec3 fwd = cam.forward();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    mBoundProgram = -1;
+
+    // Opaque meshes go out in batches of the same mesh, program and texture: a software
+    // rasteriser pays mostly per draw call, and a course repeats its pieces hundreds of times.
+    // Keyed program first, so each program is bound once.
+    using BatchKey = std::tuple<int, const GpuMesh*, std::uint32_t, std::uint32_t, unsigned, bool,
+                                const Material*>;
+    std::map<BatchKey, std::size_t> batchOf;
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < view.meshes.size(); ++i) {
+        const MeshItem& m = view.meshes[i];
+        const float d = glm::dot(m.center - cam.position, fwd);
+        if (d + m.radius < cam.nearPlane || d - m.radius > cam.farPlane) continue;
+        if (m.material && m.material->transparent) {
+            f.later.push_back({d, 0, int(i)});
+            continue;
+        }
+        MeshDraw draw;
+        if (!prepare(m, gpu, draw)) continue;
+        auto [it, fresh] =
+            batchOf.try_emplace({draw.program, draw.mesh, draw.firstIndex, draw.indexCount,
+                                 draw.texture, draw.mirrored, draw.params},
+                                used);
+        if (fresh) {
+            if (used == mBatches.size()) mBatches.emplace_back();
+            mBatches[used].first = draw;
+            mBatches[used].instances.clear();
+            ++used;
+        }
+        mBatches[it->second].instances.push_back(draw.instance);
+    }
+    for (const auto& [key, b] : batchOf)
+        drawInstances(mBatches[b].first, mBatches[b].instances, gpu);
+}
+
+void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
+                                  ParticleSimulator& particles) {
+    const SceneView& view = *f.view;
+    const ViewCamera& cam = view.camera;
+    const Vec3 fwd = cam.forward();
+    const auto depthOf = [&](const Vec3& p) { return glm::dot(p - cam.position, fwd); };
+    std::vector<Transparent>& later = f.later;
+    for (std::size_t i = 0; i < view.sprites.size(); ++i)
+        later.push_back({depthOf(view.sprites[i].position), 1, int(i)});
+    for (std::size_t i = 0; i < view.labels.size(); ++i)
+        later.push_back({depthOf(view.labels[i].position), 2, int(i)});
+    for (std::size_t i = 0; i < view.effects.size(); ++i)
+        later.push_back({depthOf(view.effects[i].position), 3, int(i)});
+    std::stable_sort(later.begin(), later.end(),
+                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    mBillboard.use();
+    setFrameUniforms(mBillboard, f);
+    mBoundProgram = -1;
+    bool billboardBound = true;
+    for (const Transparent& t : later) {
+        if (t.kind != 0 && !billboardBound) {
+            mBillboard.use();
+            mBoundProgram = -1;
+        }
+        billboardBound = t.kind != 0;
+        switch (t.kind) {
+            case 0: {
+                MeshDraw d;
+                if (prepare(view.meshes[std::size_t(t.index)], gpu, d)) {
+                    mSingle.assign(1, d.instance);
+                    drawInstances(d, mSingle, gpu);
+                    glDisable(GL_CULL_FACE);  // billboards have no back
+                }
+                break;
+            }
+            case 1: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
+            case 2: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
+            default: drawEffect(view.effects[std::size_t(t.index)], view, particles); break;
+        }
+    }
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,128 @@
+// Draws a gathered scene: sky, opaque meshes, then transparent meshes and billboards back to front.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gl/GlProgram.h"
+#include "engine/gl/GpuCache.h"
+#include "engine/gl/ParticleSimulator.h"
+#include "engine/gl/SceneView.h"
+#include "engine/gl/Shaders.h"
+
+namespace engine {
+class Engine;
+class Material;
+class ShaderGlobals;
+}  // namespace engine
+
+namespace engine::gl {
+
+class FontCache;
+
+// The world programs: one per name a material gives (Material::shader), built on first use from
+// the shader library. A name without a working program draws with the default one.
+class WorldPrograms {
+public:
+    // Builds the default program; false with the reason.
+    bool init(const ShaderLibrary& library, const std::string& version, std::string& error);
+    // The index of program `name` (0 is the default).
+    int indexOf(const std::string& name);
+    GlProgram& at(int index) { return *mPrograms[std::size_t(index)]; }
+    int count() const { return int(mPrograms.size()); }
+    // Programs that could not be built since the last call, each with its reason, once.
+    std::vector<std::string> takeProblems();
+
+private:
+    const ShaderLibrary* mLibrary = nullptr;
+    std::string mVersion;
+    std::vector<std::unique_ptr<GlProgram>> mPrograms;
+    std::map<std::string, int, std::less<>> mIndex;
+    std::vector<std::string> mProblems;
+};
+
+class WorldDrawer {
+public:
+    WorldDrawer() = default;
+    ~WorldDrawer();
+    WorldDrawer(const WorldDrawer&) = delete;
+    WorldDrawer& operator=(const WorldDrawer&) = delete;
+
+    bool init(const ShaderLibrary& library, const std::string& shaderVersion, std::string& error);
+    // Draws into the bound framebuffer (viewport already set, `aspect` = its width / height), in
+    // three passes: opaque meshes, the sky where they left it showing, then transparent meshes
+    // and billboards back to front. Every program sees the scene's global shader values
+    // (`globals`, may be null) as uniforms of the same names.
+    void draw(const SceneView& view, const ShaderGlobals* globals, double time, float aspect,
+              GpuCache& gpu, FontCache& fonts, ParticleSimulator& particles);
+    // Programs that could not be built since the last call (see WorldPrograms::takeProblems).
+    std::vector<std::string> takeProblems() { return mPrograms.takeProblems(); }
+
+private:
+    struct BillboardVertex {
+        float pos[3];
+        float uv[2];
+        float color[4];
+    };
+    struct Transparent {
+        float depth = 0.0f;
+        int kind = 0;  // 0 mesh, 1 sprite, 2 label, 3 effect
+        int index = 0;
+    };
+    struct MeshDraw {
+        const GpuMesh* mesh = nullptr;
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
+        int program = 0;
+        unsigned texture = 0;
+        bool mirrored = false;             // the model matrix turns the winding around
+        const Material* params = nullptr;  // the material, when it has values of its own
+        GpuInstance instance{};
+    };
+    struct Batch {
+        MeshDraw first;  // what every instance shares
+        std::vector<GpuInstance> instances;
+    };
+    struct Frame {
+        const SceneView* view = nullptr;
+        const ShaderGlobals* globals = nullptr;
+        double time = 0.0;
+        Mat4 viewProj{1.0f};
+        std::vector<Transparent> later;
+    };
+    // The three passes of draw().
+    void drawOpaque(Frame& f, GpuCache& gpu);
+    void drawSky(const ViewCamera& cam);
+    void drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts, ParticleSimulator& particles);
+
+    void setFrameUniforms(GlProgram& p, const Frame& f);
+    bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out);
+    void useProgram(int program);
+    // Draws indices [firstIndex, firstIndex + indexCount) of `d.mesh` once per instance.
+    void drawInstances(const MeshDraw& d, const std::vector<GpuInstance>& instances, GpuCache& gpu);
+    void drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu);
+    void drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts);
+    void drawEffect(const EffectItem& e, const SceneView& view, ParticleSimulator& particles);
+    void quad(const Vec3& center, const Vec3& right, const Vec3& up, const Vec4& uv,
+              const Vec4& color);
+    void flushBillboards(int mode, unsigned texture);
+
+    WorldPrograms mPrograms;
+    std::vector<int> mProgramFrame;  // per program: the frame its uniforms were last set for
+    int mFrameNumber = 0;
+    Frame* mFrame = nullptr;  // during draw()
+    GlProgram mBillboard, mSky;
+    unsigned mSkyVao = 0;
+    unsigned mBbVao = 0, mBbVbo = 0;
+    std::vector<BillboardVertex> mBbVerts;
+    std::vector<ParticleSprite> mSprites;
+    std::vector<Batch> mBatches;  // kept between frames for their memory
+    std::vector<GpuInstance> mSingle;
+    int mBoundProgram = -1;  // world program in use, -1 for none
+    Vec3 mFogColor{1.0f};
+    float mFogDensity = 0.0f;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,378 @@
+// Pictures of small scenes drawn by the desktop renderer, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "TestScene.h"
+#include "engine/gl/Screenshot.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Renderers.h"
+#include "engine/scene/Resources.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/Widgets.h"
+
+namespace engine::test {
+namespace {
+
+using gl::Picture;
+
+Vec3 pixel(const Picture& img, int x, int y) {
+    const auto* p = img.at(x, y);
+    return Vec3(p[0], p[1], p[2]) / 255.0f;
+}
+
+float distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+
+// Share of the pixels in rows [y0, y1) nearer to `near` than to `far`.
+float shareNearer(const Picture& img, int y0, int y1, const Vec3& nearColor, const Vec3& farColor) {
+    int hits = 0, total = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < img.width; ++x, ++total)
+            if (distance(pixel(img, x, y), nearColor) < distance(pixel(img, x, y), farColor))
+                ++hits;
+    return total ? float(hits) / float(total) : 0.0f;
+}
+
+void save(const Picture& img, const std::string& name) {
+    std::string error;
+    EXPECT_TRUE(gl::writePng(img, screenshotPath(name), error)) << error;
+}
+
+class Drawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<TestWindow>();
+        if (!window->ok()) GTEST_SKIP() << "no GL context here: " << window->error;
+    }
+    std::unique_ptr<TestWindow> window;
+    TestScene scene;
+};
+
+TEST_F(Drawing, WaterColourDominatesTheLowerHalf) {
+    const Picture img = window->render(*scene.engine, 3);
+    save(img, "water_scene");
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+    EXPECT_GT(shareNearer(img, img.height / 2, img.height, Vec3(kWaterColor), Vec3(kSkyColor)),
+              0.8f);
+    // The top rows are sky.
+    EXPECT_GT(shareNearer(img, 0, 40, Vec3(kSkyColor), Vec3(kWaterColor)), 0.9f);
+}
+
+// Pixels of `img` (window pixels) that are near `color`, counted inside and outside `r`
+// (reference pixels, scaled to the window).
+std::pair<int, int> countNear(const Picture& img, const Rect& r, const Vec3& color,
+                              float tolerance) {
+    const float k = float(img.width) / kReferenceWidth;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (distance(pixel(img, x, y), color) > tolerance) continue;
+            const bool in =
+                x >= r.x * k && x < (r.x + r.w) * k && y >= r.y * k && y < (r.y + r.h) * k;
+            ++(in ? inside : outside);
+        }
+    return {inside, outside};
+}
+
+// The first row from the top, in column x, whose colour is nearer the water than the sky
+// (starting below the title panel).
+int horizonRow(const Picture& img, int x) {
+    for (int y = 240; y < img.height; ++y)
+        if (distance(pixel(img, x, y), Vec3(kWaterColor)) <
+            distance(pixel(img, x, y), Vec3(kSkyColor)))
+            return y;
+    return img.height;
+}
+
+TEST_F(Drawing, GlesContextDrawsTheSamePicture) {
+    desktop::WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    o.gles = true;
+    std::string error;
+    auto gles = desktop::GlWindow::open(o, error);
+    if (!gles) GTEST_SKIP() << "no GLES context here: " << error;
+    EXPECT_TRUE(gles->isGles());
+    gl::FrameRenderer renderer(sourceShaders(), gles->shaderVersion());
+    ASSERT_TRUE(renderer.ok()) << renderer.error();
+    scene.engine->frame(1.0f / 60.0f);
+    renderer.draw(*scene.engine, 540, 960);
+    const Picture img = renderer.capture(540, 960);
+    save(img, "gles");
+    EXPECT_GT(shareNearer(img, img.height / 2, img.height, Vec3(kWaterColor), Vec3(kSkyColor)),
+              0.8f);
+}
+
+TEST_F(Drawing, TextIsDrawnInsideItsRect) {
+    // The panel moves between cases; the title's letters must move with it. Their colour is one
+    // that nothing else in the scene has.
+    const Vec3 ink(0.9f, 0.15f, 0.35f);
+    scene.title->getComponent<Text>()->color = Vec4(ink, 1.0f);
+    const Vec2 places[] = {{0.0f, 260.0f}, {0.0f, 1500.0f}};
+    for (const Vec2& at : places) {
+        scene.panel->getComponent<RectTransform>()->anchoredPosition = at;
+        const Picture img = window->render(*scene.engine);
+        const Rect r = scene.title->getComponent<RectTransform>()->screenRect();
+        const auto [inside, outside] = countNear(img, r, ink, 0.25f);
+        EXPECT_GT(inside, 2000) << "at y " << at.y;  // "SWELL" at 65 px covers far more
+        EXPECT_EQ(outside, 0) << "at y " << at.y;
+        if (at.y > 1000.0f) save(img, "text_low");
+    }
+}
+
+TEST_F(Drawing, CurvatureBendsTheHorizonDown) {
+    scene.setCurvature(0.0f, scene.camera->position(), 0.0f);
+    const Picture flat = window->render(*scene.engine);
+    scene.setCurvature(0.002f, scene.camera->position(), 10.0f);
+    const Picture curved = window->render(*scene.engine);
+    save(flat, "curvature_flat");
+    save(curved, "curvature_curved");
+    const int x = flat.width / 2 - 150;  // beside the box
+    EXPECT_GT(horizonRow(curved, x), horizonRow(flat, x) + 20);
+    // Near the camera, inside the flat stretch, nothing moves.
+    EXPECT_LT(distance(pixel(flat, x, flat.height - 5), pixel(curved, x, curved.height - 5)),
+              0.05f);
+}
+
+TEST_F(Drawing, MirroredBoxKeepsItsFrontFaces) {
+    // A negative scale turns the winding around. Were the wrong faces skipped, the box would be
+    // drawn by its far side only, and a bar through its middle would show across it.
+    GameObject& bar = scene.engine->createObject("Bar");
+    auto& r = bar.addComponent<MeshRenderer>();
+    r.mesh = makeBuiltinMesh("builtin/cube");
+    const Vec3 green(0.1f, 0.8f, 0.2f);
+    r.sharedMaterials = {scene.material("unlit", Vec4(green, 1.0f))};
+    bar.setPosition(scene.box->position());
+    bar.setLocalScale({4.0f, 0.3f, 0.3f});
+    const int plain = countNear(window->render(*scene.engine), kScreenRect, green, 0.1f).first;
+    scene.box->setLocalScale({-1.6f, 1.6f, 1.6f});
+    const Picture img = window->render(*scene.engine);
+    save(img, "mirrored_box");
+    const int mirrored = countNear(img, kScreenRect, green, 0.1f).first;
+    EXPECT_GT(plain, 500);
+    EXPECT_NEAR(mirrored, plain, plain / 10);
+}
+
+TEST_F(Drawing, PressedButtonIsDarker) {
+    GameObject& b = scene.engine->createObject("Start");
+    auto& rt = b.addComponent<RectTransform>();
+    rt.anchoredPosition = {0.0f, 500.0f};
+    rt.sizeDelta = {500.0f, 160.0f};
+    auto& img = b.addComponent<Image>();
+    img.color = {0.2f, 0.75f, 0.35f, 1.0f};
+    img.cornerRadius = 80.0f;
+    auto& button = b.addComponent<Button>();
+    const Vec2 c = rt.screenRect().center();
+    const int px = int(c.x * 0.5f), py = int(c.y * 0.5f);
+
+    const Vec3 up = pixel(window->render(*scene.engine), px, py);
+    scene.engine->findModule<UiSystem>()->pointerDown(0, c);
+    const Picture pressedImg = window->render(*scene.engine);
+    ASSERT_TRUE(button.isPressed());
+    const Vec3 down = pixel(pressedImg, px, py);
+    EXPECT_LT(glm::length(down), glm::length(up) * 0.9f);
+    EXPECT_LT(distance(up, Vec3(img.color)), 0.05f);
+}
+
+TEST_F(Drawing, FocusedFieldBlinksItsCaret) {
+    GameObject& f = scene.engine->createObject("NameField");
+    auto& rt = f.addComponent<RectTransform>();
+    rt.anchoredPosition = {0.0f, 400.0f};
+    rt.sizeDelta = {700.0f, 140.0f};
+    f.addComponent<Image>().cornerRadius = 70.0f;
+    auto& field = f.addComponent<InputField>();
+    GameObject& label = scene.engine->createObject("Text", &f);
+    auto& lrt = label.addComponent<RectTransform>();
+    lrt.anchorMin = {0.0f, 0.0f};
+    lrt.anchorMax = {1.0f, 1.0f};
+    lrt.sizeDelta = {0.0f, 0.0f};
+    auto& text = label.addComponent<Text>();
+    const Vec3 ink(0.9f, 0.1f, 0.5f);
+    text.color = Vec4(ink, 1.0f);
+    text.fontSize = 60.0f;
+    field.textComponent = text.ref<Text>();
+    field.placeholder = "Your name";
+    field.focus();
+    const Rect r = rt.screenRect();
+    // Game time 0.25 s: caret on; 0.75 s: off. Nothing else is drawn in its colour.
+    const Picture on = window->render(*scene.engine, 15);
+    const Picture off = window->render(*scene.engine, 30);
+    save(on, "caret_on");
+    EXPECT_GT(countNear(on, r, ink, 0.2f).first, 10);  // a bar two pixels wide here
+    EXPECT_EQ(countNear(off, r, ink, 0.2f).first, 0);
+}
+
+TEST_F(Drawing, WindowOfAnotherShapeIsLetterboxed) {
+    TestWindow wide(800, 600);
+    ASSERT_TRUE(wide.ok()) << wide.error;
+    const Picture img = wide.render(*scene.engine);
+    save(img, "letterbox_800x600");
+    // 600 rows high: the picture is 338 wide, centred, bars on both sides.
+    const Vec3 bar = pixel(img, 5, 300);
+    EXPECT_LT(glm::length(bar), 0.25f);
+    EXPECT_LT(distance(pixel(img, 400, 590), Vec3(kWaterColor)),
+              distance(pixel(img, 400, 590), bar));
+    EXPECT_LT(distance(pixel(img, 794, 300), bar), 0.01f);
+}
+
+int changedPixels(const Picture& a, const Picture& b) {
+    int n = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (distance(pixel(a, x, y), pixel(b, x, y)) > 0.1f) ++n;
+    return n;
+}
+
+TEST_F(Drawing, EveryKindOfWorldItemShows) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> add;
+    };
+    const Case cases[] = {
+        {"sprite",
+         [](GameObject& o) {
+             auto& s = o.addComponent<SpriteRenderer>();
+             s.color = {1.0f, 0.2f, 0.2f, 1.0f};
+             s.size = {1.5f, 1.0f};
+         }},
+        {"flag",
+         [](GameObject& o) {
+             Resources assets(o.engine(), SWELL_SOURCE_ASSETS);
+             auto& s = o.addComponent<SpriteRenderer>();
+             s.sprite = assets.load<Sprite>("flag/3");
+             ASSERT_TRUE(s.sprite);
+             s.size = {1.5f, 1.0f};
+         }},
+        {"label",
+         [](GameObject& o) {
+             auto& t = o.addComponent<TextLabel>();
+             t.text = "Guest";
+             t.fontSize = 0.8f;
+         }},
+        {"particles",
+         [](GameObject& o) {
+             auto& p = o.addComponent<ParticleEffect>();
+             p.rate = 80.0f;
+             p.size = 0.5f;
+         }},
+        {"glass box",
+         [this](GameObject& o) {
+             auto& r = o.addComponent<MeshRenderer>();
+             r.mesh = makeBuiltinMesh("builtin/cube");
+             auto m = scene.material("unlit", {1.0f, 1.0f, 1.0f, 0.5f});
+             m->transparent = true;
+             r.sharedMaterials = {m};
+         }},
+    };
+    const Picture before = window->render(*scene.engine);
+    for (const Case& c : cases) {
+        GameObject& o = scene.engine->createObject(c.name);
+        o.setPosition({-2.5f, 2.5f, 4.0f});
+        c.add(o);
+        const Picture after = window->render(*scene.engine, 20);
+        save(after, std::string("item_") + c.name);
+        EXPECT_GT(changedPixels(before, after), 300) << c.name;
+        scene.engine->destroyImmediate(o);
+        scene.engine->frame(1.0f / 60.0f);
+    }
+}
+
+}  // namespace
+}  // namespace engine::test
+
+namespace engine::test {
+namespace {
+
+TEST_F(Drawing, EachPartOfAMeshTakesItsOwnMaterialSlot) {
+    // The box's mesh cut in two halves of its triangles: slot 0 red, slot 1 yellow; a third
+    // slot with no part to draw changes nothing.
+    auto cut = std::make_shared<Mesh>(*makeBuiltinMesh("builtin/cube"));
+    const auto half = static_cast<std::uint32_t>(cut->indices.size() / 6 * 3);
+    cut->subMeshes = {{0, half}, {half, static_cast<std::uint32_t>(cut->indices.size()) - half}};
+    auto& r = *scene.box->getComponent<MeshRenderer>();
+    r.mesh = cut;
+    const Vec3 red(0.9f, 0.1f, 0.1f), yellow(0.95f, 0.85f, 0.1f), blue(0.1f, 0.2f, 0.9f);
+    r.sharedMaterials = {scene.material("unlit", Vec4(red, 1.0f)),
+                         scene.material("unlit", Vec4(yellow, 1.0f)),
+                         scene.material("unlit", Vec4(blue, 1.0f))};
+    scene.box->setLocalEulerAngles({30.0f, 40.0f, 0.0f});  // show faces of both halves
+    const Picture img = window->render(*scene.engine);
+    save(img, "mesh_parts");
+    EXPECT_GT(countNear(img, kScreenRect, red, 0.15f).first, 200);
+    EXPECT_GT(countNear(img, kScreenRect, yellow, 0.15f).first, 200);
+    EXPECT_EQ(countNear(img, kScreenRect, blue, 0.1f).first, 0);
+    // With one slot only the first part is drawn.
+    r.sharedMaterials.resize(1);
+    const Picture one = window->render(*scene.engine);
+    EXPECT_GT(countNear(one, kScreenRect, red, 0.15f).first, 200);
+    EXPECT_EQ(countNear(one, kScreenRect, yellow, 0.1f).first, 0);
+}
+
+// Looks are data: a program the assets describe, fed by a material's own values.
+class ProgramData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        // ctest runs the tests of this fixture side by side: each has its own folder.
+        folder = fs::path(SWELL_BINARY_DIR) / "test-data" /
+                 ("ProgramData." +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy(sourceShaders().folder(), folder, fs::copy_options::recursive);
+        std::ofstream(folder / "paint.json")
+            << R"({"vertex": "world.vert", "fragment": "paint.frag"})";
+        std::ofstream(folder / "paint.frag") << "#include \"surface.glsl\"\n"
+                                                "uniform vec4 uPaint;\n"
+                                                "vec3 shade(Surface s) { return uPaint.rgb; }\n";
+        window = std::make_unique<TestWindow>(540, 960, gl::ShaderLibrary(folder));
+        if (!window->ok()) GTEST_SKIP() << "no GL context here: " << window->error;
+        // Fog would tint the flat colour; the box is near, so it barely does.
+        scene.camera->getComponent<Camera>()->farPlane = 100000.0f;
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<TestWindow> window;
+    TestScene scene;
+};
+
+TEST_F(ProgramData, MaterialValuesReachTheProgramItNames) {
+    auto paint = scene.material("paint", Vec4(1.0f));
+    paint->vectors["uPaint"] = Vec4(0.1f, 0.9f, 0.2f, 1.0f);
+    scene.box->getComponent<MeshRenderer>()->sharedMaterials = {paint};
+    const Picture img = window->render(*scene.engine);
+    EXPECT_GT(countNear(img, kScreenRect, Vec3(0.1f, 0.9f, 0.2f), 0.05f).first, 1000);
+    EXPECT_FALSE(scene.engine->log().contains("draws as"));
+}
+
+TEST_F(ProgramData, MissingProgramDrawsAsTheDefaultAndSaysSoOnce) {
+    const Vec3 orange(1.0f, 0.55f, 0.15f);
+    scene.box->getComponent<MeshRenderer>()->sharedMaterials = {
+        scene.material("nowhere", Vec4(orange, 1.0f))};
+    window->render(*scene.engine);
+    const Picture img = window->render(*scene.engine);
+    // Lit like the default look: the box still shows in its colour's hue.
+    EXPECT_GT(countNear(img, kScreenRect, orange, 0.35f).first, 1000);
+    EXPECT_EQ(scene.engine->log().countOf("program \"nowhere\" draws as \"lit\""), 1);
+    EXPECT_TRUE(scene.engine->log().contains("nowhere.json"));
+}
+
+// Every program the game ships builds on this context, so none silently falls back.
+TEST_F(ProgramData, EveryShippedProgramBuilds) {
+    for (const auto& entry : std::filesystem::directory_iterator(sourceShaders().folder())) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = entry.path().stem().string();
+        if (name == gl::kSkyProgram || name == gl::kBillboardProgram || name == gl::kUiProgram)
+            continue;  // built by the renderer itself, or it would not be ok()
+        scene.box->getComponent<MeshRenderer>()->sharedMaterials = {
+            scene.material(name, Vec4(1.0f))};
+        window->render(*scene.engine);
+        EXPECT_FALSE(scene.engine->log().contains("\"" + name + "\" draws as")) << name;
+    }
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,139 @@
+// Sound through OpenAL Soft's loopback device: what plays, where it is heard, and silence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/openal/OpenAlBackend.h"
+
+namespace engine::openal {
+namespace {
+
+// A mono clip: `loudSeconds` of a 440 Hz tone, then silence up to `totalSeconds`.
+std::shared_ptr<SoundClip> tone(float loudSeconds, float totalSeconds) {
+    auto c = std::make_shared<SoundClip>();
+    c->sampleRate = 44100;
+    c->channels = 1;
+    const int n = int(totalSeconds * 44100.0f);
+    for (int i = 0; i < n; ++i) {
+        const float t = float(i) / 44100.0f;
+        const float v = t < loudSeconds ? 0.6f * std::sin(6.2831853f * 440.0f * t) : 0.0f;
+        c->samples.push_back(std::int16_t(v * 32767.0f));
+    }
+    return c;
+}
+
+// The mixer applies a change at its next update, a few milliseconds of sound later; below
+// kQuiet is the dither noise of silence.
+constexpr float kMixerLatency = 0.03f;
+constexpr double kQuiet = 5.0;
+
+struct Level {
+    double left = 0.0, right = 0.0;
+    double both() const { return left + right; }
+};
+
+class Sound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.log().setCapture(true);
+        audio = &engine.addModule(std::make_unique<AudioSystem>());
+        audio->bind(engine);
+        auto b = std::make_unique<OpenAlBackend>(engine.log(), OpenAlBackend::loopbackDevice(),
+                                                 true, [this] { ++rumbles; });
+        backend = b.get();
+        if (!backend->hasDevice()) GTEST_SKIP() << "no OpenAL loopback device";
+        audio->setBackend(std::move(b));
+        audio->setListener(Vec3(0.0f), Quat(1, 0, 0, 0));
+        player = &engine.createObject("Player").addComponent<AudioSource>();
+        engine.frame(0.02f);
+    }
+    // RMS of each channel over the next `seconds`.
+    Level listen(float seconds) {
+        const int frames = int(seconds * OpenAlBackend::kLoopbackRate);
+        std::vector<std::int16_t> buf(std::size_t(frames) * 2);
+        backend->render(buf.data(), frames);
+        Level l;
+        for (int i = 0; i < frames; ++i) {
+            l.left += double(buf[std::size_t(i) * 2]) * buf[std::size_t(i) * 2];
+            l.right += double(buf[std::size_t(i) * 2 + 1]) * buf[std::size_t(i) * 2 + 1];
+        }
+        l.left = std::sqrt(l.left / frames);
+        l.right = std::sqrt(l.right / frames);
+        return l;
+    }
+    Engine engine;
+    AudioSystem* audio = nullptr;
+    OpenAlBackend* backend = nullptr;
+    AudioSource* player = nullptr;
+    int rumbles = 0;
+};
+
+TEST_F(Sound, SourcePlaysUntilStopped) {
+    player->clip = tone(1.0f, 1.0f);
+    EXPECT_LT(listen(0.05f).both(), kQuiet);
+    player->play();
+    EXPECT_GT(listen(0.1f).both(), 2000.0);
+    player->stop();
+    listen(kMixerLatency);
+    EXPECT_LT(listen(0.05f).both(), kQuiet);
+}
+
+TEST_F(Sound, PlayingAgainRestartsFromTheStart) {
+    player->clip = tone(0.1f, 1.0f);  // loud only at its start
+    player->play();
+    listen(0.2f);
+    EXPECT_LT(listen(0.1f).both(), kQuiet);  // past the loud part
+    player->play();
+    EXPECT_GT(listen(0.05f).both(), 2000.0);
+}
+
+TEST_F(Sound, OneShotIsHeardFromItsSide) {
+    const auto clip = tone(0.5f, 0.5f);
+    struct Case {
+        Vec3 at;
+        bool rightLouder;
+    };
+    // The listener faces +z with +x to its right, as the engine's camera does.
+    for (const Case& c : {Case{{20.0f, 0.0f, 0.0f}, true}, Case{{-20.0f, 0.0f, 0.0f}, false}}) {
+        audio->playClipAtPoint(clip, c.at, 1.0f);
+        const Level l = listen(0.2f);
+        EXPECT_GT(l.both(), 100.0);
+        EXPECT_EQ(l.right > l.left * 1.5, c.rightLouder) << c.at.x;
+        EXPECT_EQ(l.left > l.right * 1.5, !c.rightLouder) << c.at.x;
+        listen(0.4f);  // let it end
+    }
+}
+
+TEST_F(Sound, OneBufferPerClip) {
+    player->clip = tone(0.2f, 0.2f);
+    for (int i = 0; i < 3; ++i) player->play();
+    audio->playClipAtPoint(player->clip, Vec3(0.0f), 1.0f);
+    EXPECT_EQ(backend->buffersCached(), 1);
+}
+
+TEST_F(Sound, VibrationGoesToTheHaptics) {
+    audio->vibrate();
+    EXPECT_EQ(rumbles, 1);
+}
+
+TEST(SoundDevice, NoDeviceRunsSilentWithOneWarning) {
+    Engine engine;
+    engine.log().setCapture(true);
+    auto& audio = engine.addModule(std::make_unique<AudioSystem>());
+    audio.bind(engine);
+    audio.setBackend(std::make_unique<OpenAlBackend>(engine.log(), [] { return nullptr; }));
+    auto& src = engine.createObject("Player").addComponent<AudioSource>();
+    src.clip = tone(0.1f, 0.1f);
+    src.play();
+    audio.playClipAtPoint(src.clip, Vec3(1.0f), 1.0f);
+    audio.setListener(Vec3(0.0f), Quat(1, 0, 0, 0));
+    engine.frame(0.02f);
+    EXPECT_EQ(engine.log().count(LogLevel::Warning), 1);
+    EXPECT_TRUE(engine.log().contains("running silent"));
+}
+
+}  // namespace
+}  // namespace engine::openal
