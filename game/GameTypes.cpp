@@ -5,7 +5,9 @@
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
-#include "game/course/CoursePieces.h"
+#include "game/course/Board.h"
+#include "game/course/BombTrigger.h"
+#include "game/course/Root.h"
 #include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
 #include "game/flow/GameCamera.h"
@@ -27,7 +29,9 @@ void registerGameTypes(engine::TypeRegistry& types) {
     Success::registerType(types);
     PlayerManager::registerType(types);
     AutoDestroy::registerType(types);
-    registerCoursePieces(types);
+    BombTrigger::registerType(types);
+    Board::registerType(types);
+    Root::registerType(types);
     WorldCurver::registerType(types);
     WaterTile::registerType(types);
 }
