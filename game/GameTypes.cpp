@@ -11,6 +11,8 @@
 #include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GuidePanel.h"
+#include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
@@ -25,7 +27,9 @@ void registerGameTypes(engine::TypeRegistry& types) {
     Hero::registerType(types);
     TouchPad::registerType(types);
     SurfingPlay::registerType(types);
+    GuidePanel::registerType(types);
     GameCamera::registerType(types);
+    SpeedUpEffect::registerType(types);
     Success::registerType(types);
     PlayerManager::registerType(types);
     AutoDestroy::registerType(types);
