@@ -5,10 +5,14 @@
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
-#include "game/course/CoursePieces.h"
+#include "game/course/Board.h"
+#include "game/course/BombTrigger.h"
+#include "game/course/Root.h"
 #include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GuidePanel.h"
+#include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
@@ -23,11 +27,15 @@ void registerGameTypes(engine::TypeRegistry& types) {
     Hero::registerType(types);
     TouchPad::registerType(types);
     SurfingPlay::registerType(types);
+    GuidePanel::registerType(types);
     GameCamera::registerType(types);
+    SpeedUpEffect::registerType(types);
     Success::registerType(types);
     PlayerManager::registerType(types);
     AutoDestroy::registerType(types);
-    registerCoursePieces(types);
+    BombTrigger::registerType(types);
+    Board::registerType(types);
+    Root::registerType(types);
     WorldCurver::registerType(types);
     WaterTile::registerType(types);
 }

@@ -24,6 +24,9 @@ struct Contact {
     GameObject* self = nullptr;       // the object of this side's collider
     Vec3 point{0.0f};
     Vec3 normal{0.0f};
+
+    // What was touched as a whole: the other body's object, else the other collider's.
+    GameObject* touchedBody() const { return otherBody ? otherBody : other; }
 };
 
 class Behaviour : public Component {

@@ -22,23 +22,11 @@ void GameCamera::follow() {
 void GameCamera::onAfterFrame() { follow(); }
 void GameCamera::Reset() { follow(); }
 
-void SpeedUpEffect::onFirstActive() {
-    if (engine::GameObject* target = FollowObj.get())
-        mOffset = gameObject().position() - target->position();
-}
-
-void SpeedUpEffect::onFrame() {
-    if (engine::GameObject* target = FollowObj.get())
-        gameObject().setPosition(mOffset + target->position());
-}
-
 void GameCamera::registerType(engine::TypeRegistry& types) {
     types.component<GameCamera>(kTypeName)
         .field("FollowObj", &GameCamera::FollowObj)
         .operation("Reset", &GameCamera::Reset)
         .operation("resetDistance", &GameCamera::resetDistance);
-    types.component<SpeedUpEffect>(SpeedUpEffect::kTypeName)
-        .field("FollowObj", &SpeedUpEffect::FollowObj);
 }
 
 }  // namespace game

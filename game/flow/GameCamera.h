@@ -1,4 +1,4 @@
-// The follow camera and the speed-up effect: both keep a fixed offset from what they follow.
+// The follow camera: keeps the offset from its target that the scene gave it, exactly.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -35,18 +35,6 @@ private:
     engine::Vec3 currentVelocity{0.0f};
     float originX = 0.0f;
     bool mIsSmooth = true;
-};
-
-class SpeedUpEffect : public engine::Behaviour {
-public:
-    static constexpr const char* kTypeName = "SpeedUpEffect";
-    engine::ObjectRef FollowObj;
-
-    void onFirstActive() override;
-    void onFrame() override;
-
-private:
-    engine::Vec3 mOffset{0.0f};
 };
 
 }  // namespace game

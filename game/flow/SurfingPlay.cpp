@@ -241,10 +241,6 @@ engine::Routine SurfingPlay::ResetStageTask() {
     scenes.loadSceneAdditive(stage);
 }
 
-void GuidePanel::onCreate() {
-    if (engine().settings().getInt("NEW", 1) == 0) gameObject().setActive(false);
-}
-
 void SurfingPlay::registerType(engine::TypeRegistry& types) {
     types.component<SurfingPlay>(kTypeName)
         .field("GameCamera", &SurfingPlay::GameCamera)
@@ -267,7 +263,6 @@ void SurfingPlay::registerType(engine::TypeRegistry& types) {
         .operation("nextLevel", &SurfingPlay::nextLevel)
         .operation("continueThisLevel", &SurfingPlay::continueThisLevel)
         .operation("loadLevel", &SurfingPlay::loadLevel);
-    types.component<GuidePanel>(GuidePanel::kTypeName);
 }
 
 }  // namespace game

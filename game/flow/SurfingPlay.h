@@ -101,11 +101,4 @@ private:
     engine::RoutineId mStageTask;  // the stage loader's run
 };
 
-// Shows the first-run guide at launch only while the stored "NEW" is not 0.
-class GuidePanel : public engine::Behaviour {
-public:
-    static constexpr const char* kTypeName = "GuidePanel";
-    void onCreate() override;
-};
-
 }  // namespace game

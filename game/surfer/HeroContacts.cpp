@@ -22,13 +22,10 @@ constexpr float kCapsizeAngle = 100.0f;
 constexpr float kFallCheckDelay = 0.8f;
 constexpr float kContinueDelay = 0.5f;
 constexpr float kShove = 20.0f;
-
-// Contacts name the object that carries the other body; triggers the volume's own object.
-GameObject* touched(const engine::Contact& c) { return c.otherBody ? c.otherBody : c.other; }
 }  // namespace
 
 void Hero::onContactBegin(const engine::Contact& c) {
-    GameObject* other = touched(c);
+    GameObject* other = c.touchedBody();
     if (!other) return;
     const std::string& tag = other->tag();
     if (tag == tags::kWater) {
@@ -51,7 +48,7 @@ void Hero::onContactBegin(const engine::Contact& c) {
 }
 
 void Hero::onContactEnd(const engine::Contact& c) {
-    GameObject* other = touched(c);
+    GameObject* other = c.touchedBody();
     if (other && other->compareTag(tags::kWater)) leaveWater();
 }
 

@@ -8,7 +8,9 @@
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
-#include "game/course/CoursePieces.h"
+#include "game/course/Board.h"
+#include "game/course/BombTrigger.h"
+#include "game/course/Root.h"
 #include "game/course/WorldCurver.h"
 
 using namespace testing_world;

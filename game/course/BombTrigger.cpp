@@ -1,24 +1,18 @@
-// Bomb set-off, flip flag and tilt tool.
-#include "game/course/CoursePieces.h"
+// Bomb set-off: the player's knock, the pieces let go, the bomb removed.
+#include "game/course/BombTrigger.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Services.h"
-#include "engine/ui/UiSystem.h"
 #include "game/core/GameConfig.h"
 #include "game/core/Tags.h"
 
 namespace game {
 
-using engine::GameObject;
-
 namespace {
 constexpr float kBombLifetime = 2.0f;
-constexpr float kTiltStep = 10.0f;
-
-GameObject* touchedBody(const engine::Contact& c) { return c.otherBody ? c.otherBody : c.other; }
 }  // namespace
 
 void BombTrigger::onTriggerEnter(const engine::Contact& c) {
@@ -45,27 +39,8 @@ void BombTrigger::setChildrenNoKinematic(engine::GameObject& node) {
 
 void BombTrigger::destroySelf() { engine().destroyImmediate(gameObject()); }
 
-void Board::onContactBegin(const engine::Contact& c) {
-    if (GameObject* other = touchedBody(c); other && other->compareTag(tags::kWater))
-        mCanFlip = false;
-}
-
-void Board::onTriggerEnter(const engine::Contact&) { log().info("OnTriggerEnter"); }
-void Board::onTriggerExit(const engine::Contact&) { mCanFlip = true; }
-
-void Root::onFrame() {
-    if (engine::ui(engine()).keyWentDown("r"))
-        gameObject().setLocalRotation(gameObject().localRotation() *
-                                      engine::quatFromEuler({kTiltStep, 0.0f, 0.0f}));
-}
-
-void Root::onContactBegin(const engine::Contact&) { log().info("OnCollisionEnter"); }
-
-void registerCoursePieces(engine::TypeRegistry& types) {
-    types.component<BombTrigger>(BombTrigger::kTypeName)
-        .operation("destroySelf", &BombTrigger::destroySelf);
-    types.component<Board>(Board::kTypeName);
-    types.component<Root>(Root::kTypeName);
+void BombTrigger::registerType(engine::TypeRegistry& types) {
+    types.component<BombTrigger>(kTypeName).operation("destroySelf", &BombTrigger::destroySelf);
 }
 
 }  // namespace game

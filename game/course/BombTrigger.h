@@ -1,0 +1,24 @@
+// A bomb that breaks apart when a racer runs into it and is gone two seconds later.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace game {
+
+class BombTrigger : public engine::Behaviour {
+public:
+    static constexpr const char* kTypeName = "BombTrigger";
+
+    void onTriggerEnter(const engine::Contact& c) override;
+    // Releases the leaf pieces below `node`; inner nodes keep what the scene set.
+    void setChildrenNoKinematic(engine::GameObject& node);
+    void destroySelf();
+
+    static void registerType(engine::TypeRegistry& types);
+};
+
+}  // namespace game

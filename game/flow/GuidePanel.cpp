@@ -1,0 +1,17 @@
+// Hides the guide at creation once the player has dismissed it (the play controller stores "NEW").
+#include "game/flow/GuidePanel.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace game {
+
+void GuidePanel::onCreate() {
+    if (engine().settings().getInt("NEW", 1) == 0) gameObject().setActive(false);
+}
+
+void GuidePanel::registerType(engine::TypeRegistry& types) {
+    types.component<GuidePanel>(kTypeName);
+}
+
+}  // namespace game
