@@ -2,11 +2,14 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
+
+#include "engine/services/ServiceConfig.h"
 
 namespace {
 
@@ -83,6 +86,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     std::string size;
     std::vector<std::string> screenshots;
     int benchFrames = 0;
+    std::vector<std::string> analytics;
 
     app.add_flag("--headless", o.headless, "Run without a window or sound device");
     auto* dataDirOpt =
@@ -142,6 +146,23 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                                              : "expected FILE@T with T seconds, e.g. a.png@2.5";
             },
             "");
+    // The message names the key at most: the value may be a secret.
+    app.add_option("--analytics", analytics,
+                   "Set a key of the analytics clients (game_key, secret_key, collector_url, "
+                   "social_app_id), over DIR/analytics.json (repeatable)")
+        ->type_name("KEY=VALUE")
+        ->allow_extra_args(false)
+        ->check(
+            [](const std::string& s) {
+                const auto eq = s.find('=');
+                if (eq == std::string::npos) return std::string("expected KEY=VALUE");
+                const auto& known = engine::ServiceConfig::keyNames();
+                if (std::find(known.begin(), known.end(), s.substr(0, eq)) == known.end())
+                    return "unknown key \"" + s.substr(0, eq) +
+                           "\"; known: game_key, secret_key, collector_url, social_app_id";
+                return std::string();
+            },
+            "");
     auto* benchOpt =
         app.add_option("--bench-frames", benchFrames, "Run N frames as fast as possible")
             ->type_name("N")
@@ -172,6 +193,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         o.screenshots.push_back(r);
     }
     if (benchOpt->count()) o.benchFrames = benchFrames;
+    for (const auto& a : analytics) {
+        const auto eq = a.find('=');
+        o.serviceSettings.emplace_back(a.substr(0, eq), a.substr(eq + 1));
+    }
     return result;
 }
 
@@ -182,6 +207,7 @@ engine::EngineOptions engineOptions(const AppOptions& options) {
     e.consoleLevel = options.logLevel;
     e.logFile = options.logFile;
     e.logFileLevel = engine::LogLevel::Info;
+    e.serviceSettings = options.serviceSettings;
     return e;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -39,6 +40,8 @@ struct AppOptions {
     int height = 960;
     std::vector<ScreenshotRequest> screenshots;
     std::optional<int> benchFrames;  // run this many frames as fast as possible
+    // --analytics KEY=VALUE: the analytics clients' settings, over DIR/analytics.json
+    std::vector<std::pair<std::string, std::string>> serviceSettings;
 };
 
 // What parsing decided: go on with `options`, or stop at once with `exitCode` after printing

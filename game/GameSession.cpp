@@ -5,6 +5,7 @@
 
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Services.h"
+#include "engine/services/PlatformServices.h"
 #include "game/GameTypes.h"
 
 namespace game {
@@ -19,6 +20,7 @@ std::unique_ptr<engine::Engine> startGame(engine::EngineOptions options,
                                           std::optional<int> storedLevel) {
     auto e = std::make_unique<engine::Engine>(std::move(options));
     engine::installEngine(*e, assetsRoot);
+    engine::installPlatformServices(*e);
     game::registerGameTypes(e->types());
     if (storedLevel) e->settings().setInt("LEVEL", *storedLevel);
     if (!engine::sceneManager(*e).loadScene("main")) {

@@ -2,6 +2,8 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "game/analytics/Analysis.h"
+#include "game/analytics/GAWrapper.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
 #include "game/course/AutoDestroy.h"
@@ -38,6 +40,8 @@ void registerGameTypes(engine::TypeRegistry& types) {
     Root::registerType(types);
     WorldCurver::registerType(types);
     WaterTile::registerType(types);
+    Analysis::registerType(types);
+    GAWrapper::registerType(types);
 }
 
 }  // namespace game

@@ -12,7 +12,7 @@ web=0
 packages=(
     g++ cmake ninja-build pkg-config clang-14 libclang-rt-14-dev clang-format-14
     libbullet-dev libglm-dev libstb-dev libspdlog-dev libcli11-dev nlohmann-json3-dev
-    libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libgles2 libopenal-dev
+    libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libgles2 libopenal-dev libcurl4-openssl-dev
     fonts-dejavu-core xvfb xauth xdotool sox python3
     libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -422,9 +422,15 @@ def canvas():
     return obj("Canvas", [rect_fill()], children)
 
 
+def analytics():
+    # Both back-ends move their objects among those that survive scene loads.
+    return [obj("Analysis", [comp("Analysis")]), obj("GAWrapper", [comp("GAWrapper")])]
+
+
 def main_scene():
     return {"name": "main",
-            "objects": [controller(), player(), camera(), light(), sound_player(), canvas()]}
+            "objects": [controller(), player(), camera(), light(), sound_player(), canvas()]
+            + analytics()}
 
 
 # ---------------------------------------------------------------------------------------------

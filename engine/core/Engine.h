@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Behaviour.h"
@@ -55,6 +56,9 @@ struct EngineOptions {
     // A content tool drives the engine instead of the game loop: no frame runs, and content
     // commands that would remove objects at the end of a frame remove them at once.
     bool editing = false;
+    // KEY=VALUE settings of the platform's clients given on the command line; they win over
+    // the data directory's analytics.json.
+    std::vector<std::pair<std::string, std::string>> serviceSettings;
 };
 
 // A loaded scene as the core sees it: a name and its root objects in order.
