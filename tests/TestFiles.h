@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,10 +11,13 @@
 
 namespace testing_files {
 
-// build/test-data/SUITE.TEST, emptied.
+// build/test-data/[RUN/]SUITE.TEST, emptied; a whole suite run in one process names its own
+// RUN folder in SWELL_TEST_RUN, so that it never shares a folder with the same test run alone.
 inline std::filesystem::path freshTestDir() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const char* run = std::getenv("SWELL_TEST_RUN");
     const std::filesystem::path dir = std::filesystem::path(SWELL_BINARY_DIR) / "test-data" /
+                                      (run ? run : "") /
                                       (std::string(test->test_suite_name()) + "." + test->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -14,9 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AnalyticsRun, RemoteValueIsLoggedAndLoginAndActivationJournalled) {
-    const fs::path dir = fs::path(SWELL_BINARY_DIR) / "test-data" / "analytics-run";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = testing_files::freshTestDir();
     std::ofstream(dir / "remote-config.json") << R"({"LevelTest": "7"})";
     swell::RunSettings s;
     s.engine.dataDir = dir;
