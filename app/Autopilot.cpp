@@ -5,9 +5,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Services.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/Tags.h"
+#include "game/course/CoursePieces.h"
+#include "game/course/CoursePieces.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
@@ -17,6 +20,11 @@ namespace {
 constexpr int kPointer = 7;          // any id the desktop never uses
 constexpr double kReadDelay = 0.6;   // a person glances at a screen before pressing
 constexpr float kLookAhead = 30.0f;  // units along +z
+// Degrees off the course that the pilot is glad to land at; 90 is a crash.
+constexpr float kComfortableLanding = 50.0f;
+// A flight at least this many physics steps long is worth a flip: the next one can still be
+// landed, however fast the spin has got.
+constexpr int kFlipFlightSteps = 40;
 constexpr float kLaneWidth = 2.5f;
 constexpr float kPixelsPerUnit = 1.0f / 0.025f;  // the surfer's drag scale
 constexpr float kStepPixels = 24.0f;             // above both drag thresholds
@@ -24,8 +32,10 @@ const engine::Vec2 kHoldPoint{540.0f, 1400.0f};
 
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
 
+// Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
 bool isHazard(const engine::GameObject* o) {
-    return o && (o->compareTag(game::tags::kObstacle) || o->compareTag(game::tags::kShore));
+    return o && (o->compareTag(game::tags::kObstacle) || o->compareTag(game::tags::kShore) ||
+                 o->getComponentInParent<game::BombTrigger>());
 }
 }  // namespace
 
@@ -72,12 +82,19 @@ void Autopilot::beforeFrame(engine::Engine& e) {
             break;
         }
         case Screen::Countdown: break;
-        case Screen::Racing:
-            if (!mFingerDown)
+        case Screen::Racing: {
+            game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+            const game::Hero* hero = play ? play->Player.get() : nullptr;
+            if (hero && hero->inFlight())
+                fly(e, *hero);
+            else if (!mFingerDown)
                 press(e, kHoldPoint);
+            else if (hero && !hero->pressing())
+                lift(e);  // a crash landing cancelled the press: lift, and press again next
             else
                 steer(e);
             break;
+        }
         case Screen::Result:
         case Screen::Continue:
             lift(e);
@@ -86,6 +103,75 @@ void Autopilot::beforeFrame(engine::Engine& e) {
             if (mClicked) ++mPresses;
             break;
     }
+}
+
+namespace {
+
+// The flight laws, per physics step: the spin rate eases towards its top by 4 % a step with the
+// finger down and loses 2 % a step with it up; the surfer turns nose up by the new rate.
+float spinAfter(float rate, float top, int holdSteps, int steps) {
+    float spin = 0.0f;
+    for (int i = 0; i < steps; ++i) {
+        rate = i < holdSteps ? rate + (top - rate) * 0.04f : rate * 0.98f;
+        spin += rate;
+    }
+    return spin;
+}
+
+float offCourse(float pitch) {
+    float a = std::fmod(pitch, 360.0f);
+    if (a < 0.0f) a += 360.0f;
+    return a > 180.0f ? 360.0f - a : a;
+}
+
+}  // namespace
+
+void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
+    const engine::GameObject& self = hero.gameObject();
+    const engine::Vec3 fwd = self.forward();
+    const engine::Vec3 along = hero.planDir();
+    // Nose-up pitch from the course direction, in degrees.
+    const float pitch = glm::degrees(
+        std::atan2(fwd.y, glm::dot(fwd, glm::normalize(along + engine::Vec3(0.0f, 1e-6f, 0.0f)))));
+    const engine::Rigidbody* body = hero.Board.get();
+    const float vy = body ? body->velocity().y : 0.0f;
+    const float g = std::max(0.1f, -engine::physics(e).gravity().y);
+    // The board is 2.4 long: pitched, its lower end meets the water before its middle does.
+    const float reach = 1.2f * std::fabs(std::sin(glm::radians(pitch))) -
+                        std::min(0.0f, 0.6f * std::cos(glm::radians(pitch)));
+    const float h = std::max(0.0f, self.position().y - reach);
+    const float t = (vy + std::sqrt(vy * vy + 2.0f * g * h)) / g;
+    const float dt = e.time().fixedDeltaTime;
+    const int steps = std::max(0, static_cast<int>(std::ceil(t / dt)));
+
+    // Every plan "hold for m more steps, then lift". Of those that land comfortably, a long
+    // flight takes the one with the most full turns (a person plays for the flips), a short one
+    // the fewest held steps, since the spin rate carries over to the next flight; with none
+    // comfortable, the one that lands closest to straight.
+    const bool showOff = steps >= kFlipFlightSteps;
+    int best = -1;
+    int bestTurns = -1;
+    int closest = 0;
+    float closestAngle = 1e9f;
+    for (int m = 0; m <= steps; ++m) {
+        const float spin = spinAfter(hero.RotateSpeed, hero.MaxRotateSpeed, m, steps);
+        const float angle = offCourse(pitch + spin);
+        if (angle < closestAngle) {
+            closest = m;
+            closestAngle = angle;
+        }
+        if (angle > kComfortableLanding) continue;
+        const int turns = showOff ? static_cast<int>((hero.flightSpin() + spin) / 360.0f) : 0;
+        if (turns > bestTurns) {
+            best = m;
+            bestTurns = turns;
+        }
+    }
+    if (best < 0) best = closest;
+    if (best > 0 && !mFingerDown)
+        press(e, kHoldPoint);
+    else if (best == 0 && mFingerDown)
+        lift(e);
 }
 
 void Autopilot::steer(engine::Engine& e) {

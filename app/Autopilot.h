@@ -7,6 +7,9 @@
 namespace engine {
 class Engine;
 }
+namespace game {
+class Hero;
+}
 
 namespace swell {
 
@@ -20,6 +23,8 @@ private:
     enum class Screen { Start, Countdown, Racing, Result, Continue };
     Screen look() const;
     void steer(engine::Engine& e);
+    // In the air: hold or lift the finger so that the landing comes within 90 degrees.
+    void fly(engine::Engine& e, const game::Hero& hero);
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);
 

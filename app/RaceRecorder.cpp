@@ -1,6 +1,9 @@
 // Race outcomes, orders and racer states, as seen from outside the game.
 #include "app/RaceRecorder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
@@ -41,9 +44,18 @@ void RaceRecorder::snapshot(Race& race) {
                                {"x", p.x},
                                {"y", p.y},
                                {"z", p.z},
-                               {"speed", body ? glm::length(body->velocity()) : 0.0f}});
+                               {"speed", body ? glm::length(body->velocity()) : 0.0f},
+                               {"flights", h->raceStats().flights},
+                               {"flips", h->raceStats().flips},
+                               {"crash_landings", h->raceStats().crashLandings},
+                               {"crashes", h->raceStats().crashes},
+                               {"gold", h->raceStats().gold},
+                               {"bombs", h->raceStats().bombs}});
     }
     race.player = {{"name", player ? player->getName() : std::string()}, {"place", place}};
+    if (player && place > 0)
+        for (const char* key : {"flights", "flips", "crash_landings", "crashes", "gold", "bombs"})
+            race.player[key] = race.racers[static_cast<size_t>(place - 1)][key];
 }
 
 void RaceRecorder::afterFrame(engine::Engine& e) {
@@ -59,6 +71,8 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
         r.start = now;
         mRaces.push_back(std::move(r));
     }
+    if (mEnded < static_cast<int>(mRaces.size()))
+        watchFlight(mRaces.back(), now, e.time().fixedDeltaTime);
     for (; mEnded < tally.ended && mEnded < static_cast<int>(mRaces.size()); ++mEnded) {
         Race& race = mRaces[static_cast<size_t>(mEnded)];
         race.seconds = now - race.start;
@@ -67,6 +81,31 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     }
     mRacing = mEnded < static_cast<int>(mRaces.size());
     if (mRacing) mRaces.back().seconds = now - mRaces.back().start;
+}
+
+void RaceRecorder::watchFlight(Race& race, double now, float step) {
+    game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+    const game::Hero* hero = play ? play->Player.get() : nullptr;
+    if (!hero) return;
+    const bool flying = hero->inFlight();
+    const engine::GameObject& o = hero->gameObject();
+    const engine::Vec3 fwd = o.forward();
+    const float pitch = glm::degrees(std::atan2(fwd.y, fwd.z));
+    if (flying && !mWasFlying) {
+        const engine::Rigidbody* body = hero->Board.get();
+        mTakeOffAt = now;
+        race.flights.push_back({{"z", o.position().z},
+                                {"speed", body ? glm::length(body->velocity()) : 0.0f},
+                                {"pitch", pitch},
+                                {"rate", hero->RotateSpeed}});
+    }
+    if (!flying && mWasFlying && !race.flights.empty()) {
+        // Off the course by the unsigned angle, as the landing judges it.
+        race.flights.back()["steps"] = static_cast<int>(std::lround((now - mTakeOffAt) / step));
+        race.flights.back()["landing"] =
+            glm::degrees(std::acos(std::clamp(glm::dot(fwd, hero->planDir()), -1.0f, 1.0f)));
+    }
+    mWasFlying = flying;
 }
 
 nlohmann::json RaceRecorder::report(engine::Engine& e) const {
@@ -79,7 +118,8 @@ nlohmann::json RaceRecorder::report(engine::Engine& e) const {
                          {"seconds", r.seconds},
                          {"order", r.order},
                          {"player", r.player},
-                         {"racers", r.racers}});
+                         {"racers", r.racers},
+                         {"player_flights", r.flights}});
     }
     nlohmann::json scenes = nlohmann::json::array();
     const engine::SceneManager& manager = engine::sceneManager(e);

@@ -28,13 +28,18 @@ private:
         nlohmann::json order = nlohmann::json::array();
         nlohmann::json player = nlohmann::json::object();
         nlohmann::json racers = nlohmann::json::array();
+        nlohmann::json flights = nlohmann::json::array();  // the player's, one a take-off
     };
+    // Follows the player's flights: where each began, how long it lasted, how it came down.
+    void watchFlight(Race& race, double now, float step);
     // The racers as the game ranks them now, and the player's place among them.
     static void snapshot(Race& race);
 
     std::vector<Race> mRaces;
     bool mRacing = false;
     int mStarted = 0;  // of the controller's races, those seen so far
+    bool mWasFlying = false;
+    double mTakeOffAt = 0.0;
     int mEnded = 0;
 };
 

@@ -27,6 +27,15 @@ WATER_HALF = 12.0     # the water reaches past the band, under the banks' edges
 GRID_CLEAR_Z = 25.0   # the robots start within z 4..16: nothing is laid before this
 STRAIGHT_LINE = 3.0   # a shore never comes closer to x = 0 than this
 FINISH_MARGIN = 20.0  # water beyond the finish line, for the slowing down
+TOP_SPEED = 34.0      # a surfer at full push, units per second
+GRAVITY = 9.81
+
+
+def flight_reach(height, length, speed=TOP_SPEED):
+    """How far past the crest a surfer at `speed` comes down, leaving along the face."""
+    slope = math.atan2(height, length)
+    up, along = speed * math.sin(slope), speed * math.cos(slope)
+    return along * (up + math.sqrt(up * up + 2 * GRAVITY * height)) / GRAVITY
 
 # The water tile templates, counted from 1 in a course's "tiles" text: name, length along z.
 WATER_TILES = [("WaterShort", 20.0), ("WaterLong", 40.0)]
@@ -181,6 +190,21 @@ class Course:
                           % (max(xs, key=abs), "the water" if reach > BAND else
                              "the racing band", reach, reach))
             getattr(self, "check_" + f.kind, lambda f: None)(f)
+        self.check_flight_paths()
+
+    def check_flight_paths(self):
+        # A surfer in the air over a rock or a bomb comes down on it, not on the water, and
+        # goes on spinning there: what lies under a flight is a trap, not a challenge.
+        for w in self.of("wave"):
+            crest = w.num("z") + w.num("length")
+            reach = crest + flight_reach(w.num("height"), w.num("length")) + 8.0
+            for f in self.features:
+                if f.kind in ONCE or f.kind in ("gold", "board", "root") or f is w:
+                    continue
+                z = f.num("z", f.num("z0"))
+                if crest < z < reach:
+                    self.fail(f, "z=%g lies under the flight off the wave of line %d "
+                              "(it comes down by z=%d)" % (z, w.line, reach))
 
     def check_wave(self, f):
         h, length = f.num("height"), f.num("length")
@@ -312,9 +336,11 @@ def wave(course, f, k):
              top),
         zone("Good", TAGS["kGoodWave"], z + 0.55 * length, z + 0.75 * length, x0, x1, -0.5,
              top),
-        zone("Perfect", TAGS["kPerfect"], z + 0.75 * length, z + 0.92 * length, x0, x1, -0.5,
+        zone("Perfect", TAGS["kPerfect"], z + 0.75 * length, z + length + 2.2, x0, x1, -0.5,
              top),
-        zone("TooLate", TAGS["kTakeOff"], z + 0.92 * length, z + length + 0.5, x0, x1, -0.5,
+        # Past the crest by more than half a board: the whole board has left the face when the
+        # spin starts, so the flight ends on the water, not on the face's edge.
+        zone("TooLate", TAGS["kTakeOff"], z + length + 2.2, z + length + 3.4, x0, x1, -0.5,
              top),
     ]
     return obj("Wave%d" % k, children=[face, back, crest, *zones])

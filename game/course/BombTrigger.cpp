@@ -8,6 +8,7 @@
 #include "engine/scene/Services.h"
 #include "game/core/GameConfig.h"
 #include "game/core/Tags.h"
+#include "game/surfer/Hero.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ void BombTrigger::onTriggerEnter(const engine::Contact& c) {
     if (player)
         if (auto cfg = MyGame::Config(engine()))
             engine::audio(engine()).playClipAtPoint(cfg->AgainstWood, gameObject().position());
+    if (auto* racer = c.other->getComponent<Hero>()) racer->countBomb();
     setChildrenNoKinematic(gameObject());
     invoke(&BombTrigger::destroySelf, kBombLifetime);
 }

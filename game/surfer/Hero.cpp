@@ -108,6 +108,7 @@ void Hero::SetRank(int rank) {
 void Hero::hideRank() { setShown(Rank, false); }
 
 void Hero::Reset() {
+    mStats = RaceStats();
     gameObject().setLocalEulerAngles(mOriginAngles);
     ReachFinishLine = false;
     if (IsPlayer) gameObject().setPosition(mOriginPos);

@@ -24,6 +24,16 @@ using engine::Ref;
 using engine::Vec2;
 using engine::Vec3;
 
+// What one racer did in the current race; read by the run's report.
+struct RaceStats {
+    int flights = 0;        // take-offs from a wave
+    int flips = 0;          // full turns made in the air
+    int crashLandings = 0;  // flights that came down more than 90 degrees off the course
+    int crashes = 0;        // crashes onto the shore (the crash effect shown)
+    int gold = 0;           // gold pieces picked up
+    int bombs = 0;          // bombs set off
+};
+
 class Hero : public engine::Behaviour {
 public:
     static constexpr const char* kTypeName = "Hero";
@@ -89,6 +99,9 @@ public:
     bool canAddForceForward() const { return mCanAddForceForward; }
     const Vec3& planDir() const { return mPlanDir; }
     const Vec3& originPos() const { return mOriginPos; }
+    const RaceStats& raceStats() const { return mStats; }
+    float flightSpin() const { return mFlightSpin; }  // degrees turned since the take-off
+    void countBomb() { ++mStats.bombs; }
 
     static void registerType(engine::TypeRegistry& types);
 
@@ -131,6 +144,8 @@ private:
     Vec3 mOriginAngles{0.0f};
     Vec3 mPlanDir{0.0f};
     std::string mName;
+    RaceStats mStats;          // cleared by Reset
+    float mFlightSpin = 0.0f;  // degrees turned in the air since the take-off
 };
 
 }  // namespace game

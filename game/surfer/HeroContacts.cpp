@@ -70,6 +70,10 @@ void Hero::onTriggerEnter(const engine::Contact& c) {
 }
 
 void Hero::takeOff() {
+    if (!mCanFlip) {
+        ++mStats.flights;
+        mFlightSpin = 0.0f;
+    }
     if (IsPlayer && mPressing)
         if (auto cfg = MyGame::Config(engine()))
             engine::audio(engine()).playClipAtPoint(cfg->WavePerfect, gameObject().position());
@@ -83,6 +87,7 @@ void Hero::land() {
     mCanAddForceForward = true;
     if (!mCanFlip) return;
     mCanFlip = false;
+    mStats.flips += static_cast<int>(mFlightSpin / 360.0f);
     if (auto* body = Board.get()) body->setFreezeRotation(false, true, true);
     if (IsPlayer) {
         if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
@@ -90,6 +95,7 @@ void Hero::land() {
         Vibrator::VibratorLight();
     }
     if (turnedAway() > kCrashAngle) {
+        ++mStats.crashLandings;
         mPressing = false;
         startRoutine(checkDead());
     }
@@ -124,6 +130,7 @@ engine::Routine Hero::checkDead() {
 }
 
 void Hero::showDeadEffect() {
+    ++mStats.crashes;
     if (auto cfg = MyGame::Config(engine()); cfg && cfg->DeadEffect)
         engine::instantiate(engine(), *cfg->DeadEffect, &gameObject());
     if (IsPlayer) invoke(&Hero::showContinue, kContinueDelay);
@@ -143,6 +150,7 @@ void Hero::pickUpGold(GameObject& piece) {
             AudioManager::Instance->playEffect(cfg->Gold);
     }
     if (auto* remover = piece.getComponent<AutoDestroy>()) remover->setEnabled(true);
+    ++mStats.gold;
     if (IsPlayer) Vibrator::VibratorLight();
 }
 

@@ -106,6 +106,7 @@ void Hero::push() {
 void Hero::flyWithFingerDown() {
     RotateSpeed = RotateSpeed + (MaxRotateSpeed - RotateSpeed) * kSpinUp;
     gameObject().rotateLocal(engine::kWorldRight, -RotateSpeed);
+    mFlightSpin += RotateSpeed;
     if (auto* body = Board.get())
         body->addForce(mPlanDir * (mForce * kFlightPush), engine::ForceMode::Acceleration);
 }
@@ -113,6 +114,7 @@ void Hero::flyWithFingerDown() {
 void Hero::flyWithFingerUp() {
     RotateSpeed = RotateSpeed * (1.0f - kSpinDown);
     gameObject().rotateLocal(engine::kWorldRight, -RotateSpeed);
+    mFlightSpin += RotateSpeed;
 }
 
 void Hero::onPhysicsStep() {

@@ -7,7 +7,6 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/Prefab.h"
-#include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "game/course/WaterTile.h"
 
@@ -23,35 +22,31 @@ std::vector<std::string> tiles(const engine::GameObject& water) {
     return out;
 }
 
+// An engine holding only the stage of `level`, loaded at once; editing as the course tool does.
+std::unique_ptr<engine::Engine> stage(int level, bool editing = false) {
+    engine::EngineOptions o = testing_world::quietOptions();
+    o.editing = editing;
+    auto e = std::make_unique<engine::Engine>(o);
+    engine::installEngine(*e, SWELL_SOURCE_ASSETS);
+    game::registerGameTypes(e->types());
+    EXPECT_TRUE(engine::sceneManager(*e).loadScene("level-" + std::to_string(level))) << level;
+    e->frame(testing_world::kFrame);
+    return e;
+}
+
 TEST(CourseStages, EveryLevelLoadsItsOwnStageWithAFinishLine) {
     for (int level = 1; level <= 5; ++level) {
-        const std::string name = "level-" + std::to_string(level);
-        if (!std::filesystem::exists(std::filesystem::path(SWELL_SOURCE_ASSETS) / "scenes" /
-                                     (name + ".json")))
-            continue;
-        engine::Engine e(testing_world::quietOptions());
-        engine::installEngine(e, SWELL_SOURCE_ASSETS);
-        game::registerGameTypes(e.types());
-        ASSERT_TRUE(engine::sceneManager(e).loadScene(name)) << name;
-        e.frame(testing_world::kFrame);
-        EXPECT_NE(e.find("Stage/Finishline"), nullptr) << name;
-        EXPECT_EQ(e.log().count(engine::LogLevel::Error), 0) << name;
+        auto e = stage(level);
+        EXPECT_NE(e->find("Stage/Finishline"), nullptr) << level;
+        EXPECT_EQ(e->log().count(engine::LogLevel::Error), 0) << level;
     }
 }
 
 TEST(CourseStages, EachStageHoldsExactlyTheTilesItsWaterTextLays) {
     for (int level = 1; level <= 5; ++level) {
         const std::string name = "level-" + std::to_string(level);
-        const auto file = std::filesystem::path(SWELL_SOURCE_ASSETS) / "scenes" / (name + ".json");
-        if (!std::filesystem::exists(file)) continue;
-        engine::EngineOptions o = testing_world::quietOptions();
-        o.editing = true;
-        engine::Engine e(o);
-        engine::installEngine(e, SWELL_SOURCE_ASSETS);
-        game::registerGameTypes(e.types());
-        engine::SceneLoader loader(e);
-        std::string error;
-        ASSERT_TRUE(loader.loadFile(file, e.createScene(name), error)) << error;
+        auto owner = stage(level, /*editing=*/true);
+        engine::Engine& e = *owner;
         engine::GameObject* water = e.find("Stage/Water");
         ASSERT_NE(water, nullptr) << name;
         auto* laid = water->getComponent<game::WaterTile>();
@@ -72,6 +67,30 @@ TEST(CourseStages, EachStageHoldsExactlyTheTilesItsWaterTextLays) {
         ASSERT_EQ(laid->resetWaterReporting(), "") << name;
         EXPECT_EQ(tiles(*water), committed) << name;
         EXPECT_EQ(committed.size(), laid->WaterCfg.size()) << name;
+    }
+}
+
+// A player who never touches rides the line x = 0 from the start: it must stay on the water
+// and off every shore to the finish, so that only the robots can decide that race.
+TEST(CourseStages, TheStraightLineFromTheStartStaysOnOpenWater) {
+    for (int level = 1; level <= 5; ++level) {
+        const std::string name = "level-" + std::to_string(level);
+        auto owner = stage(level);
+        engine::Engine& e = *owner;
+        engine::GameObject* finish = e.find("Stage/Finishline");
+        ASSERT_NE(finish, nullptr) << name;
+        engine::PhysicsWorld& world = engine::physics(e);
+        for (float z = 0.0f; z <= finish->position().z + 10.0f; z += 0.5f) {
+            engine::RaycastHit hit;
+            // The board is a unit wide: both its edges stay clear.
+            for (float x : {-0.6f, 0.6f}) {
+                const engine::Vec3 above{x, 10.0f, z};
+                EXPECT_FALSE(world.raycast(above, {0, -1, 0}, 20.0f, hit, 1u << 9))
+                    << name << ": shore under x = " << x << " at z = " << z;
+                ASSERT_TRUE(world.raycast(above, {0, -1, 0}, 20.0f, hit, 1u << 4))
+                    << name << ": no water under x = " << x << " at z = " << z;
+            }
+        }
     }
 }
 

@@ -10,16 +10,16 @@ import make_courses  # noqa: E402
 GOOD = """# a comment line
 title Test Bay   # and a trailing one
 look lagoon
-water from z=-20 tiles=12221
+water from z=-20 tiles=122221
 
-finish z=100
-wave z=40 height=1.5 length=10
-rocks z=60 lanes=-6,4 size=1.2
+finish z=140
 gold line z=30..45 x=3
-bomb z=70 x=-4
-shore left from z=50 to 70 narrows to x=-6
-board z=52 x=0
-boom z=80 x=-12..-5
+rocks z=35 lanes=-6,4 size=1.2
+bomb z=45 x=-4
+shore left from z=30 to 50 narrows to x=-6
+boom z=52 x=-12..-5
+wave z=60 height=1.5 length=10
+board z=80 x=0
 """
 
 
@@ -33,8 +33,8 @@ class CourseFiles(unittest.TestCase):
     def test_a_good_course_reads_every_feature(self):
         c = make_courses.parse_course(GOOD, "t.course")
         self.assertEqual(c.title, "Test Bay")
-        self.assertEqual(c.finish, 100.0)
-        self.assertEqual(c.water_z1, -20 + 20 + 40 + 40 + 40 + 20)
+        self.assertEqual(c.finish, 140.0)
+        self.assertEqual(c.water_z1, -20 + 20 + 40 + 40 + 40 + 40 + 20)
         kinds = [f.kind for f in c.features]
         for kind in ("wave", "rocks", "gold", "bomb", "shore", "board", "boom"):
             self.assertIn(kind, kinds)
@@ -47,20 +47,22 @@ class CourseFiles(unittest.TestCase):
             (course_with("wave z=50 heigth=1 length=9"), 14, "expected `wave z=Z height=H"),
             (course_with("whale z=50"), 14, "unknown feature 'whale'"),
             (course_with("finish z=120"), 14, "a second 'finish' line (the first is line 6)"),
+            (course_with("rocks z=90 lanes=0"), 14,
+             "lies under the flight off the wave of line 12"),
             (course_with("look jungle", "look lagoon"), 3, "unknown look 'jungle'"),
-            (course_with("water from z=-20 tiles=12321", "water from z=-20 tiles=12221"), 4,
+            (course_with("water from z=-20 tiles=123221", "water from z=-20 tiles=122221"), 4,
              "tiles character 2 ('3') is not a water tile"),
-            (course_with("water from z=-20 tiles=12", "water from z=-20 tiles=12221"), 6,
+            (course_with("water from z=-20 tiles=12", "water from z=-20 tiles=122221"), 6,
              "less than 20 past the finish line"),
             (course_with("bomb z=12 x=0"), 14, "lies on the robots' start grid"),
-            (course_with("bomb z=95 x=0"), 14, "not at least 10 before the finish line"),
-            (course_with("rocks z=60 lanes=-6,11"), 14, "x=11 is outside the racing band"),
-            (course_with("shore right from z=50 to 70 narrows to x=2"), 14,
+            (course_with("bomb z=135 x=0"), 14, "not at least 10 before the finish line"),
+            (course_with("rocks z=40 lanes=-6,11"), 14, "x=11 is outside the racing band"),
+            (course_with("shore right from z=30 to 50 narrows to x=2"), 14,
              "would reach the straight line from the start"),
-            (course_with("shore left from z=50 to 70 narrows to x=6"), 14,
+            (course_with("shore left from z=30 to 50 narrows to x=6"), 14,
              "a left shore narrows to negative x"),
-            (course_with("wave z=40 height=8 length=20"), 14, "height=8 is not within 0.2..6"),
-            (course_with("wave z=40 height=4 length=5"), 14, "steeper than 1 in 2"),
+            (course_with("wave z=30 height=8 length=20"), 14, "height=8 is not within 0.2..6"),
+            (course_with("wave z=30 height=4 length=5"), 14, "steeper than 1 in 2"),
             (course_with("gold line z=50..40 x=0"), 14, "must run forward"),
         ]
         for text, line, says in cases:
