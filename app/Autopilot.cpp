@@ -10,7 +10,6 @@
 #include "engine/ui/UiSystem.h"
 #include "game/core/Tags.h"
 #include "game/course/CoursePieces.h"
-#include "game/course/CoursePieces.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
