@@ -9,7 +9,7 @@
 #include "engine/scene/Services.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/Tags.h"
-#include "game/course/CoursePieces.h"
+#include "game/course/BombTrigger.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
