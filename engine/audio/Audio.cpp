@@ -3,7 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 
 namespace engine {
 

@@ -36,7 +36,7 @@
 #include "GameObject.h"
 #include "Log.h"
 #include "Random.h"
-#include "Routine.h"
+#include "RoutineScheduler.h"
 #include "Settings.h"
 #include "Time.h"
 #include "TypeRegistry.h"
@@ -129,12 +129,7 @@ public:
     void invoke(Behaviour& target, std::string_view op, float seconds);
     int pendingInvokes() const { return static_cast<int>(mInvokes.size()); }
 
-    // Called by GameObject and Behaviour
-    void activeChanged(GameObject& object, bool wasActive);
-    void componentAdded(GameObject& object, Component& c);
-    void enabledChanged(Behaviour& b);
-    std::uint64_t nextStamp() { return ++mStampCounter; }
-
+    // ---- For the engine's modules (physics, interface), not for game code
     // Runs a contact or trigger hook on every enabled behaviour of `target`, safely.
     template <class Fn>
     void forEachBehaviour(GameObject& target, Fn&& fn) {
@@ -160,6 +155,14 @@ public:
     }
 
 private:
+    // Kept up to date by the objects and behaviours themselves.
+    friend class GameObject;
+    friend class Behaviour;
+    void activeChanged(GameObject& object, bool wasActive);
+    void componentAdded(GameObject& object, Component& c);
+    void enabledChanged(Behaviour& b);
+    std::uint64_t nextStamp() { return ++mStampCounter; }
+
     void reportFailure(Component& c, const char* step, const char* what);
 
     struct Invoke {

@@ -5,6 +5,7 @@
 
 #include "Behaviour.h"
 #include "Log.h"
+#include "RoutineScheduler.h"
 
 namespace engine {
 

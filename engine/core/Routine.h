@@ -1,20 +1,34 @@
-// Timed routines as C++20 coroutines: `co_await wait(1.0f)`, `co_await nextFrame()`,
-// `co_await child()`. A routine is lazy until a behaviour starts it; the scheduler owns it then.
+// Timed routines as C++20 coroutines, written the way the step reads:
+//
+//     engine::Routine SurfingPlay::countDown() {
+//         co_await engine::wait(1.0f);   // on in the first frame that reaches one second later
+//         co_await engine::nextFrame();  // on in the next frame
+//         co_await child();              // runs another routine to its end
+//     }
+//
+// A routine is lazy until a behaviour starts it (Behaviour::startRoutine); the scheduler
+// (RoutineScheduler.h) owns it then and ends it with its behaviour or its object.
 #pragma once
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <memory>
-#include <string>
 #include <utility>
-#include <vector>
-
-#include "Ref.h"
 
 namespace engine {
 
-class Behaviour;
+struct WaitSeconds;
+struct WaitFrame;
+
+// ---- The two verbs of a routine
+
+// Suspends until the first frame whose game time has reached now + seconds.
+inline WaitSeconds wait(float seconds);
+// Suspends until the next frame.
+inline WaitFrame nextFrame();
+
+// ---- The routine
+
 class RoutineScheduler;
 struct RoutineTask;
 
@@ -74,24 +88,13 @@ private:
     Handle mHandle;
 };
 
-// What a suspended run waits for.
-struct RoutineTask {
-    enum class Wait { Running, Frame, Seconds };
-    Routine::Handle root;
-    std::coroutine_handle<> leaf;  // innermost suspended routine of the chain
-    Ref<Behaviour> owner;
-    std::uint64_t ownerObject = 0;  // id of the owner's object, to stop on deactivation
-    Wait wait = Wait::Running;
-    double deadline = 0.0;
-    std::uint64_t suspendedFrame = 0;
-    RoutineScheduler* scheduler = nullptr;
-    std::uint64_t id = 0;
-    bool finished = false;
-    bool running = false;  // inside resume(): stopping must wait for the next suspension
-    bool stopRequested = false;
+// Identifies a started run; lets its starter stop that one run.
+struct RoutineId {
+    std::uint64_t value = 0;
 };
 
-// Suspends until the first frame whose game time has reached now + seconds.
+// ---- What the verbs return
+
 struct WaitSeconds {
     explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
@@ -100,7 +103,6 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 
-// Suspends until the next frame.
 struct WaitFrame {
     WaitFrame() = default;
     bool await_ready() const noexcept { return false; }
@@ -110,52 +112,5 @@ struct WaitFrame {
 
 inline WaitSeconds wait(float seconds) { return WaitSeconds(seconds); }
 inline WaitFrame nextFrame() { return WaitFrame(); }
-
-// Identifies a started run; lets its starter stop that one run.
-struct RoutineId {
-    std::uint64_t value = 0;
-};
-
-class Log;
-
-class RoutineScheduler {
-public:
-    // Waits end within this tolerance of their deadline, so float seconds add up to frames.
-    static constexpr double kTimeTolerance = 1e-5;
-
-    RoutineScheduler(const double& now, const std::uint64_t& frame, Log& log)
-        : mNow(now), mFrame(frame), mLog(log) {}
-    ~RoutineScheduler();
-    RoutineScheduler(const RoutineScheduler&) = delete;
-    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
-
-    // Runs the routine synchronously up to its first wait; keeps it if it did not end.
-    RoutineId start(Routine r, const Ref<Behaviour>& owner, std::uint64_t ownerObject);
-    // Resumes every run whose wait is over (step 6 of the frame).
-    void resumeDue();
-    void stop(RoutineId id);
-    void stopOwnedBy(const Behaviour* owner);
-    void stopOnObject(std::uint64_t objectId);
-    // Stops every run (the engine's shutdown).
-    void clear();
-    int runningCount() const;
-    bool isRunning(RoutineId id) const;
-
-    double now() const { return mNow; }
-    std::uint64_t frame() const { return mFrame; }
-
-private:
-    void resume(RoutineTask& t);
-    void finish(RoutineTask& t);
-    void compact();
-    void kill(RoutineTask& t);
-
-    const double& mNow;
-    const std::uint64_t& mFrame;
-    Log& mLog;
-    std::vector<std::unique_ptr<RoutineTask>> mTasks;
-    std::uint64_t mNextId = 1;
-    int mResumeDepth = 0;
-};
 
 }  // namespace engine

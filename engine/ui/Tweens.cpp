@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Routine.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {

@@ -24,6 +24,15 @@ void AudioManager::playEffect(const std::shared_ptr<engine::SoundClip>& clip) {
     source->play();
 }
 
+void AudioManager::playConfigured(engine::Engine& engine, ConfigClip clip) {
+    if (auto cfg = MyGame::Config(engine); cfg && Instance) Instance->playEffect((*cfg).*clip);
+}
+
+void AudioManager::playConfiguredAt(engine::Engine& engine, ConfigClip clip,
+                                    const engine::Vec3& at) {
+    if (auto cfg = MyGame::Config(engine)) engine::audio(engine).playClipAtPoint((*cfg).*clip, at);
+}
+
 void AudioManager::registerType(engine::TypeRegistry& types) {
     types.component<AudioManager>(kTypeName);
 }

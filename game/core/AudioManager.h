@@ -5,6 +5,8 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+#include "game/core/GameConfig.h"
 
 namespace engine {
 class TypeRegistry;
@@ -19,6 +21,15 @@ public:
 
     // Stops what is playing and plays `clip` from its start.
     void playEffect(const std::shared_ptr<engine::SoundClip>& clip);
+
+    // A clip of the configuration, named by its field (&GameConfig::Gold).
+    using ConfigClip = std::shared_ptr<engine::SoundClip> GameConfig::*;
+    // Fetches the configuration and plays its `clip` through the sound player; nothing when
+    // either is missing.
+    static void playConfigured(engine::Engine& engine, ConfigClip clip);
+    // Fetches the configuration and plays its `clip` once at world position `at`; nothing
+    // without a configuration.
+    static void playConfiguredAt(engine::Engine& engine, ConfigClip clip, const engine::Vec3& at);
 
     void onCreate() override;
     void onFirstActive() override;

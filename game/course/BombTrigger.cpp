@@ -6,7 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Services.h"
-#include "game/core/GameConfig.h"
+#include "game/core/AudioManager.h"
 #include "game/core/Tags.h"
 #include "game/surfer/Hero.h"
 
@@ -21,8 +21,7 @@ void BombTrigger::onTriggerEnter(const engine::Contact& c) {
     const bool player = c.other->compareTag(tags::kPlayer);
     if (!player && !c.other->compareTag(tags::kEnemy)) return;
     if (player)
-        if (auto cfg = MyGame::Config(engine()))
-            engine::audio(engine()).playClipAtPoint(cfg->AgainstWood, gameObject().position());
+        AudioManager::playConfiguredAt(engine(), &GameConfig::AgainstWood, gameObject().position());
     if (auto* racer = c.other->getComponent<Hero>()) racer->countBomb();
     setChildrenNoKinematic(gameObject());
     invoke(&BombTrigger::destroySelf, kBombLifetime);

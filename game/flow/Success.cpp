@@ -12,8 +12,7 @@
 namespace game {
 
 void Success::onEnable() {
-    if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
-        AudioManager::Instance->playEffect(cfg->Success);
+    AudioManager::playConfigured(engine(), &GameConfig::Success);
     PlayerManager* pm = PlayerManager::Instance.get();
     if (pm) {
         for (const engine::ObjectRef& racer : pm->PlayersRank)

@@ -28,6 +28,44 @@ const engine::Vec4 kOpaqueBlack{0.0f, 0.0f, 0.0f, 1.0f};
 const engine::Vec4 kOpaqueWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const engine::Vec4 kClearWhite{1.0f, 1.0f, 1.0f, 0.0f};
 
+// The countdown badge and its number: either may be gone after any wait, so each step checks.
+class CountdownBadge {
+public:
+    explicit CountdownBadge(engine::GameObject& badge) : mBadge(badge.ref()) {
+        if (engine::Text* t = badge.getComponentInChildren<engine::Text>())
+            mText = t->ref<engine::Text>();
+    }
+    void setText(const std::string& s) {
+        if (mText) mText->text = s;
+    }
+    void setFontSize(float size) {
+        if (mText) mText->fontSize = size;
+    }
+    void setScale(const engine::Vec3& scale) {
+        if (mBadge) mBadge->setLocalScale(scale);
+    }
+    void scaleTo(engine::Tweens& tweens, const engine::Vec3& scale, float seconds) {
+        if (mBadge) tweens.scaleTo(*mBadge, scale, seconds);
+    }
+    // Badge and number fade to clear white together.
+    void fadeOut(engine::Tweens& tweens, float seconds) {
+        if (engine::Image* image = mBadge ? mBadge->getComponent<engine::Image>() : nullptr)
+            tweens.colorTo(*image, kClearWhite, seconds);
+        if (mText) tweens.colorTo(*mText, kClearWhite, seconds);
+    }
+    // Opaque again for the next countdown, and hidden.
+    void putAway() {
+        if (engine::Image* image = mBadge ? mBadge->getComponent<engine::Image>() : nullptr)
+            image->color = kOpaqueWhite;
+        if (mText) mText->color = kOpaqueWhite;
+        if (mBadge) mBadge->setActive(false);
+    }
+
+private:
+    engine::ObjectRef mBadge;
+    engine::Ref<engine::Text> mText;
+};
+
 std::string stageName(int level) { return "level-" + std::to_string(level); }
 bool isStageName(const std::string& name) { return name.rfind("level", 0) == 0; }
 }  // namespace
@@ -113,44 +151,31 @@ void SurfingPlay::showLevelNumbers() {
 engine::Routine SurfingPlay::countDown() {
     setShown(NameField, false);
     initUI();
-    engine::GameObject* badge = CountDown.get();
-    if (!badge) co_return;
-    badge->setActive(true);
-    engine::Text* t = badge->getComponentInChildren<engine::Text>();
-    engine::Ref<engine::Text> text = t ? t->ref<engine::Text>() : engine::Ref<engine::Text>();
-    engine::ObjectRef badgeRef = badge->ref();
+    engine::GameObject* badgeObject = CountDown.get();
+    if (!badgeObject) co_return;
+    badgeObject->setActive(true);
+    CountdownBadge badge(*badgeObject);
     engine::Tweens& tweens = engine::tweens(engine());
-    if (text) text->fontSize = 90.0f;
-    badge->setLocalScale(engine::Vec3(0.5f));
-    int total = 3;
-    do {
-        if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
-            AudioManager::Instance->playEffect(cfg->StartRed);
-        if (text) text->text = std::to_string(total);
-        if (badgeRef) tweens.scaleTo(*badgeRef, engine::Vec3(1.0f), 0.85f);
+    badge.setFontSize(90.0f);
+    badge.setScale(engine::Vec3(0.5f));
+    for (int count = 3; count >= 1; --count) {
+        AudioManager::playConfigured(engine(), &GameConfig::StartRed);
+        badge.setText(std::to_string(count));
+        badge.scaleTo(tweens, engine::Vec3(1.0f), 0.85f);
         co_await engine::wait(1.0f);
-        total = total - 1;
-        if (badgeRef) badgeRef->setLocalScale(engine::Vec3(0.5f));
-    } while (total >= 1);
-
-    if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
-        AudioManager::Instance->playEffect(cfg->StartGreen);
-    if (text) {
-        text->text = "GO!";
-        text->fontSize = 69.0f;
+        badge.setScale(engine::Vec3(0.5f));
     }
-    if (badgeRef) tweens.scaleTo(*badgeRef, engine::Vec3(2.0f, 2.0f, 1.0f), 0.85f);
+
+    AudioManager::playConfigured(engine(), &GameConfig::StartGreen);
+    badge.setText("GO!");
+    badge.setFontSize(69.0f);
+    badge.scaleTo(tweens, engine::Vec3(2.0f, 2.0f, 1.0f), 0.85f);
     co_await engine::wait(0.4f);
 
-    engine::Image* image = badgeRef ? badgeRef->getComponent<engine::Image>() : nullptr;
-    if (image) tweens.colorTo(*image, kClearWhite, 0.4f);
-    if (text) tweens.colorTo(*text, kClearWhite, 0.4f);
+    badge.fadeOut(tweens, 0.4f);
     co_await engine::wait(0.5f);
 
-    if (badgeRef)
-        if (auto* img = badgeRef->getComponent<engine::Image>()) img->color = kOpaqueWhite;
-    if (text) text->color = kOpaqueWhite;
-    if (badgeRef) badgeRef->setActive(false);
+    badge.putAway();
     startGame();
 }
 

@@ -18,6 +18,7 @@ class Material;
 
 namespace game {
 
+class SurfingPlay;
 using engine::GameObject;
 using engine::ObjectRef;
 using engine::Ref;
@@ -40,13 +41,13 @@ public:
 
     // Set in the scene
     Ref<engine::Rigidbody> Board;
-    float MaxForce = 10.0f;
-    float MinForce = 0.1f;
-    float AccelerationForce = 0.05f;
-    float AISpeedAdd = 5.0f;
+    float MaxForce = 10.0f;           // the push's upper bound, an acceleration in units/s²
+    float MinForce = 0.1f;            // the push's lower bound, an acceleration in units/s²
+    float AccelerationForce = 0.05f;  // the push's change per physics step, units/s² a step
+    float AISpeedAdd = 5.0f;          // units/s a robot may go beyond MaxForwardSpeed
     float RotateSpeed = 5.0f;  // degrees per physics step in flight; carries over between flights
-    float MaxRotateSpeed = 15.0f;
-    float MaxForwardSpeed = 33.0f;
+    float MaxRotateSpeed = 15.0f;   // what RotateSpeed eases towards, degrees per physics step
+    float MaxForwardSpeed = 33.0f;  // no push above this speed, units/s
     Ref<engine::ParticleEffect> p1, p2, p3;
     ObjectRef LeftMoveEffect, RightMoveEffect;
     Ref<engine::Animator> BodyAnimation;
@@ -113,6 +114,11 @@ private:
     void showMoveEffect(GameObject* effect);
     bool isHighFromPlan() const;
     void setSpeedUpEffectVisible(bool visible);
+    // The physics step, as its three cases: no race or finished, finger down, finger up.
+    void writeDiagnostic(SurfingPlay& play);
+    void brake();
+    void stepFingerDown(float speed, float height);
+    void stepFingerUp(float speed, float height);
     void flyWithFingerDown();
     void flyWithFingerUp();
     void push();
@@ -135,7 +141,7 @@ private:
     void pickUpGold(GameObject& piece);
     void avoidObstacle() {}  // robots' driving arrives with the race
 
-    float mForce = 10.0f;
+    float mForce = 10.0f;  // the push along the nose, an acceleration in units/s²
     bool mPressing = false;
     bool mCanFlip = false;
     bool mCanAddForceForward = true;

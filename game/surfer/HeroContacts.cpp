@@ -60,8 +60,8 @@ void Hero::onTriggerEnter(const engine::Contact& c) {
         log().info("OnTriggerEnter");
     } else if (tag == tags::kGoodWave) {
         if (IsPlayer && mPressing)
-            if (auto cfg = MyGame::Config(engine()))
-                engine::audio(engine()).playClipAtPoint(cfg->WaveNormal, gameObject().position());
+            AudioManager::playConfiguredAt(engine(), &GameConfig::WaveNormal,
+                                           gameObject().position());
     } else if (tag == tags::kTakeOff) {
         takeOff();
     } else if (tag == tags::kGold) {
@@ -75,8 +75,7 @@ void Hero::takeOff() {
         mFlightSpin = 0.0f;
     }
     if (IsPlayer && mPressing)
-        if (auto cfg = MyGame::Config(engine()))
-            engine::audio(engine()).playClipAtPoint(cfg->WavePerfect, gameObject().position());
+        AudioManager::playConfiguredAt(engine(), &GameConfig::WavePerfect, gameObject().position());
     if (auto* body = Board.get()) body->setFreezeRotation(true, true, true);
     mCanFlip = true;
     mCanAddForceForward = false;
@@ -90,8 +89,7 @@ void Hero::land() {
     mStats.flips += static_cast<int>(mFlightSpin / 360.0f);
     if (auto* body = Board.get()) body->setFreezeRotation(false, true, true);
     if (IsPlayer) {
-        if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
-            AudioManager::Instance->playEffect(cfg->Flydown);
+        AudioManager::playConfigured(engine(), &GameConfig::Flydown);
         Vibrator::VibratorLight();
     }
     if (turnedAway() > kCrashAngle) {
@@ -146,8 +144,7 @@ void Hero::shove(GameObject& rival) {
 void Hero::pickUpGold(GameObject& piece) {
     if (auto* animator = piece.getComponent<engine::Animator>()) {
         animator->setEnabled(true);
-        if (auto cfg = MyGame::Config(engine()); cfg && AudioManager::Instance)
-            AudioManager::Instance->playEffect(cfg->Gold);
+        AudioManager::playConfigured(engine(), &GameConfig::Gold);
     }
     if (auto* remover = piece.getComponent<AutoDestroy>()) remover->setEnabled(true);
     ++mStats.gold;

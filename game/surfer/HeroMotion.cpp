@@ -120,43 +120,57 @@ void Hero::flyWithFingerUp() {
 void Hero::onPhysicsStep() {
     SurfingPlay* play = SurfingPlay::Instance.get();
     if (!play) return;
-    if (auto* text = play->DistanceText.get()) {
-        text->text = play->gameObject().name();
-        if (!play->enabled()) {
-            text->text = "false???";
-            play->setEnabled(true);
-        }
+    writeDiagnostic(*play);
+    if (!play->IsGameStart || ReachFinishLine) {
+        brake();
+        return;
     }
     engine::Rigidbody* body = Board.get();
-    const float dt = time().fixedDeltaTime;
-
-    if (!play->IsGameStart || ReachFinishLine) {
-        setSpeedUpEffectVisible(false);
-        if (body) body->setVelocity(engine::lerp(body->velocity(), Vec3(0.0f), dt));
-        return;
-    }
     const float speed = body ? glm::length(body->velocity()) : 0.0f;
-    const float y = gameObject().position().y;
+    const float height = gameObject().position().y;
+    if (mPressing)
+        stepFingerDown(speed, height);
+    else
+        stepFingerUp(speed, height);
+}
 
-    if (mPressing) {
-        if (mCanFlip) flyWithFingerDown();
-        if (!mCanAddForceForward) {
-            setSpeedUpEffectVisible(false);
-            return;
+void Hero::writeDiagnostic(SurfingPlay& play) {
+    // The controller's readout shows which object runs the race, and a controller found
+    // switched off is switched back on: a surfer cannot race without it.
+    if (auto* text = play.DistanceText.get()) {
+        text->text = play.gameObject().name();
+        if (!play.enabled()) {
+            text->text = "false???";
+            play.setEnabled(true);
         }
-        if (speed > MaxForwardSpeed || y > kHeightLimitDown) return;
-        if (turnedAway() < kSpeedUpAlignment) setSpeedUpEffectVisible(true);
-        if (isHighFromPlan()) return;
-        mForce = engine::clampf(mForce + AccelerationForce, MinForce, MaxForce);
-        push();
+    }
+}
+
+void Hero::brake() {
+    setSpeedUpEffectVisible(false);
+    if (auto* body = Board.get())
+        body->setVelocity(engine::lerp(body->velocity(), Vec3(0.0f), time().fixedDeltaTime));
+}
+
+void Hero::stepFingerDown(float speed, float height) {
+    if (mCanFlip) flyWithFingerDown();
+    if (!mCanAddForceForward) {
+        setSpeedUpEffectVisible(false);
         return;
     }
+    if (speed > MaxForwardSpeed || height > kHeightLimitDown) return;
+    if (turnedAway() < kSpeedUpAlignment) setSpeedUpEffectVisible(true);
+    if (isHighFromPlan()) return;
+    mForce = engine::clampf(mForce + AccelerationForce, MinForce, MaxForce);
+    push();
+}
 
+void Hero::stepFingerUp(float speed, float height) {
     setSpeedUpEffectVisible(false);
     if (mCanFlip) flyWithFingerUp();
     if (!mCanAddForceForward) return;
     const float cap = MaxForwardSpeed + (IsPlayer ? 0.0f : AISpeedAdd);
-    if (speed > cap || y > kHeightLimitUp || isHighFromPlan()) return;
+    if (speed > cap || height > kHeightLimitUp || isHighFromPlan()) return;
     mForce = engine::clampf(mForce - AccelerationForce, MinForce, MaxForce);
     log().info(shortDecimal(mForce));
     push();

@@ -17,10 +17,13 @@ TEST(Config, LoadsOnceAndAgainAfterTheAssetIsGone) {
     auto first = game::MyGame::Config(m.e());
     ASSERT_TRUE(first);
     EXPECT_EQ(game::MyGame::Config(m.e()), first);
-    // The nine fields the game reads are filled.
-    EXPECT_TRUE(first->DeadEffect && first->StartGreen && first->StartRed && first->Gold &&
-                first->WaveNormal && first->WavePerfect && first->Flydown && first->Success &&
-                first->AgainstWood);
+    // The fields the game reads are filled.
+    EXPECT_TRUE(first->DeadEffect);
+    for (auto clip :
+         {&game::GameConfig::StartGreen, &game::GameConfig::StartRed, &game::GameConfig::Gold,
+          &game::GameConfig::WaveNormal, &game::GameConfig::WavePerfect, &game::GameConfig::Flydown,
+          &game::GameConfig::Success, &game::GameConfig::AgainstWood})
+        EXPECT_TRUE((*first).*clip) << "a clip the game plays is missing from the configuration";
     EXPECT_GT(first->StartRed->length(), 0.05f);
     engine::resources(m.e()).unload(game::GameConfig::kAssetType, "GameConfig");
     EXPECT_FALSE(first->alive());
@@ -96,10 +99,12 @@ TEST(Singleton, CreateReplacesAndDestroyForgets) {
     S::Create();
     EXPECT_NE(S::Instance(), first);
     auto held = S::Instance();
+    held->value = 3;
     S::Destroy();
     EXPECT_EQ(S::Instance(), nullptr);
-    held->value = 3;  // whoever holds it keeps using it
+    // Whoever holds it keeps it, and the holder no longer shares it.
     EXPECT_EQ(held->value, 3);
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(Handles, DeferredDestroyKeepsTheHandleValidUntilTheEndOfThatFrame) {
 TEST(Handles, DestroyingASceneEmptiesTheHandlesOfAllItsObjects) {
     Journal j;
     Engine e;
-    const SceneId s = e.createScene("level-1");
+    const SceneId s = e.createScene("stage");
     GameObject& root = e.createObject("Stage", nullptr, s);
     GameObject& kid = e.createObject("Finishline", &root);
     ObjectRef r = root.ref();

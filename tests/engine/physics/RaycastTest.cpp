@@ -6,31 +6,34 @@
 namespace physics_test {
 namespace {
 
-constexpr std::uint32_t kWater = 1u << 4;
-constexpr std::uint32_t kShore = 1u << 9;
+// Two layers of the test's own, a floor and a ledge standing on it.
+constexpr int kFloorLayer = 4;
+constexpr int kLedgeLayer = 9;
+constexpr std::uint32_t kFloor = 1u << kFloorLayer;
+constexpr std::uint32_t kLedge = 1u << kLedgeLayer;
 const Vec3 kDown{0.0f, -1.0f, 0.0f};
 
 struct Layered : PhysicsScene {
-    GameObject& shore = staticBox("Shore", {0.0f, 1.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, 9);
-    GameObject& water = staticBox("Water", {0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 20.0f}, 4);
+    GameObject& ledge = staticBox("Ledge", {0.0f, 1.0f, 0.0f}, {2.0f, 1.0f, 2.0f}, kLedgeLayer);
+    GameObject& floor = staticBox("Floor", {0.0f, -0.5f, 0.0f}, {20.0f, 1.0f, 20.0f}, kFloorLayer);
 };
 
 TEST(Raycast, LayerMaskPicksTheLayerAndDefaultSkipsLayerTwo) {
     Layered s;
     engine::RaycastHit hit;
-    ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, kWater));
-    EXPECT_EQ(hit.object, &s.water);
+    ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, kFloor));
+    EXPECT_EQ(hit.object, &s.floor);
     EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
     EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
     EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
-    ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, kShore));
-    EXPECT_EQ(hit.object, &s.shore);
+    ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, kLedge));
+    EXPECT_EQ(hit.object, &s.ledge);
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
     EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit, 1u << 3));
 
-    s.shore.setLayer(2);
+    s.ledge.setLayer(2);
     ASSERT_TRUE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 10.0f, hit));
-    EXPECT_EQ(hit.object, &s.water);
+    EXPECT_EQ(hit.object, &s.floor);
 }
 
 TEST(Raycast, MaximumLengthIsHonoured) {
@@ -78,7 +81,7 @@ TEST(Raycast, ChildColliderReportsItsBodysObjectAndItsOwnLayer) {
     EXPECT_EQ(hit.collider, bumper.getComponent<engine::BoxCollider>());
     EXPECT_NEAR(hit.distance, 3.75f, 1e-3f);
     // The car's own box is on layer 0: a ray from behind on layer 4 passes through it.
-    ASSERT_TRUE(s.world.raycast({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -1.0f}, 30.0f, hit, kWater));
+    ASSERT_TRUE(s.world.raycast({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, -1.0f}, 30.0f, hit, kFloor));
     EXPECT_EQ(hit.object, &bumper);
     // A static collider is its own body object.
     GameObject& post = s.staticBox("Post", {3.0f, 0.0f, 0.0f}, Vec3(1.0f));
