@@ -11,7 +11,6 @@ namespace swell {
 RunResult runHeadless(const RunSettings& given) {
     RunSettings s = given;
     s.needsStage = true;
-    if (s.maxSeconds <= 0.0 && s.races <= 0) s.maxSeconds = kDefaultHeadlessSeconds;
     RunResult result;
     RunDirector director(s);
     std::string error;
@@ -20,15 +19,20 @@ RunResult runHeadless(const RunSettings& given) {
         result.exitCode = 2;
         return result;
     }
+    // A recorded run ends where its recording does, however long it was.
+    if (s.maxSeconds <= 0.0 && s.races <= 0 && !director.scriptEnds())
+        s.maxSeconds = kDefaultHeadlessSeconds;
     auto session = game::startGame(s.engine, s.assetsRoot, s.level);
     if (!session) {
         result.exitCode = 1;
         return result;
     }
     engine::Engine& e = *session;
+    director.start(e);
     do {
-        director.beforeFrame(e, kHeadlessFrameTime);
-        e.frame(kHeadlessFrameTime);
+        const float dt = director.frameTime(e, kHeadlessFrameTime);
+        director.beforeFrame(e, dt);
+        e.frame(dt);
     } while (!director.afterFrame(e));
     result.exitCode = director.finish(e, &result.report);
     return result;

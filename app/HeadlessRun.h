@@ -1,4 +1,5 @@
-// A whole run without a display: fixed 1/60 s frames, scripted or piloted input, a report.
+// A whole run without a display: fixed 1/60 s frames (or a recording's own), scripted or
+// piloted input, a report.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +23,7 @@ struct RunSettings {
     // A run without a player (headless) ends as soon as the stage scene turns out missing:
     // racing on no course would only sink, race after race, for ever.
     bool needsStage = false;
+    std::string recordFile;  // write the run's input here as a script that replays it
 };
 
 struct RunResult {

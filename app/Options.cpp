@@ -112,6 +112,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                          ->check(quiet(CLI::PositiveNumber));
     app.add_option("--input", o.inputFile, "Replay timed pointer and key events from FILE")
         ->type_name("FILE");
+    app.add_option("--record", o.recordFile,
+                   "Write the run's pointer, key, typing and click events with their game times "
+                   "and the frame times to FILE, as an --input script that replays the run "
+                   "exactly")
+        ->type_name("FILE");
     app.add_option("--report", o.reportFile,
                    "Write a JSON report of the run to FILE (- for stdout)")
         ->type_name("FILE|-");

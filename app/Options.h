@@ -31,6 +31,7 @@ struct AppOptions {
     std::optional<int> races;  // stop after this many races
     std::optional<int> level;  // start at this level
     std::string inputFile;     // replay timed pointer and key events
+    std::string recordFile;    // write the run's input as a script that replays it exactly
     std::string reportFile;    // JSON report of the run; "-" is stdout
     std::string dumpScene;     // print the named scene's objects and exit
     bool dumpTypes = false;    // print the registered types as JSON and exit

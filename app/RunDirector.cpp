@@ -11,19 +11,34 @@
 namespace swell {
 
 bool RunDirector::prepare(std::string& error) {
-    if (mSettings.inputFile.empty()) return true;
-    ParseResult parsed = loadInputScript(mSettings.inputFile);
-    if (!parsed.error.empty()) {
-        error = parsed.error;
-        return false;
+    if (!mSettings.inputFile.empty()) {
+        ParseResult parsed = loadInputScript(mSettings.inputFile);
+        if (!parsed.error.empty()) {
+            error = parsed.error;
+            return false;
+        }
+        mInput.emplace(std::move(parsed.events));
     }
-    mInput.emplace(std::move(parsed.events));
+    if (!mSettings.recordFile.empty()) {
+        mRecording.emplace();
+        if (!mRecording->open(mSettings.recordFile, error)) return false;
+    }
     return true;
+}
+
+void RunDirector::start(engine::Engine& e) {
+    if (mRecording) mRecording->start(e, mSettings.engine.seed);
+}
+
+float RunDirector::frameTime(const engine::Engine& e, float fallback) {
+    return mInput ? mInput->frameTime(e.time().time, fallback) : fallback;
 }
 
 void RunDirector::beforeFrame(engine::Engine& e, float dt) {
     if (mInput) mInput->deliverUntil(e.time().time + dt, engine::ui(e));
     if (mSettings.autoplay) mPilot.beforeFrame(e);
+    // Last, so that it hears this frame's replayed and piloted input too.
+    if (mRecording) mRecording->beforeFrame(e, dt);
 }
 
 bool RunDirector::afterFrame(engine::Engine& e) {
@@ -37,6 +52,7 @@ bool RunDirector::afterFrame(engine::Engine& e) {
         return true;
     }
     if (mSettings.maxSeconds > 0.0 && e.time().time + 1e-9 >= mSettings.maxSeconds) return true;
+    if (mInput && mInput->ended(e.time().time)) return true;
     if (mSettings.races > 0 && mRecorder.endedRaces() >= mSettings.races) {
         // The pilot finishes the last race like a player would: it presses on.
         return !mSettings.autoplay || mPilot.buttonsPressed() > mPressesAtLastEnd;
@@ -53,9 +69,12 @@ int RunDirector::writeReport(engine::Engine& e, nlohmann::json* reportOut) {
     if (mInput)
         for (const std::string& miss : mInput->misses())
             e.log().warn("input script: no button \"" + miss + "\" to click");
+    std::string error;
+    const int code = mRecording && !mRecording->finish(e, error) ? 1 : 0;
+    if (code != 0) std::cerr << error << "\n";
     const nlohmann::json report = mRecorder.report(e);
     if (reportOut) *reportOut = report;
-    if (mSettings.reportPath.empty()) return 0;
+    if (mSettings.reportPath.empty()) return code;
     const std::string text = report.dump(2) + "\n";
     if (mSettings.reportPath == "-") {
         std::cout << text << std::flush;
@@ -64,15 +83,14 @@ int RunDirector::writeReport(engine::Engine& e, nlohmann::json* reportOut) {
             std::cerr << "swell: the report could not be written to standard output\n";
             return 1;
         }
-        return 0;
+        return code;
     }
     // Written whole or not at all: a failed write keeps the last complete report.
-    std::string error;
     if (!engine::writeFileAtomically(mSettings.reportPath, text, error)) {
         std::cerr << mSettings.reportPath << ": the report could not be written: " << error << "\n";
         return 1;
     }
-    return 0;
+    return code;
 }
 
 }  // namespace swell

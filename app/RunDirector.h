@@ -6,6 +6,7 @@
 
 #include "app/Autopilot.h"
 #include "app/HeadlessRun.h"
+#include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/RaceRecorder.h"
 
@@ -15,8 +16,15 @@ class RunDirector {
 public:
     explicit RunDirector(const RunSettings& settings) : mSettings(settings) {}
 
-    // Reads the input script; false (with the message in `error`) when it is bad.
+    // Reads the input script and opens the recording; false (with the message in `error`)
+    // when either cannot be done.
     bool prepare(std::string& error);
+    // Once the game is loaded, before its first frame: the recording starts hearing input.
+    void start(engine::Engine& e);
+    // True when the input script says where the run ends.
+    bool scriptEnds() const { return mInput && mInput->hasEnd(); }
+    // How long the frame that starts now lasts: the script's frame time, else `fallback`.
+    float frameTime(const engine::Engine& e, float fallback);
     void beforeFrame(engine::Engine& e, float dt);
     // True once the run should end.
     bool afterFrame(engine::Engine& e);
@@ -31,6 +39,7 @@ private:
 
     const RunSettings& mSettings;
     std::optional<InputPlayer> mInput;
+    std::optional<InputRecorder> mRecording;
     Autopilot mPilot;
     RaceRecorder mRecorder;
     int mPressesAtLastEnd = -1;

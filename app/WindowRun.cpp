@@ -28,6 +28,7 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
     auto session = game::startGame(run.engine, run.assetsRoot, run.level);
     if (!session) return 1;
     engine::Engine& e = *session;
+    director.start(e);
 
     engine::desktop::DesktopOptions opt;
     opt.width = options.width;

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     run.assetsRoot = game::defaultAssetsRoot();
     run.level = options.level;
     run.inputFile = options.inputFile;
+    run.recordFile = options.recordFile;
     run.autoplay = options.autoplay;
     run.races = options.races.value_or(0);
     run.maxSeconds = options.maxSeconds.value_or(0.0);

@@ -76,23 +76,30 @@ void sendTo(const std::vector<Ref<Behaviour>>& handlers, Call&& call) {
 
 // ---------------------------------------------------------------- queueing
 
+void UiSystem::enqueue(Queued q, bool heard) {
+    static_assert(int(InputNote::Text) == int(Queued::Text), "note kinds follow the queue's");
+    if (heard && mListener)
+        mListener({static_cast<InputNote::Kind>(q.kind), q.pointer, q.position, q.text});
+    mQueue.push_back(std::move(q));
+}
+
 void UiSystem::pointerDown(int pointerId, const Vec2& position) {
-    mQueue.push_back({Queued::Down, pointerId, position, {}});
+    enqueue({Queued::Down, pointerId, position, {}});
 }
 void UiSystem::pointerMove(int pointerId, const Vec2& position) {
-    mQueue.push_back({Queued::Move, pointerId, position, {}});
+    enqueue({Queued::Move, pointerId, position, {}});
 }
 void UiSystem::pointerUp(int pointerId, const Vec2& position) {
-    mQueue.push_back({Queued::Up, pointerId, position, {}});
+    enqueue({Queued::Up, pointerId, position, {}});
 }
 void UiSystem::keyDown(std::string_view key) {
-    mQueue.push_back({Queued::KeyDown, 0, Vec2(0.0f), lowerCase(key)});
+    enqueue({Queued::KeyDown, 0, Vec2(0.0f), lowerCase(key)});
 }
 void UiSystem::keyUp(std::string_view key) {
-    mQueue.push_back({Queued::KeyUp, 0, Vec2(0.0f), lowerCase(key)});
+    enqueue({Queued::KeyUp, 0, Vec2(0.0f), lowerCase(key)});
 }
 void UiSystem::typeText(std::string_view utf8) {
-    if (!utf8.empty()) mQueue.push_back({Queued::Text, 0, Vec2(0.0f), std::string(utf8)});
+    if (!utf8.empty()) enqueue({Queued::Text, 0, Vec2(0.0f), std::string(utf8)});
 }
 
 bool UiSystem::click(std::string_view name) {
@@ -105,8 +112,9 @@ bool UiSystem::click(std::string_view name) {
     const bool reaches = std::any_of(handlers.begin(), handlers.end(),
                                      [&](const Ref<Behaviour>& h) { return h.get() == button; });
     if (!reaches) return false;
-    pointerDown(kClickPointer, centre);
-    pointerUp(kClickPointer, centre);
+    if (mListener) mListener({InputNote::Click, kClickPointer, centre, std::string(name)});
+    enqueue({Queued::Down, kClickPointer, centre, {}}, false);
+    enqueue({Queued::Up, kClickPointer, centre, {}}, false);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Queued pointer, key and text input, and its delivery to the widget under the pointer.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -28,9 +29,23 @@ class InputField;
 // none, on its nearest ancestor that has one; that pointer's drags and up go to the same
 // handlers, each only while it is still active and enabled. An element in the interface is an
 // object with a RectTransform or a widget, or one below an object with a RectTransform.
+// Input as a recorder hears it: each call below as it is made, before the frame that delivers
+// it. A click is heard as one Click, not as the press it makes.
+struct InputNote {
+    enum Kind { Down, Move, Up, KeyDown, KeyUp, Text, Click } kind = Down;
+    int pointer = 0;
+    Vec2 position{0.0f};
+    std::string text;  // key name (lower case), typed text or button name
+};
+
 class UiSystem : public EngineModule {
 public:
     explicit UiSystem(Engine& engine) : mEngine(engine) {}
+
+    // Hears every pointer, key, text and click call from now on; an empty function stops it.
+    void setInputListener(std::function<void(const InputNote&)> listener) {
+        mListener = std::move(listener);
+    }
 
     // Queued now, delivered in the frame's input step. Positions in reference pixels.
     void pointerDown(int pointerId, const Vec2& position);
@@ -73,6 +88,7 @@ private:
         Vec2 pressPosition{0.0f};
         Vec2 last{0.0f};
     };
+    void enqueue(Queued q, bool heard = true);
     void deliver(const Queued& q);
     void deliverDown(int pointer, const Vec2& position);
     void deliverMove(int pointer, const Vec2& position);
@@ -83,6 +99,7 @@ private:
 
     Engine& mEngine;
     std::vector<Queued> mQueue;
+    std::function<void(const InputNote&)> mListener;
     std::map<int, Press> mPresses;
     std::set<std::string, std::less<>> mHeld;
     std::set<std::string, std::less<>> mWentDown;

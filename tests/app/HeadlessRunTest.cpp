@@ -114,6 +114,31 @@ TEST(HeadlessRun, ReportNamesTheLoadedScenesWithOneStageAfterHoldingA) {
                           "level-" + std::to_string(r.report["stored_level"].get<int>())});
 }
 
+// A run with frames of uneven length (as a window has them), piloted, recorded: its recording
+// replays without the pilot to the same report, frame for frame.
+TEST(HeadlessRun, ARecordedRunReplaysToTheSameReport) {
+    const auto dir = freshDir("record");
+    std::ofstream(dir / "uneven.txt") << "0 frame 0.013\n2 frame 0.031\n5.5 frame 0.0171\n"
+                                         "9 frame 0.009\n";
+    swell::RunSettings played = settingsIn(dir / "played");
+    played.inputFile = (dir / "uneven.txt").string();
+    played.autoplay = true;
+    played.races = 1;
+    played.recordFile = (dir / "race.txt").string();
+    const swell::RunResult first = swell::runHeadless(played);
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_EQ(first.report["races"].size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(dir / "race.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "race.txt.part"));
+
+    swell::RunSettings replay = settingsIn(dir / "replay");
+    replay.inputFile = (dir / "race.txt").string();
+    const swell::RunResult second = swell::runHeadless(replay);
+    ASSERT_EQ(second.exitCode, 0);
+    for (const char* key : {"races", "scenes", "stored_level", "frames", "game_seconds"})
+        EXPECT_EQ(second.report[key], first.report[key]) << key;
+}
+
 // A disk that fills up while the report is written (a file size limit stands in for it): the
 // run says so, and the report from before stays whole instead of being cut short.
 TEST(HeadlessRun, AReportThatCannotBeWrittenLeavesThePreviousOneWhole) {
@@ -214,6 +239,32 @@ TEST(HeadlessRun, ARaceLostInItsFirstFrameStillCountsAsOneRace) {
     EXPECT_LT(r.report["game_seconds"].get<double>(), 60.0);
 }
 
+TEST(InputScript, ReadsTheLinesARecordingAdds) {
+    const auto r = swell::parseInputScript(
+        "0 frame 0.0123\n0.5 down 10 20 pointer 7\n0.75 type a\\x23b\\x20\n9.5 end\n", "s.txt");
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    ASSERT_EQ(r.events.size(), 4u);
+    EXPECT_EQ(r.events[0].kind, swell::InputEvent::Kind::Frame);
+    EXPECT_FLOAT_EQ(r.events[0].frameSeconds, 0.0123f);
+    EXPECT_EQ(r.events[1].pointer, 7);
+    EXPECT_EQ(r.events[2].text, "a#b ");
+    EXPECT_EQ(r.events[3].kind, swell::InputEvent::Kind::End);
+}
+
+// Whatever a name, key or button is called, its escaped form reads back as it was.
+TEST(InputScript, EscapedTextReadsBackAsItWas) {
+    for (const std::string text : {"banana", "Ann Lee ", " lead", "#1", "C:\\x41\\", "t\tab"}) {
+        const auto typed = swell::parseInputScript(
+            "1 type " + swell::escapeScriptText(text, false) + "  # a comment\n", "s.txt");
+        ASSERT_TRUE(typed.error.empty()) << typed.error;
+        EXPECT_EQ(typed.events.at(0).text, text);
+        const auto key = swell::parseInputScript(
+            "1 key " + swell::escapeScriptText(text, true) + " down\n", "s.txt");
+        ASSERT_TRUE(key.error.empty()) << key.error;
+        EXPECT_EQ(key.events.at(0).text, text);
+    }
+}
+
 TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {
     const auto ok = swell::parseInputScript(
         "# comment\n0.5 click StartButton\n1 down 10 20\n1.5 drag 30 20  # trailing\n"
@@ -229,7 +280,9 @@ TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {
         {"x down 1 2\n", "s.txt:1:"},   {"1 down 1\n", "s.txt:1:"},
         {"\n1 fly 1 2\n", "s.txt:2:"},  {"1 key a sideways\n", "s.txt:1:"},
         {"1 click\n", "s.txt:1:"},      {"-1 up 1 2\n", "s.txt:1:"},
-        {"1 down 1 2 3\n", "s.txt:1:"},
+        {"1 down 1 2 3\n", "s.txt:1:"}, {"1 down 1 2 pointer x\n", "s.txt:1:"},
+        {"1 frame -1\n", "s.txt:1:"},   {"1 frame\n", "s.txt:1:"},
+        {"1 end now\n", "s.txt:1:"},    {"1 type a\\x0ab\n", "s.txt:1:"},
     };
     for (const auto& [text, where] : bad) {
         const auto r = swell::parseInputScript(text, "s.txt");

@@ -10,4 +10,12 @@ if(SWELL_HAVE_DESKTOP)
       SKIP_RETURN_CODE 77
       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endforeach()
+  # A hand-played race (name typed, finger held and swerved), recorded and replayed headless.
+  add_test(NAME WindowInput.recordAndReplay
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/scripts/window_record.sh
+                   $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/WindowInput.record)
+  set_tests_properties(WindowInput.recordAndReplay PROPERTIES
+    TIMEOUT 150
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

@@ -19,34 +19,18 @@ case "$mode" in
     *) echo "mode must be drag or hold, not '$mode'" >&2; exit 2 ;;
 esac
 
+source "$(dirname "$0")/window_game.sh"
 if [[ "${4:-}" != "--inside" ]]; then
-    for tool in xvfb-run xdotool; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
-    done
+    needs_tools xvfb-run xdotool
     rm -rf "$work"
     mkdir -p "$work"
     # Distinct first display numbers, so that the two modes run side by side under ctest -j.
     first=$([[ "$mode" == drag ]] && echo 90 || echo 95)
-    exec timeout 60 xvfb-run -a -n "$first" -s '-screen 0 1280x1024x24' \
-        bash "$0" "$swell" "$work" "$mode" --inside
+    rerun_in_xvfb 60 "$first" "$0" "$swell" "$work" "$mode"
 fi
 
-export ALSOFT_DRIVERS=null
-unset SDL_VIDEODRIVER
-"$swell" --size 540x960 --seed 1 --data-dir "$work/data" --report "$work/report.json" \
-    --max-seconds 10 --log "$work/log.txt" >"$work/stdout.txt" 2>&1 &
-game=$!
-trap 'kill "$game" 2>/dev/null || true' EXIT
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Swell$' | head -n 1)
-if [[ -z "$window" ]]; then
-    echo "FAIL: no window named Swell appeared" >&2
-    cat "$work/stdout.txt" >&2
-    exit 1
-fi
+start_game "$work" "$swell" --size 540x960 --seed 1 --data-dir "$work/data" \
+    --report "$work/report.json" --max-seconds 10 --log "$work/log.txt"
 echo "window $window: $(xdotool getwindowgeometry "$window" | tr '\n' ' ')"
 
 # Window pixels are half the 1080 x 1920 layout's: START sits at (540, 1560) there.

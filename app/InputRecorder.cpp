@@ -1,0 +1,134 @@
+// Recording of a run's input: times in the shortest form that reads back exactly.
+#include "app/InputRecorder.h"
+
+#include <charconv>
+#include <cstdio>
+#include <system_error>
+
+#include "app/InputScript.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Services.h"
+
+namespace swell {
+
+namespace {
+
+// Game times are doubles summed from float frame times: the shortest form that reads back as
+// the same double, so the replay's times match to the bit.
+std::string exact(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Nine digits read back as the same float, well clear of any rounding tie.
+std::string exact(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+// The field drops control characters when it is typed into, so the script need not hold them.
+std::string withoutControls(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out.push_back(c);
+    return out;
+}
+
+}  // namespace
+
+bool InputRecorder::open(const std::filesystem::path& file, std::string& error) {
+    mFile = file;
+    mPart = file;
+    mPart += ".part";
+    mOut.open(mPart, std::ios::binary | std::ios::trunc);
+    if (!mOut) {
+        error = mPart.string() + ": cannot be written, so the run cannot be recorded";
+        return false;
+    }
+    return true;
+}
+
+void InputRecorder::start(engine::Engine& e, std::uint64_t seed) {
+    mOut << "# swell --record: one run's input; it replays with --input FILE (headless too)\n"
+         << "# seed " << seed << "\n";
+    // What the run began with in its data directory: a replay needs the same.
+    for (const char* key : {"LEVEL", "NEW"})
+        if (e.settings().hasKey(key))
+            mOut << "# stored " << key << " " << e.settings().getInt(key, 0) << "\n";
+    engine::ui(e).setInputListener([this](const engine::InputNote& n) { mHeard.push_back(n); });
+    check();
+}
+
+void InputRecorder::beforeFrame(const engine::Engine& e, float dt) {
+    if (!mError.empty() || !mOut.is_open()) {
+        mHeard.clear();
+        return;
+    }
+    const double start = e.time().time;
+    if (dt != mFrameTime) {
+        mOut << exact(start) << " frame " << exact(dt) << "\n";
+        mFrameTime = dt;
+    }
+    const double end = start + static_cast<double>(dt);
+    for (const engine::InputNote& n : mHeard) writeNote(n, end);
+    mHeard.clear();
+    mOut.flush();
+    check();
+}
+
+void InputRecorder::writeNote(const engine::InputNote& n, double time) {
+    using Kind = engine::InputNote::Kind;
+    mOut << exact(time) << " ";
+    switch (n.kind) {
+        case Kind::Down:
+        case Kind::Move:
+        case Kind::Up:
+            mOut << (n.kind == Kind::Down   ? "down "
+                     : n.kind == Kind::Move ? "drag "
+                                            : "up ")
+                 << exact(n.position.x) << " " << exact(n.position.y);
+            if (n.pointer != 0) mOut << " pointer " << n.pointer;
+            break;
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+            mOut << "key " << escapeScriptText(n.text, true)
+                 << (n.kind == Kind::KeyDown ? " down" : " up");
+            break;
+        case Kind::Text: mOut << "type " << escapeScriptText(withoutControls(n.text), false); break;
+        case Kind::Click: mOut << "click " << escapeScriptText(n.text, true); break;
+    }
+    mOut << "\n";
+}
+
+bool InputRecorder::check() {
+    if (mOut.good() || !mError.empty()) return mError.empty();
+    mError = mPart.string() + ": the recording could not be written";
+    return false;
+}
+
+bool InputRecorder::finish(engine::Engine& e, std::string& error) {
+    if (!mOut.is_open()) return true;
+    engine::ui(e).setInputListener({});
+    if (mError.empty()) {
+        mOut << exact(e.time().time) << " end\n";
+        mOut.flush();
+        check();
+    }
+    mOut.close();
+    std::error_code ec;
+    if (mError.empty() && mOut.fail()) mError = mPart.string() + ": could not be closed";
+    if (mError.empty()) {
+        std::filesystem::rename(mPart, mFile, ec);
+        if (ec)
+            mError =
+                mFile.string() + ": the recording could not be put in place (" + ec.message() + ")";
+    }
+    if (mError.empty()) return true;
+    std::filesystem::remove(mPart, ec);
+    error = mError;
+    return false;
+}
+
+}  // namespace swell
