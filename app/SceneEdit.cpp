@@ -3,12 +3,11 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <ostream>
-#include <sstream>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileRead.h"
 #include "engine/scene/ContentText.h"
 #include "engine/scene/FieldValues.h"
 #include "engine/scene/Prefab.h"
@@ -76,19 +75,16 @@ std::filesystem::path sceneFile(const EditRequest& r, std::string& error) {
 }
 
 bool readText(const std::filesystem::path& file, std::string& text, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    engine::FileText read = engine::readFileLimited(file, engine::kContentFileLimit);
+    if (read.status == engine::ReadStatus::Missing) {
         error = file.string() + ": no such scene file";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in.good() && !in.eof()) {
-        error = file.string() + ": cannot be read";
+    if (!read.ok()) {
+        error = read.message(file);
         return false;
     }
-    text = ss.str();
+    text = std::move(read.text);
     return true;
 }
 

@@ -2,11 +2,27 @@
 #include "engine/desktop/GlWindow.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 namespace engine::desktop {
 
 namespace {
+
+// Sanitizer builds only: Mesa unloads its driver module when the last context goes, and the
+// few hundred bytes that module still pointed at then read as a leak of ours, with a stack
+// that no suppression can name. Pinned, the module stays until exit and nothing is reported.
+void keepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/aarch64-linux-gnu/dri",
+                            "/usr/lib64/dri", "/usr/lib/dri"})
+        for (const char* name : {"swrast_dri.so", "kms_swrast_dri.so"})
+            dlopen((std::string(dir) + "/" + name).c_str(), RTLD_LAZY | RTLD_NODELETE);
+#endif
+}
 
 struct ContextKind {
     int profile;
@@ -48,6 +64,7 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowOptions& options, std::stri
         error = std::string("SDL video: ") + SDL_GetError();
         return nullptr;
     }
+    keepGlDriverLoaded();
     std::unique_ptr<GlWindow> w(new GlWindow());
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;

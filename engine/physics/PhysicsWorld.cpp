@@ -77,4 +77,6 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     return true;
 }
 
+int PhysicsWorld::collisionObjectCount() const { return mImpl->world.getNumCollisionObjects(); }
+
 }  // namespace engine

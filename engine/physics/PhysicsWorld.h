@@ -46,6 +46,9 @@ public:
     // contact begins, contact ends, each in the order the colliders first became active.
     void onSimulate(Engine& engine, float dt) override;
 
+    // Collision objects in the simulation now: bodies, their trigger proxies, static colliders.
+    int collisionObjectCount() const;
+
     PhysicsImpl& impl() { return *mImpl; }
 
 private:

@@ -7,8 +7,9 @@ if(SWELL_HAVE_DESKTOP)
                      ${mode})
     set_tests_properties(WindowInput.${mode} PROPERTIES
       TIMEOUT 60
-      SKIP_RETURN_CODE 77
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+      # They go by the wall clock: alone, a slow (sanitizer) build still draws enough frames.
+      RUN_SERIAL TRUE
+      SKIP_RETURN_CODE 77)
   endforeach()
   # A hand-played race (name typed, finger held and swerved), recorded and replayed headless.
   add_test(NAME WindowInput.recordAndReplay

@@ -228,6 +228,20 @@ TEST(PlayController, NextLevelReloadsTheStage) {
     EXPECT_FALSE(m.play().Success->activeSelf());
 }
 
+TEST(PlayController, HostileNamesAreKeptAsTypedAndTheRaceGoesOn) {
+    // Broken UTF-8 is the drawing's business (it shows replacement marks); the game keeps bytes.
+    for (const std::string& name :
+         {std::string(10000, 'x'), std::string("\xff\xfe\xc3("), std::string("a\0b", 3)}) {
+        MainScene m;
+        m.play().NameField->text = name;
+        m.play().onStartClicked();
+        runFor(m.e(), 5.0);
+        EXPECT_EQ(m.player().getName(), name);
+        EXPECT_TRUE(m.play().IsGameStart);
+        EXPECT_EQ(m.e().log().count(engine::LogLevel::Error), 0);
+    }
+}
+
 TEST(PlayController, TypingANameWithAnAInItKeepsTheLevel) {
     MainScene m(3, assetsWithEveryStage());
     game::SurfingPlay& play = m.play();

@@ -10,7 +10,7 @@ if(Python3_FOUND)
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_content.py
                    --swell $<TARGET_FILE:swell>)
   set_tests_properties(Content.ScenesMatchTheirSources Content.CheckerPasses PROPERTIES
-    TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    TIMEOUT 120)
 
   # Each level, raced by the pilot on three seeds: one test per level so that they run side by side.
   foreach(level 1 2 3 4 5)

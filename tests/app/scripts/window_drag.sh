@@ -36,7 +36,11 @@ echo "window $window: $(xdotool getwindowgeometry "$window" | tr '\n' ' ')"
 # Window pixels are half the 1080 x 1920 layout's: START sits at (540, 1560) there.
 xdotool mousemove --window "$window" 270 780
 sleep 0.3
-xdotool click 1
+# A press held for a moment, as a finger does: a slow build (a sanitizer's, under load) draws
+# a few frames a second, and a click within one frame would be down and up in the same frame.
+xdotool mousedown 1
+sleep 0.3
+xdotool mouseup 1
 # GO! shows 3 s after the press and the race starts at 3.9 s.
 sleep 5
 xdotool mousemove --window "$window" 200 720 mousedown 1
