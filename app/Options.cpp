@@ -87,6 +87,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     std::vector<std::string> screenshots;
     int benchFrames = 0;
     std::vector<std::string> analytics;
+    int msaa = 0;
 
     app.add_flag("--headless", o.headless, "Run without a window or sound device");
     auto* dataDirOpt =
@@ -172,6 +173,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         app.add_option("--bench-frames", benchFrames, "Run N frames as fast as possible")
             ->type_name("N")
             ->check(quiet(CLI::PositiveNumber));
+    auto* msaaOpt = app.add_option("--msaa", msaa,
+                                   "Antialiasing samples, kept for later runs (default: off on a "
+                                   "software rasteriser, 4 otherwise)")
+                        ->type_name("0|2|4")
+                        ->check(quiet(CLI::IsMember({0, 2, 4})));
 
     try {
         app.parse(argc, argv);
@@ -202,7 +208,17 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         const auto eq = a.find('=');
         o.serviceSettings.emplace_back(a.substr(0, eq), a.substr(eq + 1));
     }
+    if (msaaOpt->count()) o.msaa = msaa;
     return result;
+}
+
+int msaaSamples(const AppOptions& options, engine::Settings& settings) {
+    if (options.msaa) {
+        settings.setInt("MSAA", *options.msaa);
+        return *options.msaa;
+    }
+    const int stored = settings.getInt("MSAA", -1);
+    return stored == 0 || stored == 2 || stored == 4 ? stored : -1;
 }
 
 engine::EngineOptions engineOptions(const AppOptions& options) {

@@ -43,6 +43,7 @@ struct AppOptions {
     std::optional<int> benchFrames;  // run this many frames as fast as possible
     // --analytics KEY=VALUE: the analytics clients' settings, over DIR/analytics.json
     std::vector<std::pair<std::string, std::string>> serviceSettings;
+    std::optional<int> msaa;  // antialiasing samples, 0, 2 or 4; stored for later runs
 };
 
 // What parsing decided: go on with `options`, or stop at once with `exitCode` after printing
@@ -61,6 +62,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv);
 std::filesystem::path defaultDataDir(const char* xdgDataHome, const char* home);
 // The same from the process environment.
 std::filesystem::path defaultDataDir();
+
+// The antialiasing of this run: --msaa, which is then stored ("MSAA"), else the stored value,
+// else -1 (the renderer chooses by its kind).
+int msaaSamples(const AppOptions& options, engine::Settings& settings);
 
 // The engine's share of the options: seed, data directory and log destinations.
 engine::EngineOptions engineOptions(const AppOptions& options);

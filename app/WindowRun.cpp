@@ -36,6 +36,7 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
     for (const auto& shot : options.screenshots)
         opt.screenshots.emplace_back(shot.file, shot.seconds);
     opt.benchFrames = options.benchFrames.value_or(0);
+    opt.msaaSamples = msaaSamples(options, e.settings());
     // Scripted and piloted runs step fixed frames, so their pictures repeat exactly.
     opt.fixedStep = !opt.screenshots.empty() || !run.inputFile.empty() || run.autoplay;
     bool done = false;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "HiddenWindow.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/desktop/GlWindow.h"
@@ -88,15 +89,8 @@ std::unique_ptr<Engine> courseScene() {
 }
 
 void BM_DrawCourseFrame(benchmark::State& state) {
-    desktop::WindowOptions o;
-    o.hidden = true;
-    o.vsync = false;
-    std::string error;
-    auto window = desktop::GlWindow::open(o, error);
-    if (!window) {
-        state.SkipWithError(("no GL context: " + error).c_str());
-        return;
-    }
+    auto window = bench::openHiddenWindow(state);
+    if (!window) return;
     const gl::ShaderLibrary shaders(std::filesystem::path(SWELL_SOURCE_ASSETS) / "shaders");
     gl::FrameRenderer renderer(shaders, window->shaderVersion(), int(state.range(0)));
     auto e = courseScene();

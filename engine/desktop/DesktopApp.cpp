@@ -120,8 +120,10 @@ bool Loop::openWindow() {
     const gl::ShaderLibrary shaders(mOptions.shaderFolder.empty()
                                         ? gl::FrameRenderer::shaderFolder(mEngine)
                                         : mOptions.shaderFolder);
-    mRenderer = std::make_unique<gl::FrameRenderer>(shaders, mWindow->shaderVersion(),
-                                                    mOptions.msaaSamples);
+    const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const int samples = mOptions.msaaSamples >= 0 ? mOptions.msaaSamples
+                                                  : gl::FrameRenderer::defaultSamples(rendererName);
+    mRenderer = std::make_unique<gl::FrameRenderer>(shaders, mWindow->shaderVersion(), samples);
     if (!mRenderer->ok()) {
         mEngine.log().error("renderer: " + mRenderer->error());
         return false;
@@ -130,7 +132,7 @@ bool Loop::openWindow() {
         mEngine.log().warn("interface text is not drawn: " + mRenderer->fonts().missingReason());
     mEngine.log().info(std::string("drawing with ") +
                        reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+                       rendererName + ", antialiasing " + std::to_string(samples) + "x");
     int ww = 0, wh = 0;
     mWindow->windowSize(ww, wh);
     mRouter.setWindowSize(ww, wh);

@@ -35,8 +35,10 @@ struct DesktopOptions {
     int height = 960;
     bool hidden = false;  // no visible window (tests)
     bool vsync = true;
-    int msaaSamples = 4;  // antialiasing; fewer when the driver has fewer
-    bool sound = true;    // false: no sound device is opened at all
+    // Antialiasing samples (fewer when the driver has fewer); -1: chosen by the renderer's
+    // kind (FrameRenderer::defaultSamples).
+    int msaaSamples = -1;
+    bool sound = true;  // false: no sound device is opened at all
     // Each (file, t): a PNG of the first frame drawn at game time >= t.
     std::vector<std::pair<std::string, double>> screenshots;
     bool quitAfterScreenshots = true;  // end the run when the last screenshot is written

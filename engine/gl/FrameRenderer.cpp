@@ -25,6 +25,12 @@ std::filesystem::path FrameRenderer::shaderFolder(Engine& engine) {
     return resources ? resources->root() / "shaders" : std::filesystem::path("shaders");
 }
 
+int FrameRenderer::defaultSamples(const std::string& glRenderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (glRenderer.find(software) != std::string::npos) return 0;
+    return 4;
+}
+
 void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     const PixelRect box = letterbox(drawableW, drawableH);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -41,6 +41,9 @@ public:
                   int msaaSamples = 4);
     // The shaders folder of the engine's assets.
     static std::filesystem::path shaderFolder(Engine& engine);
+    // Antialiasing samples to use when none were asked for, by the GL_RENDERER string: none on
+    // a software rasteriser, where 4x costs about a third of the frame; 4 on a GPU.
+    static int defaultSamples(const std::string& glRenderer);
     bool ok() const { return mError.empty(); }
     const std::string& error() const { return mError; }
 

@@ -63,7 +63,9 @@ TEST(Options, EveryFlagReachesItsField) {
                                    "--screenshot",
                                    "b@c.png@3",
                                    "--bench-frames",
-                                   "100"});
+                                   "100",
+                                   "--msaa",
+                                   "2"});
     ASSERT_FALSE(p.exitNow) << p.message;
     const AppOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -87,6 +89,7 @@ TEST(Options, EveryFlagReachesItsField) {
     EXPECT_EQ(o.screenshots[1].file, "b@c.png");  // the last '@' splits
     EXPECT_EQ(o.screenshots[1].seconds, 3.0);
     EXPECT_EQ(o.benchFrames, 100);
+    EXPECT_EQ(o.msaa, 2);
 
     const engine::EngineOptions e = engineOptions(o);
     EXPECT_EQ(e.seed, 77u);
@@ -125,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedOption,
                                            std::vector<const char*>{"--screenshot", "a.png@inf"},
                                            std::vector<const char*>{"--seed", "many"},
                                            std::vector<const char*>{"--bench-frames", "0"},
+                                           std::vector<const char*>{"--msaa", "3"},
+                                           std::vector<const char*>{"--msaa", "8"},
                                            std::vector<const char*>{"--no-such-flag"}));
 
 TEST(Options, RefusedSecondsSayWhatIsExpected) {
@@ -145,8 +150,20 @@ TEST(Options, HelpExplainsEveryFlagAndExitsCleanly) {
     for (const char* flag :
          {"--headless", "--data-dir", "--seed", "--max-seconds", "--log ", "--log-level",
           "--autoplay", "--races", "--level", "--input", "--report", "--dump-scene", "--size",
-          "--screenshot", "--bench-frames"})
+          "--screenshot", "--bench-frames", "--msaa"})
         EXPECT_NE(p.message.find(flag), std::string::npos) << flag;
+}
+
+TEST(Options, AntialiasingGivenOnceIsKeptForTheRunsAfter) {
+    engine::Log log{engine::LogLevel::Error};
+    engine::Settings settings(log);
+    EXPECT_EQ(msaaSamples(parse({}).options, settings), -1);  // the renderer's choice
+    EXPECT_EQ(msaaSamples(parse({"--msaa", "0"}).options, settings), 0);
+    EXPECT_EQ(msaaSamples(parse({}).options, settings), 0);
+    EXPECT_EQ(msaaSamples(parse({"--msaa", "4"}).options, settings), 4);
+    EXPECT_EQ(msaaSamples(parse({}).options, settings), 4);
+    settings.setInt("MSAA", 16);  // edited by hand: not a choice the game offers
+    EXPECT_EQ(msaaSamples(parse({}).options, settings), -1);
 }
 
 struct DataDirCase {

@@ -260,6 +260,7 @@ Picture shoot(const Play& run, double seconds, const std::string& name, json* re
     AppOptions options;
     options.width = kWidth;
     options.height = kHeight;
+    options.msaa = 4;  // the pictures are compared as they were drawn with it
     options.screenshots.push_back({p.file.string(), seconds});
     const int code = swell::runWindow(s, options);
     if (code == kNoWindow) return p;

@@ -20,6 +20,7 @@ DesktopOptions scripted() {
     o.sound = false;
     o.fixedStep = true;
     o.shaderFolder = sourceShaders().folder();
+    o.msaaSamples = 4;  // the pictures are compared as they were drawn with it
     return o;
 }
 

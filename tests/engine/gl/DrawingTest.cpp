@@ -376,3 +376,17 @@ TEST_F(ProgramData, EveryShippedProgramBuilds) {
 
 }  // namespace
 }  // namespace engine::test
+
+TEST(Antialiasing, IsOffOnASoftwareRasteriserAndOnWithAGpu) {
+    const std::pair<const char*, int> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {"softpipe", 0},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero)), SwiftShader driver)", 0},
+        {"Software Rasterizer", 0},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", 4},
+        {"Mali-G78", 4},
+        {"", 4},
+    };
+    for (const auto& [name, samples] : cases)
+        EXPECT_EQ(engine::gl::FrameRenderer::defaultSamples(name), samples) << name;
+}

@@ -1,0 +1,136 @@
+// A drawn race frame next to an empty one and a bare clear-and-swap, in one window, in turn.
+//
+// The game is started as `swell --autoplay` starts it and piloted into its first race; then
+// each round draws three frames one after the other into the same 540 x 960 window: the race
+// as it stands, a scene that holds only a camera (the same renderer, so the same buffers), and
+// a plain clear of the window. Each frame ends with glFinish, so the rasteriser's work counts.
+// The figures are mean, p95 and p99 of each kind and the ratios of the means.
+//   LP_NUM_THREADS=4 SDL_VIDEODRIVER=offscreen ./frame_ratio --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HiddenWindow.h"
+#include "TempDir.h"
+#include "app/RunDirector.h"
+#include "engine/desktop/GlWindow.h"
+#include "engine/gl/FrameRenderer.h"
+#include "engine/gl/Gl.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/ShaderGlobals.h"
+#include "game/GameSession.h"
+
+namespace {
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+// Game seconds of piloted play before the frames are drawn: start screen, count-down, race.
+constexpr double kIntoTheRace = 8.0;
+
+struct Spread {
+    std::vector<double> ms;
+    double mean() const {
+        double sum = 0.0;
+        for (double m : ms) sum += m;
+        return ms.empty() ? 0.0 : sum / static_cast<double>(ms.size());
+    }
+    double percentile(double p) const {
+        if (ms.empty()) return 0.0;
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const auto i = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
+        return sorted[std::min(i, sorted.size() - 1)];
+    }
+};
+
+template <class Fn>
+void timeFrame(Spread& into, Fn&& draw) {
+    const auto t0 = Clock::now();
+    draw();
+    glFinish();
+    into.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+}
+
+void BM_RaceFrameOverEmpty(benchmark::State& state) {
+    auto window = bench::openHiddenWindow(state);
+    if (!window) return;
+    std::string error;
+    bench::TempDir data;
+    swell::RunSettings run;
+    run.engine.dataDir = data.path;
+    run.engine.consoleLevel = LogLevel::Error;
+    run.assetsRoot = game::defaultAssetsRoot();
+    run.autoplay = true;
+    swell::RunDirector director(run);
+    director.prepare(error);
+    auto game = game::startGame(run.engine, run.assetsRoot, run.level);
+    if (!game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    while (game->time().time < kIntoTheRace) {
+        director.beforeFrame(*game, 1.0f / 60.0f);
+        game->frame(1.0f / 60.0f);
+        director.afterFrame(*game);
+    }
+    // Nothing but a camera: what drawing costs when there is nothing to draw.
+    Engine empty;
+    empty.addModule(std::make_unique<ShaderGlobals>());
+    empty.createObject("Camera").addComponent<Camera>();
+
+    const gl::ShaderLibrary shaders(gl::FrameRenderer::shaderFolder(*game));
+    gl::FrameRenderer renderer(shaders, window->shaderVersion(), static_cast<int>(state.range(0)));
+    if (!renderer.ok()) {
+        state.SkipWithError(("renderer: " + renderer.error()).c_str());
+        return;
+    }
+    int w = 0, h = 0;
+    window->drawableSize(w, h);
+    // The first frames compile shaders and fill caches; they are start-up, not drawing.
+    for (int i = 0; i < 3; ++i) {
+        renderer.draw(*game, w, h);
+        renderer.draw(empty, w, h);
+    }
+    Spread race, nothing, bare;
+    for (auto _ : state) {
+        timeFrame(race, [&] {
+            renderer.draw(*game, w, h);
+            window->swap();
+        });
+        timeFrame(nothing, [&] {
+            renderer.draw(empty, w, h);
+            window->swap();
+        });
+        timeFrame(bare, [&] {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, w, h);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            window->swap();
+        });
+    }
+    for (auto& [name, s] :
+         {std::pair<const char*, Spread*>{"race", &race}, {"empty", &nothing}, {"bare", &bare}}) {
+        state.counters[std::string(name) + "_ms"] = s->mean();
+        state.counters[std::string(name) + "_p95"] = s->percentile(0.95);
+        state.counters[std::string(name) + "_p99"] = s->percentile(0.99);
+    }
+    state.counters["race/empty"] = nothing.mean() > 0.0 ? race.mean() / nothing.mean() : 0.0;
+    state.counters["empty/bare"] = bare.mean() > 0.0 ? nothing.mean() / bare.mean() : 0.0;
+}
+// The argument is the antialiasing sample count.
+BENCHMARK(BM_RaceFrameOverEmpty)
+    ->ArgName("msaa")
+    ->Arg(0)
+    ->Arg(4)
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
