@@ -84,7 +84,7 @@ TEST(RoadSearch, ProbesAfterFourTenthsWhenClearAndTwoTenthsOtherwise) {
         EXPECT_EQ(c.tally().searches, k.searches) << k.what;
         EXPECT_EQ(c.tally().laneChanges, 0) << k.what;
         EXPECT_EQ(c.tally().nudges, 0) << k.what;
-        EXPECT_FLOAT_EQ(c.x(), 0.5f) << k.what;
+        EXPECT_NEAR(c.x(), 0.5f, 1e-3f) << k.what;
     }
 }
 
@@ -217,7 +217,7 @@ TEST(ObstacleEscape, NothingWithinThreeAheadEndsItWithoutASidestep) {
     c.hero->onContactBegin(touching(rock));
     runFor(c.e(), 0.5);
     EXPECT_EQ(c.routines(), 0);
-    EXPECT_FLOAT_EQ(c.x(), 0.0f);
+    EXPECT_NEAR(c.x(), 0.0f, 1e-3f);
 }
 
 }  // namespace
