@@ -56,10 +56,10 @@ TEST(LevelOne, ItsObstaclesExerciseEveryPartOfTheRobotsDriving) {
     }
     EXPECT_EQ(robots, 15);
     EXPECT_GT(withSearch, robots / 3);  // robots meet obstacles wherever they start
-    EXPECT_GT(plusLanes, 0);        // lanes found on the +x side ...
-    EXPECT_GT(minusLanes, 0);       // ... and on the -x side
-    EXPECT_GT(edge, 0);             // searches from x >= 7.58, with no +x lane in the band
-    EXPECT_GT(stalled, 0);          // robots that stalled and were nudged
+    EXPECT_GT(plusLanes, 0);            // lanes found on the +x side ...
+    EXPECT_GT(minusLanes, 0);           // ... and on the -x side
+    EXPECT_GT(edge, 0);                 // searches from x >= 7.58, with no +x lane in the band
+    EXPECT_GT(stalled, 0);              // robots that stalled and were nudged
 }
 
 }  // namespace
