@@ -1,6 +1,7 @@
 // What the pilot sees and does, frame by frame.
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -16,25 +17,55 @@
 namespace swell {
 
 namespace {
-constexpr int kPointer = 7;          // any id the desktop never uses
-constexpr double kReadDelay = 0.6;   // a person glances at a screen before pressing
-constexpr float kLookAhead = 30.0f;  // units along +z
+constexpr int kPointer = 7;         // any id the desktop never uses
+constexpr double kReadDelay = 0.6;  // a person glances at a screen before pressing
 // Degrees off the course that the pilot is glad to land at; 90 is a crash.
 constexpr float kComfortableLanding = 50.0f;
 // A flight at least this many physics steps long is worth a flip: the next one can still be
 // landed, however fast the spin has got.
 constexpr int kFlipFlightSteps = 40;
-constexpr float kLaneWidth = 2.5f;
+constexpr float kLookAhead = 36.0f;  // units along +z: a second at full speed
+constexpr float kLaneEdge = 8.5f;    // the pilot keeps this far from the shores
+constexpr float kLaneScan = 0.25f;   // lanes looked at across the course
+constexpr float kShoulder = 0.65f;   // half the board's width and a little room
+constexpr float kTail = -1.0f;       // looks start from behind the nose, so that what the
+                                     // board is already pressed against is seen too
+constexpr float kEyeHeight = 0.3f;
 constexpr float kPixelsPerUnit = 1.0f / 0.025f;  // the surfer's drag scale
-constexpr float kStepPixels = 24.0f;             // above both drag thresholds
+// A finger step must travel more than the touch pad's 20 pixels and more than the surfer's 10
+// pixels across; short steps wobble up and down to make up the pad's distance.
+constexpr float kPadTravel = 21.0f;
+constexpr float kMinAcross = 11.0f;
+constexpr float kMaxAcross = 24.0f;
 const engine::Vec2 kHoldPoint{540.0f, 1400.0f};
 
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
+
+constexpr float kRivalRange = 12.0f;  // a rival this close ahead is in the way
 
 // Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
 bool isHazard(const engine::GameObject* o) {
     return o && (o->compareTag(game::tags::kObstacle) || o->compareTag(game::tags::kShore) ||
                  o->getComponentInParent<game::BombTrigger>());
+}
+
+bool isRival(const engine::GameObject* o) { return o && o->compareTag("enemy"); }
+
+// How far ahead the way is free along +z from `from`: free of hazards, and of rivals close
+// enough to run into; everything else is seen past.
+float freeAhead(const engine::PhysicsWorld& world, engine::Vec3 from) {
+    float travelled = 0.0f;
+    for (int look = 0; look < 4 && travelled < kLookAhead; ++look) {
+        engine::RaycastHit hit;
+        if (!world.raycast(from, engine::kWorldForward, kLookAhead - travelled, hit)) break;
+        const float at = travelled + hit.distance;
+        if (isHazard(hit.bodyObject) || isHazard(hit.object)) return at;
+        if (isRival(hit.bodyObject) && at < kRivalRange) return at;
+        const float past = hit.distance + 0.05f;
+        travelled += past;
+        from.z += past;
+    }
+    return kLookAhead;
 }
 }  // namespace
 
@@ -173,46 +204,62 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
         lift(e);
 }
 
+float Autopilot::laneFree(const engine::PhysicsWorld& world, const engine::Vec3& pos,
+                          float x) const {
+    float free = kLookAhead;
+    for (float side : {-kShoulder, 0.0f, kShoulder})
+        free = std::min(free, freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
+    return free;
+}
+
 void Autopilot::steer(engine::Engine& e) {
     game::SurfingPlay* play = game::SurfingPlay::Instance.get();
     game::Hero* hero = play ? play->Player.get() : nullptr;
     if (!hero || hero->inFlight()) return;
     const engine::Vec3 pos = hero->gameObject().position();
-    engine::PhysicsWorld& world = engine::physics(e);
+    const engine::PhysicsWorld& world = engine::physics(e);
 
-    // How far each lane is free ahead, looking just above the water.
-    auto freeAhead = [&](float x) {
-        engine::RaycastHit hit;
-        const engine::Vec3 origin{x, pos.y + 0.6f, pos.z + 1.5f};
-        if (world.raycast(origin, engine::kWorldForward, kLookAhead, hit) && isHazard(hit.object))
-            return hit.distance;
-        return kLookAhead;
-    };
-    const float here = freeAhead(mTargetX);
-    if (here < kLookAhead) {
-        float best = mTargetX;
-        float bestFree = here;
-        for (float offset : {kLaneWidth, -kLaneWidth, 2 * kLaneWidth, -2 * kLaneWidth}) {
-            const float x = engine::clampf(mTargetX + offset, -8.5f, 8.5f);
-            const float f = freeAhead(x);
-            if (f > bestFree + 0.5f) {
-                best = x;
-                bestFree = f;
+    // Keep the lane while it is clear; otherwise take the clear lane nearest to where the
+    // surfer is, or, with none clear, the one that is free the farthest.
+    mTargetX = engine::clampf(mTargetX, -kLaneEdge, kLaneEdge);
+    if (laneFree(world, pos, mTargetX) < kLookAhead) {
+        float nearestClear = mTargetX, farthest = mTargetX;
+        float nearestGap = 1e9f, farthestFree = -1.0f, farthestGap = 1e9f;
+        for (float x = -kLaneEdge; x <= kLaneEdge + 1e-3f; x += kLaneScan) {
+            const float free = laneFree(world, pos, x);
+            const float gap = std::fabs(x - pos.x);
+            if (free >= kLookAhead && gap < nearestGap) {
+                nearestClear = x;
+                nearestGap = gap;
+            }
+            if (free > farthestFree + 0.5f || (free > farthestFree - 0.5f && gap < farthestGap)) {
+                farthest = x;
+                farthestFree = std::max(free, farthestFree);
+                farthestGap = gap;
             }
         }
-        mTargetX = best;
+        mTargetX = nearestGap < 1e9f ? nearestClear : farthest;
     }
-    const float error = mTargetX - pos.x;
-    if (std::fabs(error) * kPixelsPerUnit < kStepPixels) return;
-    const float step = error > 0.0f ? kStepPixels : -kStepPixels;
-    const float nextX = mFinger.x + step;
-    if (nextX < 20.0f || nextX > 1060.0f) {
+
+    // A drag moves the board in the next physics step: until it has, the board is where it was
+    // and another step would overshoot.
+    if (pos.x == mSteeredFrom && e.time().frameCount < mSteeredFrame + 4) return;
+    const float errorPixels = (mTargetX - pos.x) * kPixelsPerUnit;
+    if (std::fabs(errorPixels) < kMinAcross * 0.5f) return;
+    const float across =
+        std::copysign(engine::clampf(std::fabs(errorPixels), kMinAcross, kMaxAcross), errorPixels);
+    const float down = std::sqrt(std::max(0.0f, kPadTravel * kPadTravel - across * across));
+    mWobble = -mWobble;
+    const engine::Vec2 next{mFinger.x + across, mFinger.y + down * mWobble};
+    if (next.x < 20.0f || next.x > 1060.0f) {
         // Out of screen to drag on: lift and put the finger down again in the middle.
         lift(e);
         press(e, kHoldPoint);
         return;
     }
-    mFinger.x = nextX;
+    mFinger = next;
+    mSteeredFrom = pos.x;
+    mSteeredFrame = e.time().frameCount;
     engine::ui(e).pointerMove(kPointer, mFinger);
 }
 

@@ -2,11 +2,14 @@
 // from what lies ahead, and presses next or retry on the end screens.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace engine {
 class Engine;
-}
+class PhysicsWorld;
+}  // namespace engine
 namespace game {
 class Hero;
 }
@@ -25,6 +28,9 @@ private:
     void steer(engine::Engine& e);
     // In the air: hold or lift the finger so that the landing comes within 90 degrees.
     void fly(engine::Engine& e, const game::Hero& hero);
+
+    // How far ahead a board at lane `x` would ride before it met a hazard.
+    float laneFree(const engine::PhysicsWorld& world, const engine::Vec3& pos, float x) const;
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);
 
@@ -34,6 +40,9 @@ private:
     bool mFingerDown = false;
     engine::Vec2 mFinger{540.0f, 1400.0f};
     float mTargetX = 0.0f;
+    float mWobble = 1.0f;
+    float mSteeredFrom = 0.0f;  // the board's x when the last steering drag went out
+    std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
 };
 

@@ -1,4 +1,4 @@
-// Race outcomes, orders and racer states, as seen from outside the game.
+// Race outcomes, orders and the whole field's standings, as seen from outside the game.
 #include "app/RaceRecorder.h"
 
 #include <algorithm>
@@ -10,77 +10,32 @@
 #include "engine/scene/Services.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
-#include "game/surfer/Hero.h"
 
 namespace swell {
 
-void RaceRecorder::snapshot(Race& race) {
-    race.order = nlohmann::json::array();
-    race.racers = nlohmann::json::array();
-    std::vector<game::Hero*> heroes;
-    if (game::PlayerManager* pm = game::PlayerManager::Instance.get()) {
-        for (const auto& h : pm->PlayersResult)
-            if (game::Hero* hero = h.get()) heroes.push_back(hero);
+void RaceRecorder::begin(Race& race, double now) {
+    race.start = now;
+    game::PlayerManager* pm = game::PlayerManager::Instance.get();
+    game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+    std::vector<engine::GameObject*> field;
+    if (pm)
         for (const auto& o : pm->PlayersRank)
-            if (o)
-                if (auto* hero = o->getComponent<game::Hero>();
-                    hero && std::find(heroes.begin(), heroes.end(), hero) == heroes.end())
-                    heroes.push_back(hero);
+            if (o) field.push_back(o.get());
+    if (play && play->Player &&
+        std::find(field.begin(), field.end(), &play->Player->gameObject()) == field.end())
+        field.insert(field.begin(), &play->Player->gameObject());
+    for (engine::GameObject* o : field) {
+        game::Hero* hero = o->getComponent<game::Hero>();
+        if (!hero) continue;
+        Racer r;
+        r.hero = hero->ref<game::Hero>();
+        r.object = o->name();
+        r.name = hero->getName();
+        r.player = hero->IsPlayer;
+        r.position = o->position();
+        r.atStart = r.atEnd = hero->driving();
+        race.field.push_back(std::move(r));
     }
-    game::SurfingPlay* play = game::SurfingPlay::Instance.get();
-    game::Hero* player = play ? play->Player.get() : nullptr;
-    if (player && std::find(heroes.begin(), heroes.end(), player) == heroes.end())
-        heroes.push_back(player);
-    int place = 0;
-    for (size_t i = 0; i < heroes.size(); ++i) {
-        game::Hero* h = heroes[i];
-        race.order.push_back(h->getName());
-        if (h == player) place = static_cast<int>(i) + 1;
-        const engine::Vec3 p = h->gameObject().position();
-        const engine::Rigidbody* body = h->Board.get();
-        race.racers.push_back({{"name", h->getName()},
-                               {"player", h->IsPlayer},
-                               {"finished", h->ReachFinishLine},
-                               {"x", p.x},
-                               {"y", p.y},
-                               {"z", p.z},
-                               {"speed", body ? glm::length(body->velocity()) : 0.0f},
-                               {"flights", h->raceStats().flights},
-                               {"flips", h->raceStats().flips},
-                               {"crash_landings", h->raceStats().crashLandings},
-                               {"crashes", h->raceStats().crashes},
-                               {"gold", h->raceStats().gold},
-                               {"bombs", h->raceStats().bombs}});
-    }
-    race.player = {{"name", player ? player->getName() : std::string()}, {"place", place}};
-    if (player && place > 0)
-        for (const char* key : {"flights", "flips", "crash_landings", "crashes", "gold", "bombs"})
-            race.player[key] = race.racers[static_cast<size_t>(place - 1)][key];
-}
-
-void RaceRecorder::afterFrame(engine::Engine& e) {
-    game::SurfingPlay* play = game::SurfingPlay::Instance.get();
-    if (!play) return;
-    const double now = e.time().time;
-    // The controller's own counts, not its race flag: a race that started and ended within
-    // this frame never shows on the flag, and a run waiting for N races would wait forever.
-    const game::SurfingPlay::RaceTally& tally = play->races();
-    for (; mStarted < tally.started; ++mStarted) {
-        Race r;
-        r.level = tally.level;
-        r.start = now;
-        mRaces.push_back(std::move(r));
-    }
-    if (mEnded < static_cast<int>(mRaces.size()))
-        watchFlight(mRaces.back(), now, e.time().fixedDeltaTime);
-    for (; mEnded < tally.ended && mEnded < static_cast<int>(mRaces.size()); ++mEnded) {
-        Race& race = mRaces[static_cast<size_t>(mEnded)];
-        race.seconds = now - race.start;
-        race.outcome = tally.finished ? "success" : "continue";
-        snapshot(race);
-    }
-    mRacing = mEnded < static_cast<int>(mRaces.size());
-    if (mRacing) mRaces.back().seconds = now - mRaces.back().start;
 }
 
 void RaceRecorder::watchFlight(Race& race, double now, float step) {
@@ -108,19 +63,129 @@ void RaceRecorder::watchFlight(Race& race, double now, float step) {
     mWasFlying = flying;
 }
 
+void RaceRecorder::follow(Race& race, double now, bool running) {
+    for (Racer& r : race.field) {
+        game::Hero* hero = r.hero.get();
+        if (!hero || r.finishSeconds) continue;
+        // The robots are back on the grid once the race has ended: their last standing is the
+        // one of the frame before. The player's surfer stays where it ended.
+        const bool onCourse = running || hero->IsPlayer;
+        if (hero->ReachFinishLine && onCourse) {
+            r.finishSeconds = now - race.start;
+            r.position = hero->gameObject().position();
+            r.atEnd = hero->driving();
+            r.stats = hero->raceStats();
+            continue;
+        }
+        if (!onCourse) continue;
+        r.name = hero->getName();
+        r.position = hero->gameObject().position();
+        r.atEnd = hero->driving();
+        r.stats = hero->raceStats();
+        // The race's end stops the player's surfer at once; its speed is that of the frame
+        // before, like the robots'.
+        if (running)
+            if (const engine::Rigidbody* body = hero->Board.get())
+                r.speed = glm::length(body->velocity());
+    }
+}
+
+std::vector<std::string> RaceRecorder::finishingOrder(const Race& race) {
+    std::vector<std::string> order;
+    auto add = [&](const game::Hero* hero) {
+        if (!hero) return;
+        const std::string& name = hero->gameObject().name();
+        if (std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+    };
+    if (game::PlayerManager* pm = game::PlayerManager::Instance.get()) {
+        for (const auto& h : pm->PlayersResult) add(h.get());
+        for (const auto& o : pm->PlayersRank)
+            if (o) add(o->getComponent<game::Hero>());
+    }
+    for (const Racer& r : race.field) add(r.hero.get());
+    return order;
+}
+
+nlohmann::json RaceRecorder::describe(const Race& race) {
+    nlohmann::json order = nlohmann::json::array();
+    nlohmann::json racers = nlohmann::json::array();
+    nlohmann::json player = {{"name", ""}, {"place", 0}};
+    int place = 0;
+    for (const std::string& object : race.order) {
+        auto it = std::find_if(race.field.begin(), race.field.end(),
+                               [&](const Racer& r) { return r.object == object; });
+        if (it == race.field.end()) continue;
+        const Racer& r = *it;
+        ++place;
+        order.push_back(r.name);
+        if (r.player) player = {{"name", r.name}, {"place", place}};
+        racers.push_back({{"name", r.name},
+                          {"object", r.object},
+                          {"player", r.player},
+                          {"place", place},
+                          {"finished", r.finishSeconds.has_value()},
+                          {"finish_seconds", r.finishSeconds ? nlohmann::json(*r.finishSeconds)
+                                                             : nlohmann::json(nullptr)},
+                          {"x", r.position.x},
+                          {"y", r.position.y},
+                          {"z", r.position.z},
+                          {"speed", r.speed},
+                          {"lane_changes", r.atEnd.laneChanges - r.atStart.laneChanges},
+                          {"escapes", r.atEnd.escapes - r.atStart.escapes},
+                          {"nudges", r.atEnd.nudges - r.atStart.nudges},
+                          {"flights", r.stats.flights},
+                          {"flips", r.stats.flips},
+                          {"crash_landings", r.stats.crashLandings},
+                          {"crashes", r.stats.crashes},
+                          {"gold", r.stats.gold},
+                          {"bombs", r.stats.bombs}});
+        if (r.player)
+            for (const char* key :
+                 {"flights", "flips", "crash_landings", "crashes", "gold", "bombs"})
+                player[key] = racers.back()[key];
+    }
+    return {{"level", race.level},
+            {"outcome", race.outcome},
+            {"seconds", race.seconds},
+            {"order", order},
+            {"player", player},
+            {"racers", racers},
+            {"player_flights", race.flights}};
+}
+
+void RaceRecorder::afterFrame(engine::Engine& e) {
+    game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+    if (!play) return;
+    const double now = e.time().time;
+    // The controller's own counts, not its race flag: a race that started and ended within
+    // this frame never shows on the flag, and a run waiting for N races would wait forever.
+    const game::SurfingPlay::RaceTally& tally = play->races();
+    for (; mStarted < tally.started; ++mStarted) {
+        Race r;
+        r.level = tally.level;
+        begin(r, now);
+        mRaces.push_back(std::move(r));
+    }
+    if (mEnded < static_cast<int>(mRaces.size()))
+        watchFlight(mRaces.back(), now, e.time().fixedDeltaTime);
+    for (; mEnded < tally.ended && mEnded < static_cast<int>(mRaces.size()); ++mEnded) {
+        Race& race = mRaces[static_cast<size_t>(mEnded)];
+        race.seconds = now - race.start;
+        follow(race, now, false);
+        race.order = finishingOrder(race);
+        race.outcome = tally.finished ? "success" : "continue";
+    }
+    mRacing = mEnded < static_cast<int>(mRaces.size());
+    if (!mRacing) return;
+    Race& race = mRaces.back();
+    race.seconds = now - race.start;
+    follow(race, now, true);
+    race.order = finishingOrder(race);
+}
+
 nlohmann::json RaceRecorder::report(engine::Engine& e) const {
     nlohmann::json races = nlohmann::json::array();
-    for (size_t i = 0; i < mRaces.size(); ++i) {
-        Race r = mRaces[i];
-        if (mRacing && i + 1 == mRaces.size()) snapshot(r);
-        races.push_back({{"level", r.level},
-                         {"outcome", r.outcome},
-                         {"seconds", r.seconds},
-                         {"order", r.order},
-                         {"player", r.player},
-                         {"racers", r.racers},
-                         {"player_flights", r.flights}});
-    }
+    for (const Race& r : mRaces) races.push_back(describe(r));
     nlohmann::json scenes = nlohmann::json::array();
     const engine::SceneManager& manager = engine::sceneManager(e);
     for (int i = 0; i < manager.sceneCount(); ++i) scenes.push_back(manager.sceneAt(i).name);

@@ -372,7 +372,7 @@ def line_obstacle(name, kind, x0, x1, z, look, height=0.8, depth=1.2):
         end = min(x1, 11.0)
         while x < end - 1e-6:
             w = min(1.0, end - x)
-            children.append(part("Float%d" % n, "cube", "buoy_red" if n % 2 == 0 else
+            children.append(part("Float%d" % n, "cube", "float_yellow" if n % 2 == 0 else
                                  "buoy_white", vec(x + w / 2 - mid, height / 2, 0),
                                  vec(w * 0.92, height, depth)))
             x += w
@@ -383,8 +383,10 @@ def line_obstacle(name, kind, x0, x1, z, look, height=0.8, depth=1.2):
             children.append(part("Rock%d" % i, "sphere", look["rock"],
                                  vec(x0 + width * fx - mid, 0.25, dz),
                                  vec(width * s, 1.3 * s, depth * 1.1)))
-    return obj(name, [box((x1 - x0, height, depth), (0, height / 2, 0))], children,
-               tag=TAGS["kObstacle"], position=vec(mid, 0, z))
+    # The collider reaches half a unit under the water: the robots' lane probes run at the
+    # surfer's own height, which sits a hair below the surface as often as above it.
+    return obj(name, [box((x1 - x0, height + 0.5, depth), (0, (height - 0.5) / 2, 0))],
+               children, tag=TAGS["kObstacle"], position=vec(mid, 0, z))
 
 
 def gold_line(course, f, k):

@@ -25,6 +25,21 @@ BLACK = [0, 0, 0, 1]
 
 CONTROLLER = "GameController"
 PLAYER = "Player"
+ROBOT = "RobotRacer"
+
+# The robots' looks, worn in turn: board, body (shirt) and hair materials.
+LOOKS = [
+    ("board_blue", "body_teal", "hair_blonde"),
+    ("board_green", "body_purple", "hair_red"),
+    ("board_pink", "body_sun", "hair_dark"),
+    ("board_red", "body_lime", "hair_brown"),
+    ("board_orange", "body_coral", "hair_silver"),
+]
+
+# The robots' own tuning, measured headless on level 1 (see assets/prefabs/README.md).
+ROBOT_TUNING = dict(MaxForce=14.5, MinForce=14.0, AccelerationForce=0.05, AISpeedAdd=5.0,
+                    RotateSpeed=5.0, MaxRotateSpeed=15.0, MaxForwardSpeed=33.0)
+ROBOT_DRAG = 0.5
 
 # The game's own tag and layer tables (game/core/Tags.h, Layers.h).
 TAGS = game_tables.tags()
@@ -173,10 +188,10 @@ def controller():
         Guide=ref(ui + "Logo/Guide"),
         TouchPad=ref(ui + "TouchPad", "TouchPad"),
     )
-    # Robots arrive with the course; until then the race is the player alone.
-    race = comp("PlayerManager", PlayerPrefab=None, Player=ref(PLAYER), PlayerNum=0,
-                BoardsMaterial=["board_red"], HerosMaterial=["body_teal"],
-                HairsMaterial=["hair_blonde"], NameLib="robot_names")
+    race = comp("PlayerManager", PlayerPrefab=ROBOT, Player=ref(PLAYER), PlayerNum=3,
+                BoardsMaterial=[look[0] for look in LOOKS],
+                HerosMaterial=[look[1] for look in LOOKS],
+                HairsMaterial=[look[2] for look in LOOKS], NameLib="robot_names")
     return obj(CONTROLLER, [play, race])
 
 
@@ -193,13 +208,26 @@ def spray_effect(name, side):
 
 
 def player():
-    p = PLAYER + "/"
+    tuning = dict(MaxForce=10.0, MinForce=0.1, AccelerationForce=0.05, AISpeedAdd=5.0,
+                  RotateSpeed=5.0, MaxRotateSpeed=15.0, MaxForwardSpeed=33.0)
+    return surfer(PLAYER, PLAYER + "/", TAGS["kPlayer"], tuning, drag=0.1, robot=False)
+
+
+def robot_template():
+    """The robot racer: the player's kind of surfer with its own tuning, a body in parts that
+    shows its look's colours, and its name, flag and rank over its head."""
+    return surfer(ROBOT, "", TAGS["kEnemy"], ROBOT_TUNING, drag=ROBOT_DRAG, robot=True)
+
+
+def surfer(name, p, tag, tuning, drag, robot):
+    """A surfer; `p` is the prefix of the paths that its references use (its name and a slash
+    in a scene, nothing in a template)."""
     foam = [1, 1, 1, 0.85]
+    own = p[:-1] if p else ""
     hero = comp(
         "Hero",
-        Board=ref(PLAYER, "Rigidbody"),
-        MaxForce=10.0, MinForce=0.1, AccelerationForce=0.05, AISpeedAdd=5.0,
-        RotateSpeed=5.0, MaxRotateSpeed=15.0, MaxForwardSpeed=33.0,
+        Board=ref(own, "Rigidbody"),
+        **tuning,
         p1=ref(p + "Trail1", "ParticleEffect"),
         p2=ref(p + "Trail2", "ParticleEffect"),
         p3=ref(p + "Trail3", "ParticleEffect"),
@@ -214,9 +242,11 @@ def player():
         Rank=ref(p + "Rank", "TextLabel"),
         crown=ref(p + "crown"),
     )
-    body = comp("Rigidbody", mass=1.0, drag=0.1, angularDrag=0.05, useGravity=True,
-                isKinematic=False, freezeRotationX=False, freezeRotationY=False,
-                freezeRotationZ=False)
+    # Turning about y and z is frozen from the start, so that a bump from a rival cannot yaw a
+    # surfer off the course before its first flight (a landing freezes the same two axes).
+    body = comp("Rigidbody", mass=1.0, drag=drag, angularDrag=0.05, useGravity=True,
+                isKinematic=False, freezeRotationX=False, freezeRotationY=True,
+                freezeRotationZ=True)
     # The box spans the board and the rider's feet; its bottom is the object's origin, so the
     # surfer stands on the water at y = 0.
     shape = comp("BoxCollider", size=[1.0, 0.6, 2.4], center=[0, 0.3, 0], isTrigger=False,
@@ -226,19 +256,23 @@ def player():
     # The model: parts are siblings, so no part's scale stretches another.
     model = [
         # Board: a capsule laid along z and flattened.
-        part("Board", "capsule", "board_yellow", [0, 0.08, 0], [0.95, 1.2, 0.14], [90, 0, 0]),
+        part("Board", "capsule", LOOKS[0][0] if robot else "board_yellow", [0, 0.08, 0],
+             [0.95, 1.2, 0.14], [90, 0, 0]),
         part("BoardStripe", "cube", "board_stripe", [0, 0.152, 0], [0.12, 0.01, 2.0]),
         part("LegL", "capsule", "skin", [-0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, -6]),
         part("LegR", "capsule", "skin", [0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, 6]),
         part("Shorts", "capsule", "shorts_navy", [0, 0.86, 0.01], [0.52, 0.17, 0.34]),
         # Slot 0 draws the suit, slot 1 carries the body colour and slot 2 the hair colour that
-        # a racer's look copies in.
+        # a racer's look copies in; the robots' body mesh has a part for each slot.
         part("Body", "capsule", ["body_coral", "body_coral", "hair_dark"], [0, 1.22, 0.02],
-             [0.5, 0.36, 0.32], [12, 0, 0], skinned=True),
+             [0.5, 0.36, 0.32], [12, 0, 0], skinned=True) if not robot else
+        obj("Body", [comp("SkinnedMeshRenderer", mesh="surfer_body",
+                          sharedMaterials=["skin", LOOKS[0][1], LOOKS[0][2]])]),
         part("ArmL", "capsule", "skin", [-0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, 110]),
         part("ArmR", "capsule", "skin", [0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, -110]),
         part("Head", "sphere", "skin", [0, 1.82, 0.1], [0.42, 0.42, 0.42]),
-        part("Hair", "sphere", "hair_dark", [0, 1.94, 0.06], [0.46, 0.26, 0.46], skinned=True),
+        part("Hair", "sphere", LOOKS[0][2] if robot else "hair_dark", [0, 1.94, 0.06],
+             [0.46, 0.26, 0.46], skinned=True),
     ]
     effects = [
         obj("Trail1", [particles(foam, [0, 0.5, -1], rate=40, lifetime=0.7, speed=3, size=0.35,
@@ -258,9 +292,11 @@ def player():
             obj("Name", [comp("TextLabel", text="", fontSize=0.45, color=WHITE,
                               billboard=True)]),
         ], position=[0, 2.7, 0]),
-        # Shown over the player once the ranking starts, marking which surfer is yours.
-        obj("Rank", [comp("TextLabel", text="YOU", fontSize=0.5, color=GOLD, billboard=True)],
-            position=[0, 2.75, 0]),
+        # Over the player it marks which surfer is yours once the ranking starts; over a robot,
+        # above its flag, it shows the robot's place.
+        obj("Rank", [comp("TextLabel", text="" if robot else "YOU", fontSize=0.5, color=GOLD,
+                          billboard=True)],
+            position=[0, 3.75 if robot else 2.75, 0]),
         obj("crown", children=[
             part("Band", "cylinder", "gold", [0, 0, 0], [0.36, 0.06, 0.36]),
             part("TipFront", "sphere", "gold", [0, 0.1, 0.16], [0.09, 0.09, 0.09]),
@@ -268,8 +304,8 @@ def player():
             part("TipRight", "sphere", "gold", [0.14, 0.1, -0.08], [0.09, 0.09, 0.09]),
         ], position=[0, 2.12, 0.06]),
     ]
-    return obj(PLAYER, [body, shape, hero, animator], model + effects + labels,
-               tag=TAGS["kPlayer"], position=[0, 0, 0])
+    return obj(name, [body, shape, hero, animator], model + effects + labels, tag=tag,
+               position=[0, 0, 0])
 
 
 def camera():
@@ -461,23 +497,29 @@ def write(path, data):
 
 # The stage scenes come from the course files: tools/make_courses.py.
 SCENES = {"main": main_scene}
+PREFABS = {ROBOT: robot_template}
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(
-        description="Write the scene files %s (interface layout for a 1080 x 1920 screen)."
-        % ", ".join(SCENES))
+        description="Write the scene files %s (interface layout for a 1080 x 1920 screen) and "
+        "the templates %s." % (", ".join(SCENES), ", ".join(PREFABS)))
     parser.add_argument("--out", default=os.path.join(here, "..", "assets", "scenes"),
                         help="scenes folder (default: assets/scenes)")
-    parser.add_argument("names", nargs="*", help="only these scenes (default: all)")
+    parser.add_argument("--prefabs", default=None,
+                        help="templates folder (default: prefabs/ beside the scenes folder)")
+    parser.add_argument("names", nargs="*", help="only these scenes and templates (default: all)")
     args = parser.parse_args()
-    unknown = [n for n in args.names if n not in SCENES]
+    unknown = [n for n in args.names if n not in SCENES and n not in PREFABS]
     if unknown:
         parser.error("unknown scene(s): %s" % ", ".join(unknown))
-    os.makedirs(args.out, exist_ok=True)
-    for name in args.names or SCENES:
-        write(os.path.join(args.out, name + ".json"), SCENES[name]())
+    prefabs = args.prefabs or os.path.join(os.path.dirname(os.path.abspath(args.out)), "prefabs")
+    for folder, files in ((args.out, SCENES), (prefabs, PREFABS)):
+        os.makedirs(folder, exist_ok=True)
+        for name in files:
+            if not args.names or name in args.names:
+                write(os.path.join(folder, name + ".json"), files[name]())
 
 
 if __name__ == "__main__":

@@ -59,6 +59,9 @@ struct TypeInfo {
     std::function<std::shared_ptr<Asset>()> makeRecord;         // configuration records
     std::vector<FieldInfo> fields;
     std::map<std::string, std::function<void(Reflected&)>, std::less<>> operations;
+    // Rules that span fields, run by the loaders once every field and reference of the tree is
+    // set and before any hook runs: false names the offending field and says why.
+    std::function<bool(Reflected&, std::string& field, std::string& why)> check;
 
     const FieldInfo* field(std::string_view n) const {
         for (const auto& f : fields)
@@ -221,6 +224,14 @@ public:
                                                   std::any_cast<void (Owner::*)()>(&member);
                                               return p && *p == fn;
                                           }});
+        return *this;
+    }
+
+    // A content rule beyond the fields' types (see TypeInfo::check); one per type.
+    TypeBuilder& check(std::function<bool(const C&, std::string& field, std::string& why)> rule) {
+        mInfo.check = [rule = std::move(rule)](Reflected& r, std::string& field, std::string& why) {
+            return rule(static_cast<const C&>(r), field, why);
+        };
         return *this;
     }
 

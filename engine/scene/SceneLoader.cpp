@@ -89,8 +89,17 @@ public:
     bool buildObject(const json& j, GameObject* parent, SceneId scene, const Where& w,
                      const std::string& parentPath, size_t index, GameObject*& made);
     bool resolve();
+    // The content rules of every component built, in build order.
+    bool checkRules();
 
 private:
+    struct PendingCheck {
+        Component* component = nullptr;
+        const TypeInfo* type = nullptr;
+        FieldSite site;
+        std::string note;
+    };
+
     bool fail(const FieldSite& site, const std::string& message, const Where& w) {
         mError = site.describe() + ": " + message + w.note;
         return false;
@@ -107,6 +116,7 @@ private:
     AssetSource mAssets;
     std::vector<Base> mBases;
     std::vector<PendingRef> mRefs;
+    std::vector<PendingCheck> mChecks;
     std::vector<std::string> mPrefabStack;
     std::string mError;
 };
@@ -219,6 +229,7 @@ bool Builder::buildComponents(GameObject& o, const json& list, const Where& w,
                         w);
         std::shared_ptr<Component> comp = t->makeComponent();
         o.addComponent(comp);
+        if (t->check) mChecks.push_back({comp.get(), t, FieldSite{w.file, path, type, ""}, w.note});
         for (const auto& [key, v] : c.items()) {
             if (key == "type") continue;
             FieldSite site{w.file, path, type, key};
@@ -351,6 +362,15 @@ bool Builder::resolve() {
     return true;
 }
 
+bool Builder::checkRules() {
+    for (PendingCheck& c : mChecks) {
+        std::string why;
+        if (c.type->check(*c.component, c.site.field, why)) continue;
+        return fail(c.site, why, Where{"", 0, c.note});
+    }
+    return true;
+}
+
 void tearDown(Engine& engine, const std::vector<GameObject*>& roots) {
     for (auto it = roots.rbegin(); it != roots.rend(); ++it)
         if (*it && !(*it)->isDestroyed()) engine.destroyImmediate(**it);
@@ -398,6 +418,7 @@ bool SceneLoader::loadDocument(const json& doc, const std::string& file, SceneId
         }
     }
     if (ok) ok = b.resolve();
+    if (ok) ok = b.checkRules();
     const std::vector<GameObject*> roots = b.base(sceneBase).roots;
     if (!ok) {
         error = b.error();
@@ -425,6 +446,7 @@ GameObject* SceneLoader::instantiate(const Prefab& prefab, GameObject* parent, S
     b.base(base).root = root;
     if (ok) root->setTemplateName(prefab.assetName());
     if (ok) ok = b.resolve();
+    if (ok) ok = b.checkRules();
     if (!ok) {
         error = b.error();
         tearDown(mEngine, {root});

@@ -2,6 +2,7 @@
 #include "game/race/PlayerManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
@@ -153,8 +154,13 @@ int PlayerManager::compareRank(const engine::GameObject& a, const engine::GameOb
 void PlayerManager::sortPlayers() {
     // Racers whose object is gone can neither be ranked nor finish.
     std::erase_if(PlayersRank, [](const engine::ObjectRef& r) { return !r; });
+    // A racer whose z is not a number sorts last: comparing it as it stands would break the
+    // sort's ordering rule.
     std::sort(PlayersRank.begin(), PlayersRank.end(),
               [](const engine::ObjectRef& a, const engine::ObjectRef& b) {
+                  const bool lostA = std::isnan(a->position().z);
+                  const bool lostB = std::isnan(b->position().z);
+                  if (lostA || lostB) return !lostA;
                   return compareRank(*a, *b) < 0;
               });
     size_t i = 0;
@@ -174,6 +180,47 @@ void PlayerManager::sortPlayers() {
     }
 }
 
+bool PlayerManager::checkConfiguration(const PlayerManager& pm, std::string& field,
+                                       std::string& why) {
+    if (pm.PlayerNum <= 0) return true;
+    const std::string roster = " (PlayerNum is " + std::to_string(pm.PlayerNum) + ")";
+    if (!pm.PlayerPrefab) {
+        field = "PlayerPrefab";
+        why = "the robots need a template" + roster;
+        return false;
+    }
+    const size_t looks = pm.BoardsMaterial.size();
+    if (looks == 0) {
+        field = "BoardsMaterial";
+        why = "every look needs a board material: give at least one" + roster;
+        return false;
+    }
+    const std::pair<const char*, const std::vector<std::shared_ptr<engine::Material>>*> lists[] = {
+        {"BoardsMaterial", &pm.BoardsMaterial},
+        {"HerosMaterial", &pm.HerosMaterial},
+        {"HairsMaterial", &pm.HairsMaterial}};
+    for (const auto& [name, list] : lists) {
+        if (list->size() < looks) {
+            field = name;
+            why = std::to_string(list->size()) + " materials for " + std::to_string(looks) +
+                  " board materials: every look needs one";
+            return false;
+        }
+        for (size_t i = 0; i < list->size(); ++i)
+            if (!(*list)[i]) {
+                field = name;
+                why = "item " + std::to_string(i) + " is empty";
+                return false;
+            }
+    }
+    if (!pm.NameLib && pm.Names.empty()) {
+        field = "NameLib";
+        why = "the robots need names: give a name list" + roster;
+        return false;
+    }
+    return true;
+}
+
 void PlayerManager::registerType(engine::TypeRegistry& types) {
     types.component<PlayerManager>(kTypeName)
         .field("PlayerPrefab", &PlayerManager::PlayerPrefab)
@@ -184,6 +231,7 @@ void PlayerManager::registerType(engine::TypeRegistry& types) {
         .field("HairsMaterial", &PlayerManager::HairsMaterial)
         .field("NameLib", &PlayerManager::NameLib)
         .field("Names", &PlayerManager::Names)
+        .check(&PlayerManager::checkConfiguration)
         .operation("GameStart", &PlayerManager::GameStart)
         .operation("GameOver", &PlayerManager::GameOver)
         .operation("Reset", &PlayerManager::Reset);

@@ -45,6 +45,9 @@ public:
     void GameOver();
     void sortPlayers();
     static int compareRank(const engine::GameObject& a, const engine::GameObject& b);
+    // The roster's content rules, checked when a scene is loaded: a template, a board material
+    // at least, a body and a hair material for every board, and at least one name.
+    static bool checkConfiguration(const PlayerManager& pm, std::string& field, std::string& why);
 
     const std::vector<engine::ObjectRef>& robots() const { return mRobots; }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
@@ -81,7 +82,8 @@ public:
     void touchDrag(const engine::PointerEvent& e);
     void touchUp(const engine::PointerEvent& e);
     void moveLeftRight(float deltaX);
-    void startSearchRoad() {}  // robots' driving arrives with the race
+    // A robot starts looking for its way ahead; the player's surfer never does.
+    void startSearchRoad();
 
     // Engine steps
     void onFirstActive() override;
@@ -103,6 +105,18 @@ public:
     const RaceStats& raceStats() const { return mStats; }
     float flightSpin() const { return mFlightSpin; }  // degrees turned since the take-off
     void countBomb() { ++mStats.bombs; }
+    // What a robot's driving has done so far; counts only grow.
+    struct DrivingTally {
+        int probes = 0;         // looks ahead by the road search
+        int searches = 0;       // obstacles met by the road search
+        int laneChanges = 0;    // glides started towards a clear lane
+        int toMinusX = 0;       // of those, lanes found on the -x side
+        int edgeSearches = 0;   // searches begun with no +x lane within the band
+        int blockedGlides = 0;  // glides given up because the robot came no closer
+        int escapes = 0;        // obstacle escapes started by a bump
+        int nudges = 0;         // random sideways steps after no progress
+    };
+    const DrivingTally& driving() const { return mDriving; }
 
     static void registerType(engine::TypeRegistry& types);
 
@@ -139,7 +153,11 @@ private:
     bool overShore() const;
     void shove(GameObject& rival);
     void pickUpGold(GameObject& piece);
-    void avoidObstacle() {}  // robots' driving arrives with the race
+    // Robots' driving (game/race/HeroDriving.cpp)
+    engine::Routine chossseRightRoad();
+    engine::Routine avoidAdvance(float x);
+    engine::Routine avoidObstacle();
+    bool raceRunning() const;
 
     float mForce = 10.0f;  // the push along the nose, an acceleration in units/s²
     bool mPressing = false;
@@ -152,6 +170,11 @@ private:
     std::string mName;
     RaceStats mStats;          // cleared by Reset
     float mFlightSpin = 0.0f;  // degrees turned in the air since the take-off
+    DrivingTally mDriving;
 };
+
+// The x of each lane the road search probes beside a surfer at `x`, nearest first: the +x side
+// (side > 0) or the -x side, in steps of 2 within the band's search bounds.
+std::vector<float> laneCandidates(float x, int side);
 
 }  // namespace game

@@ -34,7 +34,7 @@ void Hero::onContactBegin(const engine::Contact& c) {
         if (IsPlayer)
             Vibrator::VibratorLight();
         else
-            avoidObstacle();
+            startRoutine(avoidObstacle());
     } else if (tag == tags::kShore) {
         if (overShore()) startRoutine(checkDead());
     } else if (tag == tags::kEnemy) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -30,11 +31,15 @@ swell::RunSettings settingsIn(const std::filesystem::path& dir) {
     return s;
 }
 
-TEST(HeadlessRun, AutopilotFinishesLevelOneAsGuest) {
-    swell::RunSettings s = settingsIn(freshDir("autoplay"));
+swell::RunResult piloted(const std::string& name, int races) {
+    swell::RunSettings s = settingsIn(freshDir(name));
     s.autoplay = true;
-    s.races = 1;
-    const swell::RunResult r = swell::runHeadless(s);
+    s.races = races;
+    return swell::runHeadless(s);
+}
+
+TEST(HeadlessRun, AutopilotFinishesLevelOneAsGuest) {
+    const swell::RunResult r = piloted("autoplay", 1);
     ASSERT_EQ(r.exitCode, 0);
     const auto& races = r.report["races"];
     ASSERT_EQ(races.size(), 1u);
@@ -263,6 +268,86 @@ TEST(InputScript, EscapedTextReadsBackAsItWas) {
         ASSERT_TRUE(key.error.empty()) << key.error;
         EXPECT_EQ(key.events.at(0).text, text);
     }
+}
+
+std::vector<std::string> shippedNames() {
+    std::ifstream in(std::filesystem::path(SWELL_SOURCE_ASSETS) / "text" / "robot_names.txt");
+    std::vector<std::string> names(1);
+    for (char c; in.get(c);) {
+        if (c == '\n' || c == '\t')
+            names.emplace_back();
+        else
+            names.back().push_back(c);
+    }
+    return names;
+}
+
+// A player who clicks start and never touches the screen again comes in behind every robot.
+TEST(HeadlessRun, AnIdlePlayerIsBeatenByAllThreeRobots) {
+    const std::vector<std::string> names = shippedNames();
+    for (int seed = 1; seed <= 5; ++seed) {
+        const auto dir = freshDir("idle-" + std::to_string(seed));
+        std::ofstream(dir / "input.txt") << "0.5 click StartButton\n";
+        swell::RunSettings s = settingsIn(dir);
+        s.engine.seed = seed;
+        s.inputFile = (dir / "input.txt").string();
+        s.maxSeconds = 150.0;
+        const swell::RunResult r = swell::runHeadless(s);
+        ASSERT_EQ(r.exitCode, 0);
+        ASSERT_EQ(r.report["races"].size(), 1u) << seed;
+        const auto& race = r.report["races"][0];
+        const auto& racers = race["racers"];
+        ASSERT_EQ(racers.size(), 4u) << seed;
+        EXPECT_EQ(race["player"]["place"], 4) << seed;
+        EXPECT_TRUE(racers[3]["player"].get<bool>()) << seed;
+        double last = 0.0;
+        int nameOf[3] = {-1, -1, -1};
+        for (size_t i = 0; i < 3; ++i) {
+            const auto& robot = racers[i];
+            EXPECT_EQ(robot["place"], i + 1) << seed;
+            EXPECT_EQ(race["order"][i], robot["name"]) << seed;
+            ASSERT_TRUE(robot["finished"].get<bool>()) << seed << " " << robot["name"];
+            // The ranking passes, half a second apart, take the racers that crossed since the
+            // last pass farthest first: finishing order, not quite crossing order.
+            const double at = robot["finish_seconds"].get<double>();
+            EXPECT_GT(at, last - 0.5) << seed;
+            last = std::max(last, at);
+            EXPECT_GE(robot["z"].get<double>(), 300.0) << seed;
+            const std::string object = robot["object"].get<std::string>();
+            const auto it = std::find(names.begin(), names.end(), robot["name"].get<std::string>());
+            ASSERT_NE(it, names.end()) << robot["name"];
+            nameOf[object.back() - '1'] = static_cast<int>(it - names.begin());
+        }
+        // enemy_1, enemy_2 and enemy_3 wear consecutive names of the list.
+        const int n = static_cast<int>(names.size());
+        EXPECT_EQ(nameOf[1], (nameOf[0] + 1) % n) << seed;
+        EXPECT_EQ(nameOf[2], (nameOf[0] + 2) % n) << seed;
+        EXPECT_FALSE(racers[3]["finished"].get<bool>() &&
+                     racers[3]["finish_seconds"].get<double>() < last)
+            << seed;
+    }
+}
+
+TEST(HeadlessRun, ThePilotWinsThreeRacesInARowAgainstThreeRobots) {
+    const swell::RunResult r = piloted("autoplay-three", 3);
+    ASSERT_EQ(r.exitCode, 0);
+    const auto& races = r.report["races"];
+    ASSERT_EQ(races.size(), 3u);
+    for (const auto& race : races) {
+        EXPECT_EQ(race["outcome"], "success");
+        EXPECT_EQ(race["player"]["place"], 1);
+        ASSERT_EQ(race["racers"].size(), 4u);
+        const auto& winner = race["racers"][0];
+        EXPECT_TRUE(winner["player"].get<bool>());
+        EXPECT_TRUE(winner["finished"].get<bool>());
+        // The robots' standings are those of the moment the race ended, not of the grid.
+        for (size_t i = 1; i < 4; ++i) {
+            EXPECT_GT(race["racers"][i]["z"].get<double>(), 100.0);
+            EXPECT_TRUE(race["racers"][i]["finish_seconds"].is_null());
+            EXPECT_GT(race["racers"][i]["speed"].get<double>(), 1.0);
+        }
+    }
+    EXPECT_EQ(r.report["log"]["error"], 0);
 }
 
 TEST(InputScript, ParsesEveryEventAndReportsTheBadLine) {

@@ -42,6 +42,13 @@ fs::path freshDir(const fs::path& dir) {
     return dir;
 }
 
+// The player's own row of a race in the report (racers are listed in finishing order).
+const json& playerOf(const json& race) {
+    for (const json& r : race.at("racers"))
+        if (r.at("player").get<bool>()) return r;
+    throw std::runtime_error("no player in the race");
+}
+
 json readJson(const fs::path& file) {
     std::ifstream in(file);
     return json::parse(in);
@@ -346,7 +353,7 @@ TEST(GameScreens, RaceShowsWaterFillingTheLowerHalfAndTheProgressFilling) {
     SHOOT_OR_SKIP(p, run, t.raceStart + 2.5, "race", &report);
     const Rect lower{0, kLayoutHeight / 2, kLayoutWidth, kLayoutHeight};
     EXPECT_GT(p.share(lower, water), 0.6) << p.file;
-    const json& racer = report["races"][0]["racers"][0];
+    const json& racer = playerOf(report["races"][0]);
     EXPECT_GT(racer["z"].get<double>(), 10.0);
     EXPECT_LT(std::abs(racer["x"].get<double>()), 0.5);
     // The bar fills from its left end; its right end is still empty this early.
@@ -412,8 +419,8 @@ TEST(GameScreens, SinkingShowsTheContinueCardWithItsRetryButton) {
     SHOOT_OR_SKIP(p, run, t.raceEnd + 0.5, "continue", &report);
     const json& race = report["races"][0];
     EXPECT_EQ(race["outcome"], "continue");
-    EXPECT_LT(race["racers"][0]["y"].get<double>(), -5.0);
-    EXPECT_GT(race["racers"][0]["z"].get<double>(), 40.0);
+    EXPECT_LT(playerOf(race)["y"].get<double>(), -5.0);
+    EXPECT_GT(playerOf(race)["z"].get<double>(), 40.0);
     const Rect card = layoutRect("Canvas/Continue/Card");
     EXPECT_GT(p.share(Rect{card.x0 + 8, card.y0 + 150, card.x0 + 50, card.y1 - 150}, white), 0.95)
         << p.file;

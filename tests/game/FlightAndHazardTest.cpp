@@ -18,13 +18,6 @@ using engine::Vec3;
 
 namespace {
 
-engine::Contact touching(engine::GameObject& other) {
-    engine::Contact c;
-    c.other = &other;
-    c.otherBody = &other;
-    return c;
-}
-
 engine::GameObject& tagged(engine::Engine& e, const char* name, const char* tag) {
     engine::GameObject& o = e.createObject(name);
     o.setTag(tag);

@@ -132,6 +132,14 @@ struct FlatCourse {
     void physicsStep() { engine->frame(engine->time().fixedDeltaTime); }
 };
 
+// What a contact callback hears when this surfer touches `other`.
+inline engine::Contact touching(engine::GameObject& other) {
+    engine::Contact c;
+    c.other = &other;
+    c.otherBody = &other;
+    return c;
+}
+
 inline engine::PointerEvent at(float x, float y) {
     engine::PointerEvent p;
     p.position = {x, y};

@@ -8,11 +8,12 @@ repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$repo/assets" "$work/assets"
-python3 "$repo/tools/make_scenes.py" --out "$work/assets/scenes" main > /dev/null
+python3 "$repo/tools/make_scenes.py" --out "$work/assets/scenes" main RobotRacer > /dev/null
 python3 "$repo/tools/make_courses.py" --courses "$repo/assets/courses" --out "$work/assets" \
     --swell "$swell" > /dev/null
 status=0
 for f in "$repo"/assets/scenes/*.json "$repo"/assets/prefabs/Water*.json \
+         "$repo"/assets/prefabs/RobotRacer.json \
          "$repo"/assets/meshes/water_*.json; do
     rel="${f#"$repo"/}"
     if ! cmp -s "$f" "$work/$rel"; then
