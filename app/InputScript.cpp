@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/Compat.h"
 #include "engine/core/FileRead.h"
 #include "engine/ui/UiSystem.h"
 
@@ -31,9 +32,7 @@ std::string_view nextWord(std::string_view& s) {
 
 bool toDouble(std::string_view w, double& out) {
     if (w.empty()) return false;
-    auto r = std::from_chars(w.data(), w.data() + w.size(), out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size() && out == out && out < 1e12 &&
-           out > -1e12;
+    return engine::parseNumber(w, out) && out == out && out < 1e12 && out > -1e12;
 }
 
 }  // namespace
