@@ -63,3 +63,7 @@ add_dependencies(swell_bullet bullet_wasm)
 target_include_directories(swell_bullet SYSTEM INTERFACE ${SWELL_BULLET_SOURCE}/src)
 target_link_libraries(swell_bullet INTERFACE ${bullet_files})
 add_library(PkgConfig::BULLET ALIAS swell_bullet)
+
+# No libcurl in the browser: the HTTP poster there reports every post as not sent.
+add_library(swell_no_curl INTERFACE)
+add_library(CURL::libcurl ALIAS swell_no_curl)

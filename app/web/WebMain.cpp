@@ -36,7 +36,7 @@ int queryInt(const char* key, int fallback) {
         {
             var v = new URLSearchParams(location.search).get(UTF8ToString($0));
             var n = Number(v);
-            return v == = null || v == = "" || !Number.isInteger(n) || Math.abs(n) > 1e9 ? $1 : n;
+            return v == null || v.length == 0 || !Number.isInteger(n) || Math.abs(n) > 1e9 ? $1 : n;
         },
         key, fallback);
 }
@@ -110,8 +110,10 @@ EMSCRIPTEN_KEEPALIVE PageRun* swell_start() {
     // Each write of the stored settings is copied to the browser's storage before the next.
     o.settingsWritten = [] {
         EM_ASM({
+            Module.swellSyncing = (Module.swellSyncing || 0) + 1;
             FS.syncfs(
                 false, function(err) {
+                    Module.swellSyncing -= 1;
                     if (err) console.error('storage: ' + err);
                 });
         });
@@ -146,7 +148,7 @@ int main() {
                 if (err) console.error('storage: ' + err);
                 Module.swellRun = Module._swell_start();
                 Module.swellLoop = Module._swell_loop(Module.swellRun);
-                if (Module.swellStarted) Module.swellStarted(Module.swellRun != = 0);
+                if (Module.swellStarted) Module.swellStarted(Module.swellRun != 0);
             });
     });
     return 0;

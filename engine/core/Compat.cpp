@@ -61,6 +61,12 @@ bool parseNumberByStrtod(std::string_view text, double& out) {
 
 #if defined(__cpp_lib_to_chars)
 
+std::string generalText(float v, int precision) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+    return std::string(buf, r.ptr);
+}
+
 std::string shortestText(float v) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -77,6 +83,13 @@ bool parseNumber(std::string_view text, double& out) {
 }
 
 #else
+
+// The browser's C library formats in the "C" locale only.
+std::string generalText(float v, int precision) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", precision, double(v));
+    return buf;
+}
 
 std::string shortestText(float v) { return compat::shortestTextBySearch(v); }
 bool parseNumber(std::string_view text, double& out) {

@@ -31,6 +31,8 @@ namespace engine {
 
 // The shortest decimal text that reads back as the same float ("9.95", "300", "0.1", "inf").
 std::string shortestText(float v);
+// `v` in printf's %g form with `precision` significant digits, whatever the locale ("0.5").
+std::string generalText(float v, int precision);
 // The whole of `text` as a decimal number (no spaces, no trailing characters, no locale);
 // false when it is not one.
 bool parseNumber(std::string_view text, double& out);

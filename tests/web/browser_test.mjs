@@ -138,6 +138,8 @@ try {
   r = await waitFor(page, 'the next level stored', (x) => x.stored_level === 2);
   const stored = r.stored_level;
   check('the next level is stored', stored === 2, String(stored));
+  // The browser's storage has it once the page's last copy to it is done.
+  await page.waitForFunction(() => !Module.swellSyncing, { timeout: 30000 });
   await page.goto(baseUrl + '/index.html?seed=7', { waitUntil: 'load' });
   await page.waitForFunction(() => window.Module && Module.swellRun, { timeout: 120000 });
   r = await waitFor(page, 'the reloaded start screen', (x) => x.game_seconds > 0.5);

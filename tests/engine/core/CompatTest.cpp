@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -30,6 +31,14 @@ TEST(Compat, ShortestTextMatchesCharconv) {
         std::memcpy(&v, &bits, sizeof v);
         if (v != v) continue;  // NaN has no one text
         ASSERT_EQ(compat::shortestTextBySearch(v), charconv(v)) << bits;
+    }
+}
+
+TEST(Compat, GeneralTextMatchesPrintf) {
+    for (float v : {0.5f, 1.0f / 3.0f, 1234567.0f, 1e-5f, 12345678.0f, -2.5f, 0.0f}) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.7g", double(v));
+        EXPECT_EQ(generalText(v, 7), buf) << v;
     }
 }
 
