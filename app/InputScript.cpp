@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/Compat.h"
 #include "engine/core/FileRead.h"
 #include "engine/ui/UiSystem.h"
 
@@ -60,9 +61,7 @@ bool unescape(std::string_view in, std::string& out) {
 
 bool toDouble(std::string_view w, double& out) {
     if (w.empty()) return false;
-    auto r = std::from_chars(w.data(), w.data() + w.size(), out);
-    return r.ec == std::errc() && r.ptr == w.data() + w.size() && out == out && out < 1e12 &&
-           out > -1e12;
+    return engine::parseNumber(w, out) && out == out && out < 1e12 && out > -1e12;
 }
 
 }  // namespace

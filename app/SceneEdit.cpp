@@ -8,6 +8,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/Compat.h"
 #include "engine/scene/ContentText.h"
 #include "engine/scene/FieldValues.h"
 #include "engine/scene/Prefab.h"
@@ -126,9 +127,7 @@ Ordered numbers(const engine::Vec3& v) {
     // Through each float's own shortest text, so that 0.1f is written 0.1.
     Ordered out = Ordered::array();
     for (int i = 0; i < 3; ++i) {
-        char buf[32];
-        const auto end = std::to_chars(buf, buf + sizeof buf, v[i]).ptr;
-        out.push_back(std::strtod(std::string(buf, end).c_str(), nullptr));
+        out.push_back(std::strtod(engine::shortestText(v[i]).c_str(), nullptr));
     }
     return out;
 }

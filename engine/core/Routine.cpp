@@ -9,18 +9,18 @@
 
 namespace engine {
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
     if (p.continuation) {
         if (p.task) p.task->leaf = p.continuation;
         return p.continuation;
     }
     if (p.task) p.task->finished = true;
-    return std::noop_coroutine();
+    return coro::noop_coroutine();
 }
 
-std::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
+coro::coroutine_handle<> Routine::Awaiter::await_suspend(Handle parent) noexcept {
     child.promise().continuation = parent;
     child.promise().task = parent.promise().task;
     if (child.promise().task) child.promise().task->leaf = child;

@@ -10,10 +10,11 @@
 // (RoutineScheduler.h) owns it then and ends it with its behaviour or its object.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "engine/core/Compat.h"
 
 namespace engine {
 
@@ -35,24 +36,24 @@ struct RoutineTask;
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        RoutineTask* task = nullptr;           // the top-level run this frame belongs to
-        std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
+        RoutineTask* task = nullptr;            // the top-level run this frame belongs to
+        coro::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : mHandle(h) {}
@@ -73,7 +74,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
         void await_resume() const {
             if (child && child.promise().error) std::rethrow_exception(child.promise().error);
         }

@@ -19,7 +19,7 @@ class Log;
 struct RoutineTask {
     enum class Wait { Running, Frame, Seconds };
     Routine::Handle root;
-    std::coroutine_handle<> leaf;  // innermost suspended routine of the chain
+    coro::coroutine_handle<> leaf;  // innermost suspended routine of the chain
     Ref<Behaviour> owner;
     std::uint64_t ownerObject = 0;  // id of the owner's object, to stop on deactivation
     Wait wait = Wait::Running;

@@ -22,6 +22,7 @@
 #include "AtomicFile.h"
 #include "FileRead.h"
 #include "Log.h"
+#include "engine/core/Compat.h"
 
 namespace engine {
 
@@ -50,11 +51,13 @@ fs::path keepAside(const fs::path& file) {
     for (int n = 1; n < 1000; ++n) {
         fs::path candidate = base;
         if (n > 1) candidate += "-" + std::to_string(n);
-        // RENAME_NOREPLACE: the check for a free name and the rename are one step.
+            // RENAME_NOREPLACE: the check for a free name and the rename are one step.
+#ifdef RENAME_NOREPLACE
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
             return candidate;
         if (errno == EEXIST) continue;
         if (errno != EINVAL && errno != ENOSYS) return {};
+#endif
         // A file system without that flag: look first, then rename.
         std::error_code ec;
         if (fs::exists(fs::symlink_status(candidate, ec))) continue;
@@ -143,6 +146,8 @@ Settings::Settings(Log& log, fs::path dir) : mLog(log) {
 Settings::~Settings() { flush(); }
 
 void Settings::writeBehind() {
+    // Without threads (the browser) every write stays on the caller's thread.
+    if (!SWELL_HAS_THREADS) return;
     if (!mWriter && !mFile.empty()) mWriter = std::make_unique<Writer>(mFile);
 }
 

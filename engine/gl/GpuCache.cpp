@@ -34,10 +34,11 @@ PointKey keyOf(const Vec3& p) {
 
 struct EdgeHash {
     std::size_t operator()(const std::pair<PointKey, PointKey>& e) const {
-        std::size_t h = 1469598103934665603ull;
+        // 64 bits wide everywhere, also where size_t is 32 (WebAssembly).
+        std::uint64_t h = 1469598103934665603ull;
         for (long long v : {e.first.x, e.first.y, e.first.z, e.second.x, e.second.y, e.second.z})
-            h = (h ^ std::size_t(v)) * 1099511628211ull;
-        return h;
+            h = (h ^ std::uint64_t(v)) * 1099511628211ull;
+        return std::size_t(h);
     }
 };
 

@@ -3,7 +3,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// Rendering on demand (tests) needs OpenAL Soft's loopback extension; the browser's OpenAL
+// has no such header and plays to its speakers only.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define SWELL_AL_LOOPBACK 1
+#else
+#define SWELL_AL_LOOPBACK 0
+#endif
 
 #include <algorithm>
 #include <map>
@@ -127,9 +134,13 @@ std::function<void*()> OpenAlBackend::systemDevice() {
 
 std::function<void*()> OpenAlBackend::loopbackDevice() {
     return []() -> void* {
+#if SWELL_AL_LOOPBACK
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         return open ? static_cast<void*>(open(nullptr)) : nullptr;
+#else
+        return nullptr;
+#endif
     };
 }
 
@@ -140,6 +151,7 @@ OpenAlBackend::OpenAlBackend(Log& log, const std::function<void*()>& openDevice,
     m.loopback = loopback;
     m.device = openDevice ? static_cast<ALCdevice*>(openDevice()) : nullptr;
     if (m.device) {
+#if SWELL_AL_LOOPBACK
         const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                                         ALC_STEREO_SOFT,
                                         ALC_FORMAT_TYPE_SOFT,
@@ -148,6 +160,9 @@ OpenAlBackend::OpenAlBackend(Log& log, const std::function<void*()>& openDevice,
                                         kLoopbackRate,
                                         0};
         m.context = alcCreateContext(m.device, loopback ? loopbackAttrs : nullptr);
+#else
+        m.context = alcCreateContext(m.device, nullptr);
+#endif
         if (!m.context || !alcMakeContextCurrent(m.context)) {
             if (m.context) alcDestroyContext(m.context);
             alcCloseDevice(m.device);
@@ -191,9 +206,11 @@ void OpenAlBackend::render(std::int16_t* out, int frames) {
         std::fill(out, out + std::size_t(frames) * 2, std::int16_t(0));
         return;
     }
+#if SWELL_AL_LOOPBACK
     auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
         alcGetProcAddress(m.device, "alcRenderSamplesSOFT"));
     if (renderSamples) renderSamples(m.device, out, frames);
+#endif
 }
 
 void OpenAlBackend::setPaused(bool pause) {

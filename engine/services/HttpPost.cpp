@@ -1,11 +1,28 @@
 // One POST through libcurl.
 #include "HttpPost.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <mutex>
 
 namespace engine {
+
+#ifdef __EMSCRIPTEN__
+
+// The browser build has no libcurl: a post there says it could not be sent, and the journal
+// keeps its events.
+CurlPoster::CurlPoster() = default;
+
+HttpResult CurlPoster::post(const std::string&, const std::string&, const std::vector<std::string>&,
+                            const std::atomic<bool>&) {
+    HttpResult r;
+    r.error = "no HTTP client in the browser build";
+    return r;
+}
+
+#else
 
 namespace {
 
@@ -70,5 +87,7 @@ HttpResult CurlPoster::post(const std::string& url, const std::string& body,
     curl_easy_cleanup(curl);
     return result;
 }
+
+#endif
 
 }  // namespace engine

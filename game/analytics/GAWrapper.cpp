@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/core/Compat.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
@@ -20,9 +21,7 @@ std::string reportText(std::int32_t value) { return std::to_string(value); }
 
 std::string reportText(float value) {
     // to_chars never looks at the locale, so a device set to a comma still writes "0.5".
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
-    return std::string(buf, r.ptr);
+    return engine::generalText(value, 7);
 }
 
 namespace {

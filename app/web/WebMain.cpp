@@ -1,0 +1,155 @@
+// The game's page: stored settings from the browser's storage, then the game on the canvas.
+//
+// The page's address picks the run, as the command line does on the desktop:
+//   ?autoplay=1   the pilot holds the finger and steers    ?seed=N   the game's random seed
+//   ?level=N      stored as "LEVEL" before the start       ?bench=N  a scripted benchmark of N
+//   frames
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/RunDirector.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
+#include "engine/ui/Widgets.h"
+#include "engine/web/WebApp.h"
+#include "game/GameSession.h"
+#include "game/flow/SurfingPlay.h"
+
+namespace {
+
+// Everything of one page's run; it lives as long as the page.
+struct PageRun {
+    swell::RunSettings settings;
+    std::unique_ptr<swell::RunDirector> director;
+    engine::web::WebLoop* loop = nullptr;
+    std::string report;   // the last report handed to the page
+    int benchFrames = 0;  // > 0: a scripted run whose frame times the page measures
+};
+
+int queryInt(const char* key, int fallback) {
+    return EM_ASM_INT(
+        {
+            var v = new URLSearchParams(location.search).get(UTF8ToString($0));
+            var n = Number(v);
+            return v == null || v.length == 0 || !Number.isInteger(n) || Math.abs(n) > 1e9 ? $1 : n;
+        },
+        key, fallback);
+}
+
+// What the page's tests read beside the headless report: what shows, where to touch, the
+// player's surfer, the canvas.
+void addPageState(engine::web::WebLoop& loop, nlohmann::json& report) {
+    engine::Engine& e = engine::web::engineOf(loop);
+    report["held"] = engine::web::isHeld(loop);
+    const game::SurfingPlay* play = game::SurfingPlay::Instance.get();
+    report["race_running"] = play && play->IsGameStart;
+    report["level"] = e.settings().getInt("LEVEL", 1);
+    nlohmann::json shown = nlohmann::json::array();
+    nlohmann::json buttons = nlohmann::json::object();
+    if (engine::GameObject* canvas = e.find("Canvas")) {
+        for (engine::GameObject* panel : canvas->children())
+            if (panel->activeInHierarchy()) shown.push_back(panel->name());
+        const std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
+            if (!o.activeInHierarchy()) return;
+            if (o.getComponent<engine::Button>()) {
+                const engine::Rect r = engine::elementRect(o);
+                const engine::Vec2 c = engine::web::referenceToPage(
+                    loop, engine::Vec2(r.x + 0.5f * r.w, r.y + 0.5f * r.h));
+                buttons[o.name()] = {c.x, c.y};
+            }
+            for (engine::GameObject* child : o.children()) walk(*child);
+        };
+        walk(*canvas);
+    }
+    report["shown"] = shown;
+    report["buttons"] = buttons;
+    if (engine::GameObject* player = e.find("Player")) {
+        const engine::Vec3 p = player->position();
+        report["player"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+    }
+    int w = 0, h = 0;
+    engine::web::drawingSize(loop, w, h);
+    report["canvas"] = {w, h};
+}
+
+}  // namespace
+
+extern "C" {
+
+// Called by the page once the stored settings are back from the browser's storage.
+EMSCRIPTEN_KEEPALIVE PageRun* swell_start() {
+    auto* run = new PageRun();
+    swell::RunSettings& s = run->settings;
+    s.assetsRoot = "/assets";
+    s.engine.dataDir = "/data";
+    s.engine.seed = std::uint64_t(queryInt("seed", 1));
+    s.autoplay = queryInt("autoplay", 0) != 0;
+    if (const int level = queryInt("level", 0); level > 0) s.level = level;
+    run->benchFrames = queryInt("bench", 0);
+    if (run->benchFrames > 0) s.autoplay = true;
+    run->director = std::make_unique<swell::RunDirector>(s);
+    std::string error;
+    if (!run->director->prepare(error)) {
+        EM_ASM({ console.error(UTF8ToString($0)); }, error.c_str());
+        return nullptr;
+    }
+    auto engine = game::startGame(s.engine, s.assetsRoot, s.level);
+    if (!engine) return nullptr;
+    engine::web::WebOptions o;
+    // Only the benchmark steps fixed frames; a piloted race runs on real, clamped time.
+    o.fixedStep = run->benchFrames > 0;
+    o.beforeFrame = [run](float dt) {
+        run->director->beforeFrame(engine::web::engineOf(*run->loop), dt);
+    };
+    o.afterFrame = [run] { run->director->afterFrame(engine::web::engineOf(*run->loop)); };
+    // Each write of the stored settings is copied to the browser's storage before the next.
+    o.settingsWritten = [] {
+        EM_ASM({
+            Module.swellSyncing = (Module.swellSyncing || 0) + 1;
+            FS.syncfs(
+                false, function(err) {
+                    Module.swellSyncing -= 1;
+                    if (err) console.error('storage: ' + err);
+                });
+        });
+    };
+    run->loop = engine::web::startWeb(std::move(engine), o);
+    return run->loop ? run : nullptr;
+}
+
+// The same JSON report as the headless runner's, as text owned by the run.
+EMSCRIPTEN_KEEPALIVE const char* swell_report(PageRun* run) {
+    if (!run || !run->loop) return "{}";
+    nlohmann::json report;
+    run->director->finish(engine::web::engineOf(*run->loop), &report);
+    addPageState(*run->loop, report);
+    run->report = report.dump();
+    return run->report.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE engine::web::WebLoop* swell_loop(PageRun* run) {
+    return run ? run->loop : nullptr;
+}
+
+}  // extern "C"
+
+int main() {
+    // The stored settings live in the browser's IndexedDB; the game starts once they are read.
+    EM_ASM({
+        FS.mkdir('/data');
+        FS.mount(IDBFS, {}, '/data');
+        FS.syncfs(
+            true, function(err) {
+                if (err) console.error('storage: ' + err);
+                Module.swellRun = Module._swell_start();
+                Module.swellLoop = Module._swell_loop(Module.swellRun);
+                if (Module.swellStarted) Module.swellStarted(Module.swellRun != 0);
+            });
+    });
+    return 0;
+}

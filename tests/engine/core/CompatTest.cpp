@@ -1,0 +1,70 @@
+// The portable number text of the browser build agrees with the standard library's charconv.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "engine/core/Compat.h"
+
+namespace engine {
+namespace {
+
+std::string charconv(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+TEST(Compat, ShortestTextMatchesCharconv) {
+    const float table[] = {0.1f,  9.95f, 300.0f, 1e10f,   1.5e-7f, -2.25f, 123456.7f, 1e-45f,
+                           3e38f, 0.0f,  -0.0f,  1234567, 0.001f,  1e21f,  65536.0f,  0.3f};
+    for (float v : table) EXPECT_EQ(compat::shortestTextBySearch(v), charconv(v)) << v;
+    // And across the whole range of bit patterns, sampled.
+    std::mt19937 rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t bits = rng();
+        float v = 0.0f;
+        std::memcpy(&v, &bits, sizeof v);
+        if (v != v) continue;  // NaN has no one text
+        ASSERT_EQ(compat::shortestTextBySearch(v), charconv(v)) << bits;
+    }
+}
+
+TEST(Compat, GeneralTextMatchesPrintf) {
+    for (float v : {0.5f, 1.0f / 3.0f, 1234567.0f, 1e-5f, 12345678.0f, -2.5f, 0.0f}) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.7g", double(v));
+        EXPECT_EQ(generalText(v, 7), buf) << v;
+    }
+}
+
+TEST(Compat, ParsesWhatCharconvParsesAndRefusesTheRest) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"2.5", true, 2.5}, {"-0.125", true, -0.125}, {"1e3", true, 1000.0},
+                          {".5", true, 0.5},  {"3", true, 3.0},         {"", false, 0},
+                          {" 1", false, 0},   {"1 ", false, 0},         {"+1", false, 0},
+                          {"0x10", false, 0}, {"inf", false, 0},        {"1.2.3", false, 0},
+                          {"1e", false, 0},   {"-", false, 0},          {"--1", false, 0}};
+    for (const Case& c : cases) {
+        for (bool portable : {false, true}) {
+            double v = -99.0;
+            const bool ok =
+                portable ? compat::parseNumberByStrtod(c.text, v) : parseNumber(c.text, v);
+            EXPECT_EQ(ok, c.ok) << '"' << c.text << "\" portable " << portable;
+            if (c.ok) {
+                EXPECT_EQ(v, c.value) << c.text;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine

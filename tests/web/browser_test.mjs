@@ -1,0 +1,157 @@
+// The game in headless Chromium with a phone's screen and touch, driven over the DevTools
+// protocol: start screen, START, a held finger, a swipe, a finished race, a reload that keeps
+// the level, and a hidden page that holds the game. Screenshots of each step go to OUT.
+//
+//   node browser_test.mjs PAGE_URL OUT_DIR
+// Prints "N passed, N failed" and exits non-zero when a step failed.
+import fs from 'node:fs';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const puppeteer = require('puppeteer-core');
+
+const [, , baseUrl, outDir] = process.argv;
+fs.mkdirSync(outDir, { recursive: true });
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// Game seconds are what the steps wait for: the browser's own speed does not matter.
+const STEP_LIMIT_MS = 240000;
+
+let passed = 0;
+let failed = 0;
+function check(what, ok, detail) {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+}
+
+async function report(page) {
+  return page.evaluate(() => JSON.parse(UTF8ToString(Module._swell_report(Module.swellRun))));
+}
+
+async function waitFor(page, what, test) {
+  const start = Date.now();
+  for (;;) {
+    const r = await report(page);
+    if (test(r)) return r;
+    if (Date.now() - start > STEP_LIMIT_MS) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((done) => setTimeout(done, 250));
+  }
+}
+
+async function shot(page, name) {
+  await page.screenshot({ path: path.join(outDir, name + '.png') });
+}
+
+async function open(browser, query) {
+  const page = await browser.newPage();
+  await page.emulate({ viewport: phone, userAgent:
+    'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36' });
+  page.on('console', (m) => { if (m.type() === 'error') console.log('page error: ' + m.text()); });
+  page.on('pageerror', (e) => console.log('page exception: ' + e.message));
+  // Counts the page's vibrations: the game's rules give none in a race.
+  await page.evaluateOnNewDocument(() => {
+    window.swellVibrations = 0;
+    navigator.vibrate = () => { window.swellVibrations++; return true; };
+  });
+  await page.goto(baseUrl + '/index.html' + query, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.swellRun, { timeout: 120000 });
+  return page;
+}
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: 'new',
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+let code = 1;
+try {
+  // 1. The start screen, then START by touch, then a held finger and a swipe.
+  let page = await open(browser, '?seed=7');
+  let r = await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);
+  await shot(page, '01-start');
+  check('start screen shows', r.shown.includes('Logo') && !r.race_running, JSON.stringify(r.shown));
+  check('drawn at the phone\'s pixels', r.canvas[0] === 390 * 3 && r.canvas[1] === 844 * 3,
+        JSON.stringify(r.canvas));
+  const start = r.buttons.StartButton;
+  check('START button is on the page', !!start, JSON.stringify(r.buttons));
+  await page.touchscreen.tap(start[0], start[1]);
+  r = await waitFor(page, 'the countdown', (x) => x.shown.includes('CountDown') || x.race_running);
+  await shot(page, '02-countdown');
+  check('a tap on START starts the countdown', true);
+  r = await waitFor(page, 'the race', (x) => x.race_running);
+  const cx = phone.width / 2, cy = phone.height * 0.7;
+  const client = await page.target().createCDPSession();
+  const touch = (type, x, y) => client.send('Input.dispatchTouchEvent', {
+    type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  await touch('touchStart', cx, cy);
+  const before = r.player;
+  r = await waitFor(page, 'the surfer going', (x) => x.player.z > before.z + 10);
+  await shot(page, '03-held');
+  check('a held finger makes the surfer go', r.player.z > before.z + 10,
+        `z ${before.z.toFixed(1)} -> ${r.player.z.toFixed(1)}`);
+  const x0 = r.player.x;
+  for (let i = 1; i <= 10; i++) {
+    await touch('touchMove', cx + i * 12, cy);
+    await new Promise((done) => setTimeout(done, 60));
+  }
+  r = await waitFor(page, 'the sideways move', (x) => Math.abs(x.player.x - x0) > 0.5);
+  await shot(page, '04-swipe');
+  check('a sideways swipe moves the surfer', Math.abs(r.player.x - x0) > 0.5,
+        `x ${x0.toFixed(2)} -> ${r.player.x.toFixed(2)}`);
+  await touch('touchEnd');
+
+  // 2. Hiding the page holds the game; showing it goes on where it was.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                          get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const heldAt = (await report(page)).game_seconds;
+  await new Promise((done) => setTimeout(done, 1500));
+  r = await report(page);
+  await shot(page, '05-hidden');
+  check('a hidden page holds the game', r.held && r.game_seconds === heldAt,
+        `${heldAt} -> ${r.game_seconds}`);
+  await setHidden(false);
+  r = await waitFor(page, 'the game going on', (x) => x.game_seconds > heldAt);
+  check('showing the page goes on where it was', !r.held && r.game_seconds > heldAt);
+  check('no vibration from the race\'s light haptics',
+        (await page.evaluate(() => window.swellVibrations)) === 0);
+  await page.close();
+
+  // 3. A whole race, steered by the pilot, to the result card; then a reload keeps the level.
+  page = await open(browser, '?seed=7&autoplay=1&level=1');
+  r = await waitFor(page, 'the end of the race', (x) => x.races.length > 0);
+  r = await waitFor(page, 'the result card', (x) => x.shown.includes('Success') || x.shown.includes('Result') || x.shown.includes('Continue'));
+  await shot(page, '06-result');
+  check('a race is finished and the result card shows',
+        r.races[0].outcome === 'success' && !r.shown.includes('Continue'),
+        `${r.races[0].outcome}, ${JSON.stringify(r.shown)}`);
+  // The result card's button goes on to the next level, which is stored at once.
+  const next = Object.keys(r.buttons).find((n) => /next/i.test(n)) || Object.keys(r.buttons)[0];
+  check('the result card has its button', !!next, JSON.stringify(r.buttons));
+  await page.touchscreen.tap(r.buttons[next][0], r.buttons[next][1]);
+  r = await waitFor(page, 'the next level stored', (x) => x.stored_level === 2);
+  const stored = r.stored_level;
+  check('the next level is stored', stored === 2, String(stored));
+  // The browser's storage has it once the page's last copy to it is done.
+  await page.waitForFunction(() => !Module.swellSyncing, { timeout: 30000 });
+  await page.goto(baseUrl + '/index.html?seed=7', { waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.swellRun, { timeout: 120000 });
+  r = await waitFor(page, 'the reloaded start screen', (x) => x.game_seconds > 0.5);
+  await shot(page, '07-reloaded');
+  check('a reload keeps the stored level', r.stored_level === stored && r.level === stored,
+        `stored ${r.stored_level}, playing ${r.level}`);
+  code = failed === 0 ? 0 : 1;
+} catch (e) {
+  failed++;
+  console.log('FAIL ' + e.message);
+} finally {
+  await browser.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? code : 1);
