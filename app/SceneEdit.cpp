@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "engine/core/AtomicFile.h"
-#include "engine/core/FileRead.h"
 #include "engine/core/Compat.h"
+#include "engine/core/FileRead.h"
 #include "engine/scene/ContentText.h"
 #include "engine/scene/FieldValues.h"
 #include "engine/scene/Prefab.h"
