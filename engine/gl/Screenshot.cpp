@@ -1,12 +1,24 @@
-// PNG output through stb_image_write, made atomic with a rename.
+// PNG output: encoded in memory, then handed to the atomic writer like every other file.
 #include "engine/gl/Screenshot.h"
 
 #include <stb/stb_image_write.h>
 
-#include <system_error>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
+
 namespace engine::gl {
+
+namespace {
+
+// stb hands the encoded file over in pieces; they are gathered into one string.
+void appendTo(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+}  // namespace
 
 bool writePng(const Picture& image, const std::filesystem::path& file, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
@@ -20,21 +32,16 @@ bool writePng(const Picture& image, const std::filesystem::path& file, std::stri
         rgb[i * 3 + 1] = image.rgba[i * 4 + 1];
         rgb[i * 3 + 2] = image.rgba[i * 4 + 2];
     }
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path tmp = file;
-    tmp += ".part";
-    // The image is already top row first, so no vertical flip is asked of the writer.
-    if (!stbi_write_png(tmp.string().c_str(), image.width, image.height, 3, rgb.data(),
-                        image.width * 3)) {
-        std::filesystem::remove(tmp, ec);
-        error = "screenshot " + file.string() + ": cannot write the file";
+    std::string png;
+    // The image is already top row first, so no vertical flip is asked of the encoder.
+    if (!stbi_write_png_to_func(appendTo, &png, image.width, image.height, 3, rgb.data(),
+                                image.width * 3)) {
+        error = "screenshot " + file.string() + ": cannot encode the picture";
         return false;
     }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        error = "screenshot " + file.string() + ": " + ec.message();
+    std::string why;
+    if (!writeFileAtomically(file, png, why)) {
+        error = "screenshot " + file.string() + ": " + why;
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/desktop/DesktopApp.h"
 #include "engine/gl/TestScene.h"
 
@@ -47,7 +48,7 @@ TEST(DesktopRun, ScreenshotIsWrittenAtItsGameTime) {
     const unsigned char* p = data + (std::size_t(h - 10) * std::size_t(w) + std::size_t(w / 2)) * 3;
     EXPECT_GT(int(p[2]), int(p[0]) + 80);
     stbi_image_free(data);
-    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(atomicTempFile(file)));
 }
 
 TEST(DesktopRun, ScreenshotThatCannotBeWrittenFailsTheRun) {
