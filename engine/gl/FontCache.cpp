@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Utf8.h"
 #include "engine/gl/Gl.h"
-#include "engine/gl/Utf8.h"
 
 namespace engine::gl {
 
@@ -168,7 +168,7 @@ TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelS
     block.lineHeight = float(ascent - descent + gap) * emScale;
     const float baseline = float(ascent) * emScale;
 
-    const std::vector<char32_t> cps = decodeUtf8(utf8);
+    const std::vector<char32_t> cps = utf8::decode(utf8);
     auto advanceOf = [&](char32_t c, char32_t next) {
         float a = glyph(faceId, bucket, c).advance * k;
         if (next) a += float(stbtt_GetCodepointKernAdvance(&info, int(c), int(next))) * emScale;

@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 
@@ -31,19 +31,15 @@ int InputField::length() const { return utf8::count(text); }
 void InputField::typeText(const std::string& typed) {
     int chars = length();
     for (std::size_t i = 0; i < typed.size();) {
-        const std::size_t n = utf8::charLength(typed, i);
-        if (n == 0) {  // malformed input is dropped byte by byte
-            ++i;
-            continue;
-        }
-        const auto first = static_cast<unsigned char>(typed[i]);
-        const bool control = n == 1 && (first < 0x20u || first == 0x7Fu);
-        if (!control) {
+        const utf8::Step s = utf8::decodeAt(typed, i);
+        // Malformed input is dropped, one replacement mark's worth at a time.
+        const bool control = s.codePoint < 0x20u || s.codePoint == 0x7Fu;
+        if (s.valid && !control) {
             if (characterLimit > 0 && chars >= characterLimit) break;
-            text.append(typed, i, n);
+            text.append(typed, i, s.length);
             ++chars;
         }
-        i += n;
+        i += s.length;
     }
     showText();
 }

@@ -102,8 +102,8 @@ public:
     void blur();
     void setText(std::string t);             // replaces the text (not cut to the limit)
     void typeText(const std::string& utf8);  // appends within the limit
-    void backspace();                        // removes the last character
-    int length() const;                      // in characters
+    void backspace();                        // removes the last character drawn
+    int length() const;                      // in characters drawn (see utf8::decode)
     void onPointerDown(const PointerEvent&) override;
     void onCreate() override;  // shows the loaded text
     void onDisable() override;

@@ -5,6 +5,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/Utf8.h"
 
 using namespace engine;
 using uitest::Recorder;
@@ -143,6 +144,26 @@ TEST(InputFieldTyping, BackspaceRemovesOneWholeCharacter) {
     w.ui->keyDown("backspace");
     w.frame();
     EXPECT_EQ(w.field->text, "");
+}
+
+TEST(InputFieldTyping, BackspaceOnBrokenTextRemovesWhatOneMarkDrew) {
+    FieldWorld w;
+    // Drawn as a, one mark for the cut-short E6 B5, b, then two marks for an overlong C0 AF.
+    w.field->setText(
+        "a\xE6\xB5"
+        "b\xC0\xAF");
+    const std::string after[] = {
+        "a\xE6\xB5"
+        "b\xC0",
+        "a\xE6\xB5"
+        "b",
+        "a\xE6\xB5", "a", ""};
+    EXPECT_EQ(w.field->length(), 5);
+    for (const std::string& expected : after) {
+        w.field->backspace();
+        EXPECT_EQ(w.field->text, expected);
+        EXPECT_EQ(w.field->length(), int(utf8::decode(w.shown->text).size()));
+    }
 }
 
 TEST(InputFieldTyping, LoadedOrSetTextIsShown) {
