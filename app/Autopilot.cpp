@@ -49,7 +49,7 @@ bool isHazard(const engine::GameObject* o) {
                  o->getComponentInParent<game::BombTrigger>());
 }
 
-bool isRival(const engine::GameObject* o) { return o && o->compareTag("enemy"); }
+bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags::kEnemy); }
 
 // How far ahead the way is free along +z from `from`: free of hazards, and of rivals close
 // enough to run into; everything else is seen past.
