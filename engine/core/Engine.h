@@ -129,17 +129,16 @@ public:
     void invoke(Behaviour& target, std::string_view op, float seconds);
     int pendingInvokes() const { return static_cast<int>(mInvokes.size()); }
 
-    // ---- For the engine's modules (physics, interface), not for game code
-    // Runs a contact or trigger hook on every enabled behaviour of `target`, safely.
-    template <class Fn>
-    void forEachBehaviour(GameObject& target, Fn&& fn) {
-        auto comps = target.components();  // copy: callbacks may add or remove components
-        for (auto& c : comps) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (b && !b->isDestroyed() && b->hasStarted() && b->isActiveAndEnabled())
-                guarded(*b, "callback", [&] { fn(*b); });
-        }
-    }
+private:
+    // Kept up to date by the objects and behaviours themselves.
+    friend class GameObject;
+    friend class Behaviour;
+    // The physics and interface modules call game hooks the way the frame does.
+    friend class ModuleHooks;
+    void activeChanged(GameObject& object, bool wasActive);
+    void componentAdded(GameObject& object, Component& c);
+    void enabledChanged(Behaviour& b);
+    std::uint64_t nextStamp() { return ++mStampCounter; }
 
     // Runs one component's step or hook; an exception it throws is logged as an error naming
     // the component and its object, and the frame goes on with the next one.
@@ -153,16 +152,6 @@ public:
             reportFailure(b, step, "unknown exception");
         }
     }
-
-private:
-    // Kept up to date by the objects and behaviours themselves.
-    friend class GameObject;
-    friend class Behaviour;
-    void activeChanged(GameObject& object, bool wasActive);
-    void componentAdded(GameObject& object, Component& c);
-    void enabledChanged(Behaviour& b);
-    std::uint64_t nextStamp() { return ++mStampCounter; }
-
     void reportFailure(Component& c, const char* step, const char* what);
 
     struct Invoke {

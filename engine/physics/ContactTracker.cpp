@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ModuleHooks.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsImpl.h"
@@ -168,7 +169,7 @@ void deliverEvents(Engine& engine, const std::vector<PhysicsEvent>& events) {
                 c.point = e.point;
                 c.normal = side == 0 ? e.normal : -e.normal;
                 if (!target || !c.self || !c.other || !c.otherBody) continue;
-                engine.forEachBehaviour(*target, [&](Behaviour& b) {
+                ModuleHooks::forEachBehaviour(engine, *target, [&](Behaviour& b) {
                     if (live()) call(b, e.type, c);
                 });
             }

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ModuleHooks.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {
@@ -68,7 +69,7 @@ void sendTo(const std::vector<Ref<Behaviour>>& handlers, Call&& call) {
         Behaviour* b = h.get();
         if (!b || !b->isActiveAndEnabled()) continue;
         if (auto* p = dynamic_cast<PointerHandler*>(b))
-            b->engine().guarded(*b, "pointer handler", [&] { call(*p); });
+            ModuleHooks::guarded(b->engine(), *b, "pointer handler", [&] { call(*p); });
     }
 }
 
