@@ -13,7 +13,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${1:-30}
 shift || true
-all=(wav settings input_script options scene scene_game template material mesh record)
+all=(wav settings input_script options remote_config scene scene_game template material mesh record)
 targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] && targets=("${all[@]}")
 

@@ -3,10 +3,9 @@
 
 #include <cmath>
 #include <exception>
-#include <fstream>
-#include <sstream>
 
 #include "EventJournal.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -17,7 +16,6 @@ namespace {
 constexpr int kMaxParts = 5;
 constexpr size_t kMaxPartLength = 64;
 constexpr double kLookEverySeconds = 1.0;
-constexpr std::uintmax_t kMaxRemoteConfigBytes = 64 * 1024;
 
 bool allowedChar(unsigned char c) {
     if (std::isalnum(c) && c < 128) return true;
@@ -109,52 +107,51 @@ void LocalGameAnalytics::tick() {
             guardedCall(mContext.log, "remote configuration update", callback);
 }
 
+RemoteConfigText parseRemoteConfig(const std::string& text) {
+    RemoteConfigText out;
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        out.problem = "is not a JSON object";
+        return out;
+    }
+    for (const auto& [key, value] : doc.items()) {
+        if (!value.is_string()) {
+            out.problem = "field " + quoted(key) + " is not a string";
+            out.values.clear();
+            return out;
+        }
+        out.values[key] = value.get<std::string>();
+    }
+    return out;
+}
+
 bool LocalGameAnalytics::readRemoteConfig() {
     if (mRemoteFile.empty()) return false;
     // The whole text is compared, not a time stamp: a file rewritten within the stamp's
-    // granularity must not go unseen. It is small, and read once a second at most.
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(mRemoteFile, ec);
-    if (ec) return false;  // not there (yet, or any more): the values stay
-    std::string text;
-    if (size <= kMaxRemoteConfigBytes) {
-        std::ifstream in(mRemoteFile, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        if (!in) return false;
-        text = all.str();
-    } else {
-        text = "\x01too large " + std::to_string(size);
-    }
-    if (mSeen && *mSeen == text) return false;
-    mSeen = text;
+    // granularity must not go unseen. It is small, and read once a second at most. Only a
+    // regular file of at most 64 KiB is read, so a pipe or a device put there cannot stall
+    // the frame and a huge file costs nothing.
+    const FileText file = readFileLimited(mRemoteFile, kMaxRemoteConfigBytes);
+    if (file.status == ReadStatus::Missing) return false;  // not there (yet, or any more)
+    // A refused file is remembered by why it was refused, so it is reported once.
+    const std::string seen = file.ok() ? file.text : "\x01" + file.why;
+    if (mSeen && *mSeen == seen) return false;
+    mSeen = seen;
 
-    std::string problem;
-    std::map<std::string, std::string> values;
-    if (size > kMaxRemoteConfigBytes) {
-        problem = "is larger than 64 KB";
-    } else {
-        const auto doc = nlohmann::json::parse(text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
-            problem = "is not a JSON object";
-        } else {
-            for (const auto& [key, value] : doc.items()) {
-                if (!value.is_string()) {
-                    problem = "field \"" + key + "\" is not a string";
-                    break;
-                }
-                values[key] = value.get<std::string>();
-            }
-        }
-    }
-    if (!problem.empty()) {
+    RemoteConfigText parsed;
+    if (file.ok())
+        parsed = parseRemoteConfig(file.text);
+    else
+        parsed.problem = file.why;
+    if (!parsed.problem.empty()) {
         if (mContext.log)
-            mContext.log->warn("remote configuration " + mRemoteFile.string() + " " + problem +
+            mContext.log->warn("remote configuration " + mRemoteFile.string() + " " +
+                               parsed.problem +
                                (mReady ? "; the last good values stay" : "; not ready yet"));
         return false;
     }
-    const bool changed = !mReady || values != mValues;
-    mValues = std::move(values);
+    const bool changed = !mReady || parsed.values != mValues;
+    mValues = std::move(parsed.values);
     mReady = true;
     return changed;
 }

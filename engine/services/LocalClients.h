@@ -33,6 +33,17 @@ std::optional<std::string> checkEventId(const std::string& id);
 // The same rules for a single part (no ":" inside).
 std::optional<std::string> checkEventPart(const std::string& part);
 
+// What the text of a remote configuration file holds: its values, or why it is refused
+// ("is not a JSON object", "field \"K\" is not a string"); the values are empty then.
+struct RemoteConfigText {
+    std::map<std::string, std::string> values;
+    std::string problem;
+};
+RemoteConfigText parseRemoteConfig(const std::string& text);
+
+// The largest remote configuration file read; a larger one is refused unread.
+inline constexpr std::uintmax_t kMaxRemoteConfigBytes = 64 * 1024;
+
 // Design, progression, resource and business events go to the journal; remote configuration
 // is DIR/remote-config.json, a JSON object of strings. It is ready once read; from then on the
 // file is looked at once a second of game time, and a change is announced to the subscribers

@@ -1,9 +1,11 @@
 // The local clients: identifier rules, remote configuration from a file, the social client's
 // later-frame callback, the journal, the clients' settings and the batch signature.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -143,6 +145,66 @@ TEST_F(Clients, ACorruptFileAtStartLeavesRemoteConfigurationNotReady) {
     ga.initialize();
     EXPECT_FALSE(ga.isRemoteConfigsReady());
     EXPECT_EQ(warnings(), 1);
+}
+
+// What is put where the file should be must never stall the frame or cost memory: a pipe, a
+// folder and an oversized file are each refused once, unread, and the values stay as they were.
+TEST_F(Clients, WhatIsNotASmallRegularFileIsRefusedOnceAndUnread) {
+    const fs::path file = dir / engine::LocalGameAnalytics::kRemoteConfigFile;
+    std::ofstream(file) << R"({"LevelTest": "4"})";
+    engine::LocalGameAnalytics ga(context, file);
+    ga.initialize();
+    ASSERT_TRUE(ga.isRemoteConfigsReady());
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a pipe without a writer", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "is not a regular file"},
+        {"a folder", [&] { fs::create_directory(file); }, "is a directory"},
+        {"a file one byte too large",
+         [&] {
+             std::string big = R"({"LevelTest": ")";
+             big += std::string(engine::kMaxRemoteConfigBytes - big.size() - 1, 'x') + "\"}";
+             std::ofstream(file) << big;
+         },
+         "more than the 65536 bytes allowed"},
+    };
+    int expected = warnings();
+    for (const auto& c : cases) {
+        fs::remove_all(file);
+        c.make();
+        for (int i = 0; i < 3; ++i, ga.tick()) frame(1.0);  // looked at three times
+        ++expected;
+        EXPECT_EQ(warnings(), expected) << c.what;
+        EXPECT_EQ(log.countOf(c.why), 1) << c.what;
+        EXPECT_EQ(ga.getRemoteConfigsValueAsString("LevelTest", "0"), "4") << c.what;
+    }
+}
+
+// A key is quoted in the warning, so a key made of control characters cannot forge log lines.
+TEST(RemoteConfigText, RefusesAllOfAnObjectWithOneValueThatIsNotAString) {
+    struct Case {
+        std::string text;
+        std::string problem;
+        size_t values;
+    };
+    const Case cases[] = {
+        {R"({"a": "1", "b": "2"})", "", 2},
+        {R"({})", "", 0},
+        {R"({"a": "1", "b": 2})", R"(field "b" is not a string)", 0},
+        {R"({"a\nwarn: forged": 1})", R"(field "a\nwarn: forged" is not a string)", 0},
+        {R"(["a"])", "is not a JSON object", 0},
+        {"", "is not a JSON object", 0},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = engine::parseRemoteConfig(c.text);
+        EXPECT_EQ(parsed.problem, c.problem) << c.text;
+        EXPECT_EQ(parsed.values.size(), c.values) << c.text;
+    }
 }
 
 TEST_F(Clients, TheSocialClientFinishesInitialisingOnALaterFrame) {
