@@ -1,6 +1,7 @@
-// The engine set-up: every engine type registered, every module reachable, real content loads.
+// The engine set-up: every engine type registered, every module reachable, content loads.
 #include <gtest/gtest.h>
 
+#include "SceneTestKit.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -20,7 +21,7 @@ TEST(InstallEngine, RegistersEngineTypesAndReachesEveryModule) {
     EngineOptions o;
     o.captureLog = true;
     Engine e(o);
-    installEngine(e, SWELL_SOURCE_ASSETS);
+    installEngine(e, scenetest::fixtureAssets());
     for (const char* type : {"Rigidbody",
                              "BoxCollider",
                              "SphereCollider",
@@ -54,22 +55,24 @@ TEST(InstallEngine, RegistersEngineTypesAndReachesEveryModule) {
     EXPECT_EQ(&shaderGlobals(e), e.findModule<ShaderGlobals>());
 }
 
-// The shipped templates carry game behaviours, so the game's own tests load those.
-// The stages hold game behaviours, so the game's tests load those; the engine alone loads the
-// shipped templates they are laid with.
-TEST(InstallEngine, LoadsAShippedTemplateWithItsMesh) {
+// Only what installEngine sets up stands between a template file and a drawable object.
+TEST(InstallEngine, LoadsATemplateWithItsMeshAndMaterial) {
     EngineOptions o;
     o.captureLog = true;
     Engine e(o);
-    installEngine(e, SWELL_SOURCE_ASSETS);
-    auto tile = resources(e).load<Prefab>("WaterShort");
+    installEngine(e, scenetest::fixtureAssets());
+    auto tile = resources(e).load<Prefab>("Tile");
     ASSERT_NE(tile, nullptr);
     GameObject* made = instantiate(e, *tile);
     ASSERT_NE(made, nullptr);
     auto* renderer = made->getComponent<MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
     ASSERT_NE(renderer->mesh, nullptr);
-    EXPECT_GT(renderer->mesh->bounds().extents.z, 0.0f);
+    EXPECT_EQ(renderer->mesh->positions.size(), 3u);
+    EXPECT_FLOAT_EQ(renderer->mesh->bounds().extents.x, 0.5f);
+    ASSERT_EQ(renderer->materialCount(), 1);
+    ASSERT_NE(renderer->sharedMaterials[0], nullptr);
+    EXPECT_EQ(renderer->sharedMaterials[0]->color, Vec4(1, 0, 0, 1));
     EXPECT_EQ(e.log().count(LogLevel::Error), 0);
 }
 
