@@ -5,6 +5,8 @@
 
 namespace game {
 
+// A holder, not a function-local static, so that making the instance is one explicit call: the
+// event manager's constructor is private and Create is the only place a manager is made.
 template <class T>
 class Singleton {
 public:

@@ -17,6 +17,9 @@ public:
 
     // Puts the camera at the follow position at once.
     void Reset();
+    // No-ops on purpose: the camera holds the scene's offset exactly, with no zoom and no
+    // easing, so the surfer keeps its spot on screen, in the air too. Scenes and buttons may
+    // still name them (resetDistance is a registered operation), so they stay and do nothing.
     void ScaleDistance(float) {}
     void SetSmooth(bool) {}
     void resetDistance() {}
@@ -32,6 +35,7 @@ private:
 
     engine::Vec3 mOffset{0.0f};
     engine::Vec3 mOffsetAdd{0.0f};
+    // Easing and sideways-follow state for the no-ops above; the exact follow reads none of it.
     engine::Vec3 currentVelocity{0.0f};
     float originX = 0.0f;
     bool mIsSmooth = true;
