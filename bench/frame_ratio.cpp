@@ -4,13 +4,17 @@
 // each round draws three frames one after the other into the same 540 x 960 window: the race
 // as it stands, a scene that holds only a camera (the same renderer, so the same buffers), and
 // a plain clear of the window. Each frame ends with glFinish, so the rasteriser's work counts.
-// The figures are mean, p95 and p99 of each kind and the ratios of the means.
+// The figures are mean, p95 and p99 of each kind and the ratios of the means, and how many heap
+// allocations drawing one race frame makes (counted by the operator new below).
 //   LP_NUM_THREADS=4 SDL_VIDEODRIVER=offscreen ./frame_ratio --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,19 @@
 #include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
 #include "game/GameSession.h"
+
+// Every allocation of the process, so the drawing code's can be counted. (GCC takes the free()
+// in the replaced delete for a mismatch with new; the pair below is consistent.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<long long> gAllocations{0};
+
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -97,9 +114,12 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
         renderer.draw(empty, w, h);
     }
     Spread race, nothing, bare;
+    long long allocations = 0;
     for (auto _ : state) {
         timeFrame(race, [&] {
+            const long long before = gAllocations.load();
             renderer.draw(*game, w, h);
+            allocations += gAllocations.load() - before;
             window->swap();
         });
         timeFrame(nothing, [&] {
@@ -120,6 +140,8 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
         state.counters[std::string(name) + "_p95"] = s->percentile(0.95);
         state.counters[std::string(name) + "_p99"] = s->percentile(0.99);
     }
+    state.counters["race_allocs"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<size_t>(race.ms.size(), 1));
     state.counters["race/empty"] = nothing.mean() > 0.0 ? race.mean() / nothing.mean() : 0.0;
     state.counters["empty/bare"] = bare.mean() > 0.0 ? nothing.mean() / bare.mean() : 0.0;
 }

@@ -5,6 +5,8 @@
 // do not disturb each other; the bare program is this benchmark run again with --bare-window.
 // Windows are offscreen (SDL_VIDEODRIVER=offscreen) and silent (ALSOFT_DRIVERS=null).
 //   LP_NUM_THREADS=4 ./process_costs --benchmark_counters_tabular=true
+// With `--versus OTHER_SWELL` first, the windowed cases run that binary too, turn about with this
+// build's, and report it under "versus_" names: a before and after in one run.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -28,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string gSelf;  // this program, for the bare window case
+std::string gSelf;    // this program, for the bare window case
+std::string gVersus;  // another swell binary to run beside this build's, if given
 
 struct ChildRun {
     bool ok = false;
@@ -37,8 +40,9 @@ struct ChildRun {
     std::string output;  // the child's standard output
 };
 
-// Runs argv[0] with its arguments, output captured, and waits for it.
-ChildRun runChild(const std::vector<std::string>& args) {
+// Runs argv[0] with its arguments, output captured, and waits for it. `env` (NAME=VALUE)
+// is added to the child's environment.
+ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     ChildRun r;
     int out[2];
     if (::pipe(out) != 0) return r;
@@ -48,6 +52,7 @@ ChildRun runChild(const std::vector<std::string>& args) {
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
+        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -105,41 +110,76 @@ BENCHMARK(BM_HeadlessPeak)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The binaries the windowed cases run, with the prefix of their counters.
+std::vector<std::pair<std::string, std::string>> windowBinaries() {
+    std::vector<std::pair<std::string, std::string>> out{{swellBinary().string(), ""}};
+    if (!gVersus.empty()) out.emplace_back(gVersus, "versus_");
+    return out;
+}
+
 // Eight seconds of piloted play in a 540 x 960 window: the start screen, the count-down and
 // the first seconds of the race, so that every kind of thing has been drawn.
 void BM_WindowedPeak(benchmark::State& state) {
-    bench::TempDir data;
-    report(state, {swellBinary().string(), "--autoplay", "--bench-frames", "480", "--data-dir",
-                   data.path.string()});
+    const auto binaries = windowBinaries();
+    std::vector<double> peak(binaries.size(), 0.0);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < binaries.size(); ++i) {
+            bench::TempDir data;
+            const ChildRun r = runChild({binaries[i].first, "--autoplay", "--bench-frames", "480",
+                                         "--data-dir", data.path.string()});
+            if (!r.ok) {
+                state.SkipWithError(("the child failed: " + binaries[i].first).c_str());
+                return;
+            }
+            peak[i] = std::max(peak[i], r.peakMiB);
+        }
+    }
+    for (std::size_t i = 0; i < binaries.size(); ++i)
+        state.counters[binaries[i].second + "peak_MiB"] = peak[i];
 }
 BENCHMARK(BM_WindowedPeak)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // From fork to the end of the first frame: the process is timed to its exit and the frame's
 // own cost read from its "bench:" line; what is left is start-up (and a short teardown).
+// Argument 1 turns the driver's shader cache off, as on a first launch after an install.
 void BM_StartToFirstFrame(benchmark::State& state) {
-    double wall = 0.0;
-    double first = 0.0;
+    const auto binaries = windowBinaries();
+    const std::vector<std::string> env =
+        state.range(0) ? std::vector<std::string>{"MESA_SHADER_CACHE_DISABLE=true"}
+                       : std::vector<std::string>{};
+    std::vector<double> wall(binaries.size(), 0.0), first(binaries.size(), 0.0);
     for (auto _ : state) {
-        bench::TempDir data;
-        const ChildRun r = runChild(
-            {swellBinary().string(), "--bench-frames", "1", "--data-dir", data.path.string()});
-        double ms = 0.0;
-        const auto at = r.output.find("frames at ");
-        const auto per = r.output.find(": ", at == std::string::npos ? 0 : at);
-        if (!r.ok || at == std::string::npos || per == std::string::npos ||
-            std::sscanf(r.output.c_str() + per + 2, "%lf", &ms) != 1) {
-            state.SkipWithError("no bench line from the window run");
-            return;
+        for (std::size_t i = 0; i < binaries.size(); ++i) {
+            bench::TempDir data;
+            const ChildRun r = runChild(
+                {binaries[i].first, "--bench-frames", "1", "--data-dir", data.path.string()}, env);
+            double ms = 0.0;
+            const auto at = r.output.find("frames at ");
+            const auto per = r.output.find(": ", at == std::string::npos ? 0 : at);
+            if (!r.ok || at == std::string::npos || per == std::string::npos ||
+                std::sscanf(r.output.c_str() + per + 2, "%lf", &ms) != 1) {
+                state.SkipWithError(
+                    ("no bench line from the window run of " + binaries[i].first).c_str());
+                return;
+            }
+            wall[i] += r.wallSeconds;
+            first[i] += ms;
         }
-        wall += r.wallSeconds;
-        first += ms;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["process_ms"] = wall / n * 1e3;
-    state.counters["first_frame_ms"] = first / n;
-    state.counters["before_frame_ms"] = (wall / n * 1e3) - first / n;
+    for (std::size_t i = 0; i < binaries.size(); ++i) {
+        const std::string& p = binaries[i].second;
+        state.counters[p + "process_ms"] = wall[i] / n * 1e3;
+        state.counters[p + "first_frame_ms"] = first[i] / n;
+        state.counters[p + "before_frame_ms"] = (wall[i] / n * 1e3) - first[i] / n;
+    }
 }
-BENCHMARK(BM_StartToFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: an SDL window with a GL 3.3 context that clears and swaps 300 times.
 int bareWindow() {
@@ -170,6 +210,12 @@ int main(int argc, char** argv) {
     std::error_code ec;
     gSelf = fs::canonical("/proc/self/exe", ec).string();
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return bareWindow();
+    if (argc > 2 && std::strcmp(argv[1], "--versus") == 0) {
+        gVersus = fs::absolute(argv[2]).string();
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+    }
     // Children inherit these: no display server and no sound card are needed.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ::setenv("ALSOFT_DRIVERS", "null", 0);

@@ -16,7 +16,8 @@ FrameRenderer::FrameRenderer(const ShaderLibrary& shaders, const std::string& sh
                              int msaaSamples)
     : mSamples(msaaSamples), mShaders(shaders) {
     std::string error;
-    if (!mWorld.init(mShaders, shaderVersion, error) || !mUi.init(mShaders, shaderVersion, error))
+    if (!mWorld.init(mShaders, shaderVersion, error) || !mUi.init(mShaders, shaderVersion, error) ||
+        !mTarget.init(mShaders, shaderVersion, error))
         mError = error;
 }
 
@@ -42,6 +43,9 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
 
     gatherScene(engine, mPoses, engine.time().deltaTime, mView);
     mTarget.bindForDrawing();
+    // The first frame goes out with only the programs it needs; the rest are built and warmed
+    // before the second, off the way to the first picture and before any race can need them.
+    if (++mFramesDrawn == 2) mWorld.warmUp(mGpu);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);

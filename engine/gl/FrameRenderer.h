@@ -68,6 +68,7 @@ private:
     PoseAnimator mPoses;
     RenderTarget mTarget;
     SceneView mView;
+    int mFramesDrawn = 0;
 };
 
 }  // namespace engine::gl

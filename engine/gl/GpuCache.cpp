@@ -1,6 +1,7 @@
 // Uploading meshes (position, uv, colour per vertex) and RGBA textures.
 #include "engine/gl/GpuCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -50,6 +51,36 @@ void freeMesh(GpuMesh& g) {
 }
 
 }  // namespace
+
+void halveRgba(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    out.resize(std::size_t(nw) * std::size_t(nh) * 4);
+    const auto texel = [&](int x, int y, int c) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return int(src[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(c)]);
+    };
+    // A weight of 0..256 and a lerp that rounds: (a * 256 + (b - a) * weight + 128) >> 8.
+    const auto lerp = [](int a, int b, int weight) {
+        return (a * 256 + (b - a) * weight + 128) >> 8;
+    };
+    for (int y = 0; y < nh; ++y) {
+        const float sy = (float(y) + 0.5f) * float(h) / float(nh) - 0.5f;
+        const int y0 = int(std::floor(sy));
+        const int wy = int((sy - float(y0)) * 256.0f + 0.5f);
+        for (int x = 0; x < nw; ++x) {
+            const float sx = (float(x) + 0.5f) * float(w) / float(nw) - 0.5f;
+            const int x0 = int(std::floor(sx));
+            const int wx = int((sx - float(x0)) * 256.0f + 0.5f);
+            std::uint8_t* d = &out[(std::size_t(y) * std::size_t(nw) + std::size_t(x)) * 4];
+            for (int c = 0; c < 4; ++c) {
+                const int top = lerp(texel(x0, y0, c), texel(x0 + 1, y0, c), wx);
+                const int bottom = lerp(texel(x0, y0 + 1, c), texel(x0 + 1, y0 + 1, c), wx);
+                d[c] = std::uint8_t(lerp(top, bottom, wy));
+            }
+        }
+    }
+}
 
 HiddenFaces hiddenFacesOf(const Mesh& m) {
     std::unordered_map<std::pair<PointKey, PointKey>, int, EdgeHash> edges;
@@ -189,7 +220,17 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
     // Rows arrive top row first and are uploaded as they come: v = 0 is the top of the image.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texture->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here rather than by glGenerateMipmap: on a software
+    // rasteriser the driver's first mipmap pass compiles its blit shaders, about 90 ms of the
+    // first frame, while halving a sprite on the CPU takes microseconds.
+    const std::uint8_t* level = texture->rgba.data();
+    int w = texture->width, h = texture->height;
+    for (int i = 1, next = 0; w > 1 || h > 1; ++i, next ^= 1) {
+        halveRgba(level, w, h, mLevel[next]);
+        w = std::max(1, w / 2), h = std::max(1, h / 2);
+        level = mLevel[next].data();
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 class Mesh;
@@ -38,6 +39,11 @@ struct GpuMesh {
 // (a plane, a quad, a mesh with holes or mixed winding) must be drawn from both sides.
 HiddenFaces hiddenFacesOf(const Mesh& mesh);
 
+// The next smaller mipmap level of a `w` x `h` RGBA image: max(1, w / 2) x max(1, h / 2), each
+// texel sampled bilinearly at its centre, in 8.8 fixed point as a software rasteriser's blit
+// does, so the levels match what glGenerateMipmap makes there.
+void halveRgba(const std::uint8_t* src, int w, int h, std::vector<std::uint8_t>& out);
+
 class GpuCache {
 public:
     GpuCache();
@@ -71,6 +77,7 @@ private:
     void upload(const Mesh& m, GpuMesh& g) const;
     std::unordered_map<const Mesh*, MeshEntry> mMeshes;
     std::unordered_map<const Texture*, TextureEntry> mTextures[2];
+    std::vector<std::uint8_t> mLevel[2];  // mipmap levels being made, kept for their memory
     unsigned mWhite = 0;
     unsigned mInstances = 0;
 };

@@ -4,17 +4,52 @@
 #include <algorithm>
 
 #include "engine/gl/Gl.h"
+#include "engine/gl/Shaders.h"
 
 namespace engine::gl {
 
-RenderTarget::~RenderTarget() { release(); }
+namespace {
+
+unsigned pictureTexture(int w, int h) {
+    unsigned t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // One level and no filtering, so the texture is complete for texelFetch.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
+}  // namespace
+
+RenderTarget::~RenderTarget() {
+    release();
+    if (mCopyVao) glDeleteVertexArrays(1, &mCopyVao);
+}
+
+bool RenderTarget::init(const ShaderLibrary& library, const std::string& version,
+                        std::string& error) {
+    ProgramSource src;
+    if (!library.load(kPresentProgram, src, error) ||
+        !mCopy.build(version, src.vertex, src.fragment, error))
+        return false;
+    if (!mCopyVao) glGenVertexArrays(1, &mCopyVao);
+    return true;
+}
 
 void RenderTarget::release() {
     if (mDrawFbo) glDeleteFramebuffers(1, &mDrawFbo);
     if (mResolveFbo) glDeleteFramebuffers(1, &mResolveFbo);
-    if (mColor) glDeleteRenderbuffers(1, &mColor);
+    if (mColor) {
+        if (mSamples > 0)
+            glDeleteRenderbuffers(1, &mColor);
+        else
+            glDeleteTextures(1, &mColor);
+    }
     if (mDepth) glDeleteRenderbuffers(1, &mDepth);
-    if (mResolveColor) glDeleteRenderbuffers(1, &mResolveColor);
+    if (mResolveColor) glDeleteTextures(1, &mResolveColor);
     mDrawFbo = mResolveFbo = mColor = mDepth = mResolveColor = 0;
     mWidth = mHeight = mSamples = 0;
 }
@@ -23,12 +58,19 @@ bool RenderTarget::build(int w, int h, int samples) {
     release();
     while (glGetError() != GL_NO_ERROR) {  // only this build's errors count below
     }
+    // Recorded first: release() tells the colour renderbuffer from the colour texture by it.
+    mSamples = samples;
     glGenFramebuffers(1, &mDrawFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, mDrawFbo);
-    glGenRenderbuffers(1, &mColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, mColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColor);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &mColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, mColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mColor);
+    } else {
+        mColor = pictureTexture(w, h);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColor, 0);
+    }
     glGenRenderbuffers(1, &mDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, mDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
@@ -37,11 +79,9 @@ bool RenderTarget::build(int w, int h, int samples) {
     if (ok && samples > 0) {
         glGenFramebuffers(1, &mResolveFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, mResolveFbo);
-        glGenRenderbuffers(1, &mResolveColor);
-        glBindRenderbuffer(GL_RENDERBUFFER, mResolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  mResolveColor);
+        mResolveColor = pictureTexture(w, h);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mResolveColor,
+                               0);
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -72,18 +112,30 @@ void RenderTarget::bindForDrawing() const {
     glViewport(0, 0, mWidth, mHeight);
 }
 
-void RenderTarget::present(int x, int y) const {
+void RenderTarget::present(int x, int y) {
     if (mResolveFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mDrawFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mResolveFbo);
         glBlitFramebuffer(0, 0, mWidth, mHeight, 0, 0, mWidth, mHeight, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolvedFramebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, mWidth, mHeight, x, y, x + mWidth, y + mHeight, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    // Drawn with a program of our own, not blitted: a software rasteriser compiles its blit
+    // shaders on the first blit (tens of ms of the first frame), and the copy is exact either way.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(x, y, mWidth, mHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    mCopy.use();
+    mCopy.set("uPicture", 0);
+    mCopy.set("uOrigin", Vec2(float(x), float(y)));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, mResolveFbo ? mResolveColor : mColor);
+    glBindVertexArray(mCopyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
 }
 
 }  // namespace engine::gl

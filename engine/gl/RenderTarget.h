@@ -1,7 +1,13 @@
 // The offscreen picture a frame is drawn into: multisampled, then resolved for the window.
 #pragma once
 
+#include <string>
+
+#include "engine/gl/GlProgram.h"
+
 namespace engine::gl {
+
+class ShaderLibrary;
 
 class RenderTarget {
 public:
@@ -10,12 +16,14 @@ public:
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
+    // Builds the program that copies the picture to the window; false with the reason.
+    bool init(const ShaderLibrary& library, const std::string& shaderVersion, std::string& error);
     // Makes (or keeps) buffers of w x h with up to `samples` samples; falls back to fewer samples
     // when the driver refuses. False when not even a plain target can be made.
     bool ensure(int w, int h, int samples);
     void bindForDrawing() const;  // binds the drawing framebuffer and sets the viewport
     // Resolves the samples and copies the picture to framebuffer 0 at (x, y) from its bottom left.
-    void present(int x, int y) const;
+    void present(int x, int y);
     // The resolved picture's framebuffer, for reading pixels back.
     unsigned resolvedFramebuffer() const { return mResolveFbo ? mResolveFbo : mDrawFbo; }
     int width() const { return mWidth; }
@@ -25,8 +33,11 @@ public:
 private:
     void release();
     bool build(int w, int h, int samples);
+    // The picture the window receives is a texture: mColor without samples, else mResolveColor.
     unsigned mDrawFbo = 0, mColor = 0, mDepth = 0;
     unsigned mResolveFbo = 0, mResolveColor = 0;
+    GlProgram mCopy;
+    unsigned mCopyVao = 0;
     int mWidth = 0, mHeight = 0, mSamples = 0, mAsked = -1;
 };
 

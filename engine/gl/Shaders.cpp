@@ -1,6 +1,7 @@
 // Reading program descriptions and shader sources from the assets' shaders folder.
 #include "engine/gl/Shaders.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -87,6 +88,22 @@ bool ShaderLibrary::expand(std::string_view file, int depth, std::string& out,
         }
     }
     return true;
+}
+
+bool isRendererProgram(std::string_view name) {
+    for (const char* own : {kSkyProgram, kBillboardProgram, kUiProgram, kPresentProgram})
+        if (name == own) return true;
+    return false;
+}
+
+std::vector<std::string> ShaderLibrary::programNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(mFolder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".json") names.push_back(it->path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool ShaderLibrary::readSource(std::string_view file, std::string& out, std::string& error) const {

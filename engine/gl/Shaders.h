@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::gl {
 
@@ -17,6 +18,9 @@ namespace engine::gl {
 inline constexpr const char* kSkyProgram = "sky";
 inline constexpr const char* kBillboardProgram = "billboard";
 inline constexpr const char* kUiProgram = "ui";
+inline constexpr const char* kPresentProgram = "present";
+// One of the four above: built by the renderer itself, never named by a material.
+bool isRendererProgram(std::string_view name);
 
 struct ProgramSource {
     std::string vertex;
@@ -35,6 +39,8 @@ public:
     // Both sources of program `name`, includes expanded. False with the file (and field or
     // line) at fault in `error`.
     bool load(std::string_view name, ProgramSource& out, std::string& error) const;
+    // The names of every program in the folder (its NAME.json files), sorted.
+    std::vector<std::string> programNames() const;
     // One source file of the folder with its includes expanded.
     bool readSource(std::string_view file, std::string& out, std::string& error) const;
 

@@ -13,6 +13,7 @@
 #include "engine/gl/GpuCache.h"
 #include "engine/gl/Shaders.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
 
@@ -66,6 +67,16 @@ int WorldPrograms::indexOf(const std::string& name) {
 
 std::vector<std::string> WorldPrograms::takeProblems() { return std::exchange(mProblems, {}); }
 
+const std::vector<int>& WorldPrograms::buildAll() {
+    if (mAll.empty() && mLibrary) {
+        mAll.push_back(0);
+        for (const std::string& name : mLibrary->programNames())
+            if (!isRendererProgram(name) && name != Material::kDefaultShader)
+                mAll.push_back(indexOf(name));
+    }
+    return mAll;
+}
+
 WorldDrawer::~WorldDrawer() {
     if (mSkyVao) glDeleteVertexArrays(1, &mSkyVao);
     if (mBbVbo) glDeleteBuffers(1, &mBbVbo);
@@ -75,6 +86,7 @@ WorldDrawer::~WorldDrawer() {
 bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
                        std::string& error) {
     if (!mPrograms.init(library, version, error)) return false;
+    mProgramRank.assign(1, 0);  // the default program is built first and leads
     ProgramSource billboard, sky;
     if (!library.load(kBillboardProgram, billboard, error) ||
         !library.load(kSkyProgram, sky, error))
@@ -99,6 +111,55 @@ bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
                           reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
     glBindVertexArray(0);
     return true;
+}
+
+void WorldDrawer::opaqueState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void WorldDrawer::transparentState() {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+}
+
+void WorldDrawer::warmUp(GpuCache& gpu) {
+    // One triangle whose instance matrix is all zeros: every corner lands on the same point,
+    // so the draws reach the rasteriser's set-up (where a software one compiles its code for
+    // the state) and cover no pixel.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {Vec3(0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f)};
+    mesh->uvs = {Vec2(0.0f), Vec2(1.0f, 0.0f), Vec2(0.0f, 1.0f)};
+    mesh->indices = {0, 1, 2};
+    MeshDraw d;
+    d.mesh = gpu.mesh(mesh);
+    if (!d.mesh) return;
+    d.indexCount = 3;
+    d.texture = gpu.whiteTexture();
+    mSingle.assign(1, d.instance);
+    const std::vector<int>& programs = mPrograms.buildAll();
+    mBoundProgram = -1;
+    opaqueState();
+    for (int p : programs) {
+        d.program = p;
+        drawInstances(d, mSingle, gpu);
+    }
+    transparentState();
+    for (int p : programs) {
+        d.program = p;
+        drawInstances(d, mSingle, gpu);
+    }
+    mBillboard.use();
+    quad(Vec3(0.0f), Vec3(0.0f), Vec3(0.0f), Vec4(0, 0, 1, 1), Vec4(0.0f));
+    flushBillboards(kModeSprite, gpu.whiteTexture());
+    mBoundProgram = -1;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
 }
 
 void WorldDrawer::drawSky(const ViewCamera& cam) {
@@ -158,6 +219,12 @@ bool WorldDrawer::prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out) {
     out.indexCount = item.indexCount;
     const Material* m = item.material.get();
     out.program = m ? mPrograms.indexOf(m->shader) : 0;
+    if (mProgramRank.size() <= std::size_t(out.program))
+        mProgramRank.resize(std::size_t(out.program) + 1, -1);
+    if (int& rank = mProgramRank[std::size_t(out.program)]; rank < 0) {
+        rank = 0;
+        for (int r : mProgramRank) rank = std::max(rank, r + 1);
+    }
     out.params = m && (!m->floats.empty() || !m->vectors.empty()) ? m : nullptr;
     out.texture = gpu.texture(m && out.mesh->hasUvs ? m->texture : nullptr, true);
     const Vec4 color = m ? m->color : Vec4(0.8f, 0.8f, 0.8f, 1.0f);
@@ -334,15 +401,12 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
     const SceneView& view = *f.view;
     const ViewCamera& cam = view.camera;
     const Vec3 fwd = cam.forward();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    opaqueState();
     mBoundProgram = -1;
 
     // Opaque meshes go out in batches of the same mesh, program and texture: a software
     // rasteriser pays mostly per draw call, and a course repeats its pieces hundreds of times.
-    // Keyed program first, so each program is bound once.
+    // Keyed program first (in the order frames first drew with them), so each is bound once.
     using BatchKey = std::tuple<int, const GpuMesh*, std::uint32_t, std::uint32_t, unsigned, bool,
                                 const Material*>;
     std::map<BatchKey, std::size_t> batchOf;
@@ -357,10 +421,10 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
-        auto [it, fresh] =
-            batchOf.try_emplace({draw.program, draw.mesh, draw.firstIndex, draw.indexCount,
-                                 draw.texture, draw.mirrored, draw.params},
-                                used);
+        auto [it, fresh] = batchOf.try_emplace(
+            {mProgramRank[std::size_t(draw.program)], draw.mesh, draw.firstIndex, draw.indexCount,
+             draw.texture, draw.mirrored, draw.params},
+            used);
         if (fresh) {
             if (used == mBatches.size()) mBatches.emplace_back();
             mBatches[used].first = draw;
@@ -389,9 +453,7 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
     std::stable_sort(later.begin(), later.end(),
                      [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
 
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    transparentState();
     mBillboard.use();
     setFrameUniforms(mBillboard, f);
     mBoundProgram = -1;

@@ -34,6 +34,8 @@ public:
     int count() const { return int(mPrograms.size()); }
     // Programs that could not be built since the last call, each with its reason, once.
     std::vector<std::string> takeProblems();
+    // The indices of every program of the library a material could name, built now.
+    const std::vector<int>& buildAll();
 
 private:
     const ShaderLibrary* mLibrary = nullptr;
@@ -41,6 +43,7 @@ private:
     std::vector<std::unique_ptr<GlProgram>> mPrograms;
     std::map<std::string, int, std::less<>> mIndex;
     std::vector<std::string> mProblems;
+    std::vector<int> mAll;
 };
 
 class WorldDrawer {
@@ -57,6 +60,10 @@ public:
     // (`globals`, may be null) as uniforms of the same names.
     void draw(const SceneView& view, const ShaderGlobals* globals, double time, float aspect,
               GpuCache& gpu, FontCache& fonts, ParticleSimulator& particles);
+    // Builds every program of the library and draws with each once in the state of each pass,
+    // touching no pixel of the bound framebuffer, so that no program or driver variant of one
+    // is first compiled in the middle of a race.
+    void warmUp(GpuCache& gpu);
     // Programs that could not be built since the last call (see WorldPrograms::takeProblems).
     std::vector<std::string> takeProblems() { return mPrograms.takeProblems(); }
 
@@ -92,6 +99,9 @@ private:
         Mat4 viewProj{1.0f};
         std::vector<Transparent> later;
     };
+    // The fixed state of the opaque and of the transparent passes.
+    static void opaqueState();
+    static void transparentState();
     // The three passes of draw().
     void drawOpaque(Frame& f, GpuCache& gpu);
     void drawSky(const ViewCamera& cam);
@@ -111,6 +121,10 @@ private:
 
     WorldPrograms mPrograms;
     std::vector<int> mProgramFrame;  // per program: the frame its uniforms were last set for
+    // Per program: when a frame first drew with it. Opaque batches go out in this order, which
+    // decides what shows where two surfaces lie in the same plane, so it must not follow the
+    // order programs happen to be built in.
+    std::vector<int> mProgramRank;
     int mFrameNumber = 0;
     Frame* mFrame = nullptr;  // during draw()
     GlProgram mBillboard, mSky;

@@ -362,11 +362,9 @@ TEST_F(ProgramData, MissingProgramDrawsAsTheDefaultAndSaysSoOnce) {
 
 // Every program the game ships builds on this context, so none silently falls back.
 TEST_F(ProgramData, EveryShippedProgramBuilds) {
-    for (const auto& entry : std::filesystem::directory_iterator(sourceShaders().folder())) {
-        if (entry.path().extension() != ".json") continue;
-        const std::string name = entry.path().stem().string();
-        if (name == gl::kSkyProgram || name == gl::kBillboardProgram || name == gl::kUiProgram)
-            continue;  // built by the renderer itself, or it would not be ok()
+    for (const std::string& name : sourceShaders().programNames()) {
+        if (gl::isRendererProgram(name))
+            continue;  // built by the renderer, or it would not be ok()
         scene.box->getComponent<MeshRenderer>()->sharedMaterials = {
             scene.material(name, Vec4(1.0f))};
         window->render(*scene.engine);
