@@ -1,11 +1,10 @@
 // Recording of a run's input: times in the shortest form that reads back exactly.
 #include "app/InputRecorder.h"
 
-#include <charconv>
 #include <cstdio>
-#include <system_error>
 
 #include "app/InputScript.h"
+#include "engine/core/Compat.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Services.h"
 
@@ -15,11 +14,7 @@ namespace {
 
 // Game times are doubles summed from float frame times: the shortest form that reads back as
 // the same double, so the replay's times match to the bit.
-std::string exact(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+std::string exact(double v) { return engine::shortestText(v); }
 
 // Nine digits read back as the same float, well clear of any rounding tie.
 std::string exact(float v) {

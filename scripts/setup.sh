@@ -17,7 +17,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ $web -eq 1 ]]; then
-    packages+=(emscripten nodejs npm chromium dpkg-dev python3 brotli)
+    packages+=(emscripten nodejs chromium dpkg-dev python3 brotli)
+    # A Node.js that brings its own npm conflicts with Debian's npm package.
+    command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # The browser build and its tests in headless Chromium with a phone's screen and touch; run
-# before every submission that touches the web backend, the renderer or the page. Installs what
-# is missing (setup.sh --web), builds the web preset, serves the page on a free loopback port,
-# runs tests/web/browser_test.mjs (screenshots in build/web/browser-test/) and measures the
-# download size. Exits non-zero when a step fails.
+# before every submission that touches the web backend, the renderer or the page (CI does not:
+# a cold emscripten build is too slow for it). Installs what is missing (setup.sh --web),
+# builds the web preset, serves the page on a free loopback port, runs
+# tests/web/browser_test.mjs (screenshots in build/web/browser-test/) and measures the download
+# size. Names each step as it starts, and exits non-zero naming the step that failed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+step="start"
+announce() {
+    step="$1"
+    echo "== test-web: $step"
+}
+trap 'echo "test-web: FAILED at: $step" >&2' ERR
+
+announce "setup (scripts/setup.sh --web)"
 bash scripts/setup.sh --web
 export NODE_PATH=/usr/share/nodejs
+announce "configure (cmake --preset web)"
 cmake --preset web
+announce "build (cmake --build --preset web)"
 cmake --build --preset web
 
 page=build/web/page
@@ -17,16 +28,25 @@ out=build/web/browser-test
 rm -rf "$out"
 mkdir -p "$out"
 
+announce "serve build/web/page on the loopback address"
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >"$out/server.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
+up=0
 for _ in $(seq 50); do
-    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" \
-        2>/dev/null && break
+    if python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" \
+        2>/dev/null; then
+        up=1
+        break
+    fi
     sleep 0.1
 done
+[[ $up -eq 1 ]] || { echo "the page server did not answer on port $port" >&2; false; }
 
+announce "browser tests (tests/web/browser_test.mjs, headless Chromium; screenshots in $out)"
 NODE_PATH="$PWD/build/web-node/node_modules" node tests/web/browser_test.mjs \
-    "http://127.0.0.1:$port" "$out"
+    "http://127.0.0.1:$port" "$out" | tee "$out/results.txt"
+announce "download size (scripts/web-size.sh, at most 5 MB gzip)"
 bash scripts/web-size.sh
+echo "test-web: PASSED: $(tail -n 1 "$out/results.txt") in the browser, download within 5 MB"

@@ -1,6 +1,7 @@
 // Number text with the standard library's charconv where it has it, a portable search otherwise.
 #include "engine/core/Compat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,23 +13,37 @@ namespace engine {
 
 namespace compat {
 
-std::string shortestTextBySearch(float v) {
+namespace {
+
+// The fewest significant digits that read back as the same value (`most` always do), written
+// plainly or with an exponent, whichever is shorter (plainly on a tie), as charconv does.
+template <typename T, typename Read>
+std::string shortestBySearch(T v, int most, Read read) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-    if (v == 0.0f) return std::signbit(v) ? "-0" : "0";
-    // The fewest significant digits that read back as the same float (nine always do) ...
+    if (v == T(0)) return std::signbit(v) ? "-0" : "0";
     char sci[48];
     int digits = 1;
-    for (; digits < 9; ++digits) {
+    for (; digits < most; ++digits) {
         std::snprintf(sci, sizeof sci, "%.*e", digits - 1, double(v));
-        if (std::strtof(sci, nullptr) == v) break;
+        if (read(sci) == v) break;
     }
     std::snprintf(sci, sizeof sci, "%.*e", digits - 1, double(v));
-    // ... written plainly or with an exponent, whichever is shorter (plainly on a tie).
     const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
-    char fixed[64];
+    // A double written plainly runs to 330 characters (5e-324, 1e308).
+    char fixed[400];
     std::snprintf(fixed, sizeof fixed, "%.*f", std::max(0, digits - 1 - exponent), double(v));
     return std::strlen(fixed) <= std::strlen(sci) ? fixed : sci;
+}
+
+}  // namespace
+
+std::string shortestTextBySearch(float v) {
+    return shortestBySearch(v, 9, [](const char* t) { return std::strtof(t, nullptr); });
+}
+
+std::string shortestTextBySearch(double v) {
+    return shortestBySearch(v, 17, [](const char* t) { return std::strtod(t, nullptr); });
 }
 
 bool isPlainNumber(std::string_view text) {
@@ -73,6 +88,12 @@ std::string shortestText(float v) {
     return std::string(buf, r.ptr);
 }
 
+std::string shortestText(double v) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 bool parseNumber(std::string_view text, double& out) {
     if (!compat::isPlainNumber(text)) return false;
     double v = 0.0;
@@ -92,6 +113,7 @@ std::string generalText(float v, int precision) {
 }
 
 std::string shortestText(float v) { return compat::shortestTextBySearch(v); }
+std::string shortestText(double v) { return compat::shortestTextBySearch(v); }
 bool parseNumber(std::string_view text, double& out) {
     return compat::parseNumberByStrtod(text, out);
 }

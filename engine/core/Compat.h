@@ -31,6 +31,7 @@ namespace engine {
 
 // The shortest decimal text that reads back as the same float ("9.95", "300", "0.1", "inf").
 std::string shortestText(float v);
+std::string shortestText(double v);  // the same for a double
 // `v` in printf's %g form with `precision` significant digits, whatever the locale ("0.5").
 std::string generalText(float v, int precision);
 // The whole of `text` as a decimal number (no spaces, no trailing characters, no locale);
@@ -41,6 +42,7 @@ namespace compat {
 // The portable halves of the two above, used where the standard library lacks the real ones;
 // built everywhere so that the desktop's tests check them against the standard library.
 std::string shortestTextBySearch(float v);
+std::string shortestTextBySearch(double v);
 bool parseNumberByStrtod(std::string_view text, double& out);
 bool isPlainNumber(std::string_view text);  // what both parsers take at all
 }  // namespace compat

@@ -1,6 +1,7 @@
 // The game in headless Chromium with a phone's screen and touch, driven over the DevTools
 // protocol: start screen, START, a held finger, a swipe, a finished race, a reload that keeps
-// the level, and a hidden page that holds the game. Screenshots of each step go to OUT.
+// the level, a hidden page that holds the game, and a start with the network gone once the
+// service worker has the game's files. Screenshots of each step go to OUT.
 //
 //   node browser_test.mjs PAGE_URL OUT_DIR
 // Prints "N passed, N failed" and exits non-zero when a step failed.
@@ -146,6 +147,45 @@ try {
   await shot(page, '07-reloaded');
   check('a reload keeps the stored level', r.stored_level === stored && r.level === stored,
         `stored ${r.stored_level}, playing ${r.level}`);
+
+  // 4. After that visit the service worker has the game's files: with the network gone the
+  // page still starts, and START still works.
+  const controlled = await page.waitForFunction(
+    () => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller),
+    { timeout: 60000 }).then((h) => h.jsonValue(), () => false);
+  check('a service worker holds the page', controlled);
+  // The worker fetches on its own target, which the page's offline switch does not reach.
+  const cut = [];
+  for (const t of browser.targets().filter((t) => t.type() === 'service_worker')) {
+    const worker = await t.createCDPSession();
+    await worker.send('Network.enable');
+    await worker.send('Network.emulateNetworkConditions',
+                      { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    cut.push(worker);
+  }
+  await page.setOfflineMode(true);
+  const fromNetwork = [];
+  page.on('requestfinished', (q) => {
+    if (!q.response()?.fromServiceWorker()) fromNetwork.push(q.url());
+  });
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.Module && Module.swellRun, { timeout: 120000 })
+    .catch(() => { throw new Error('offline, the game did not start from the cache'); });
+  r = await waitFor(page, 'the offline start screen', (x) => x.game_seconds > 0.5);
+  await shot(page, '08-offline-start');
+  // Proof that the network is really gone: what the worker has not kept cannot be fetched.
+  const probe = await page.evaluate(
+    () => fetch('never-cached.txt').then((x) => x.status, () => 'unreachable'));
+  check('the network is gone', cut.length > 0 && probe === 'unreachable',
+        `${cut.length} worker(s) cut, probe ${probe}`);
+  check('offline, the start screen shows from the cache',
+        r.shown.includes('Logo') && !r.race_running && fromNetwork.length === 0,
+        fromNetwork.length ? 'fetched: ' + fromNetwork.join(' ') : JSON.stringify(r.shown));
+  await page.touchscreen.tap(r.buttons.StartButton[0], r.buttons.StartButton[1]);
+  r = await waitFor(page, 'the offline countdown',
+                    (x) => x.shown.includes('CountDown') || x.race_running);
+  await shot(page, '09-offline-countdown');
+  check('offline, START starts the countdown', true);
   code = failed === 0 ? 0 : 1;
 } catch (e) {
   failed++;

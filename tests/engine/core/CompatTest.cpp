@@ -13,25 +13,41 @@
 namespace engine {
 namespace {
 
-std::string charconv(float v) {
-    char buf[32];
+template <typename T>
+std::string charconv(T v) {
+    char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+// Across the whole range of bit patterns, sampled.
+template <typename T, typename Bits>
+void expectSampledMatch(Bits (*next)(std::mt19937_64&)) {
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        const Bits bits = next(rng);
+        T v = 0;
+        std::memcpy(&v, &bits, sizeof v);
+        if (v != v) continue;  // NaN has no one text
+        ASSERT_EQ(compat::shortestTextBySearch(v), charconv(v)) << bits;
+    }
 }
 
 TEST(Compat, ShortestTextMatchesCharconv) {
     const float table[] = {0.1f,  9.95f, 300.0f, 1e10f,   1.5e-7f, -2.25f, 123456.7f, 1e-45f,
                            3e38f, 0.0f,  -0.0f,  1234567, 0.001f,  1e21f,  65536.0f,  0.3f};
     for (float v : table) EXPECT_EQ(compat::shortestTextBySearch(v), charconv(v)) << v;
-    // And across the whole range of bit patterns, sampled.
-    std::mt19937 rng(5);
-    for (int i = 0; i < 20000; ++i) {
-        const std::uint32_t bits = rng();
-        float v = 0.0f;
-        std::memcpy(&v, &bits, sizeof v);
-        if (v != v) continue;  // NaN has no one text
-        ASSERT_EQ(compat::shortestTextBySearch(v), charconv(v)) << bits;
-    }
+    expectSampledMatch<float>(+[](std::mt19937_64& r) { return std::uint32_t(r()); });
+}
+
+TEST(Compat, ShortestDoubleTextMatchesCharconv) {
+    // Game times are sums of float frame times; the extremes write out to 330 characters.
+    const double table[] = {
+        0.1,   1.0 / 60 * 7, 12.016666666666667,   5e-324, 1.7976931348623157e308,
+        1e308, 1e-300,       123456789012345678.0, -0.0,   0.0,
+        1e21,  1e22,         0.30000000000000004,  2.5};
+    for (double v : table) EXPECT_EQ(compat::shortestTextBySearch(v), charconv(v)) << v;
+    expectSampledMatch<double>(+[](std::mt19937_64& r) { return std::uint64_t(r()); });
 }
 
 TEST(Compat, GeneralTextMatchesPrintf) {
