@@ -5,7 +5,8 @@
 // as it stands, a scene that holds only a camera (the same renderer, so the same buffers), and
 // a plain clear of the window. Each frame ends with glFinish, so the rasteriser's work counts.
 // The figures are mean, p95 and p99 of each kind and the ratios of the means, and how many heap
-// allocations drawing one race frame makes (counted by the operator new below).
+// allocations drawing one race frame makes (counted by the operator new below) while the race
+// goes on.
 //   LP_NUM_THREADS=4 SDL_VIDEODRIVER=offscreen ./frame_ratio --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
@@ -113,13 +114,23 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
         renderer.draw(*game, w, h);
         renderer.draw(empty, w, h);
     }
-    Spread race, nothing, bare;
+    // Allocations are counted on a second of the race played on and drawn frame by frame, as
+    // the game does it (the timed rounds below draw an empty scene in between).
+    constexpr int kCountedFrames = 60;
     long long allocations = 0;
+    for (int i = 0; i < kCountedFrames; ++i) {
+        director.beforeFrame(*game, 1.0f / 60.0f);
+        game->frame(1.0f / 60.0f);
+        director.afterFrame(*game);
+        const long long before = gAllocations.load();
+        renderer.draw(*game, w, h);
+        allocations += gAllocations.load() - before;
+        window->swap();
+    }
+    Spread race, nothing, bare;
     for (auto _ : state) {
         timeFrame(race, [&] {
-            const long long before = gAllocations.load();
             renderer.draw(*game, w, h);
-            allocations += gAllocations.load() - before;
             window->swap();
         });
         timeFrame(nothing, [&] {
@@ -140,8 +151,7 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
         state.counters[std::string(name) + "_p95"] = s->percentile(0.95);
         state.counters[std::string(name) + "_p99"] = s->percentile(0.99);
     }
-    state.counters["race_allocs"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<size_t>(race.ms.size(), 1));
+    state.counters["race_allocs"] = static_cast<double>(allocations) / kCountedFrames;
     state.counters["race/empty"] = nothing.mean() > 0.0 ? race.mean() / nothing.mean() : 0.0;
     state.counters["empty/bare"] = bare.mean() > 0.0 ? nothing.mean() / bare.mean() : 0.0;
 }

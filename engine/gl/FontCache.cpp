@@ -157,7 +157,16 @@ const FontCache::Glyph& FontCache::glyph(FontFace faceId, int bucket, char32_t c
 TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize,
                             float maxWidth) {
     TextBlock block;
-    if (!available(faceId) || pixelSize <= 0.0f) return block;
+    layout(utf8, faceId, pixelSize, maxWidth, block);
+    return block;
+}
+
+void FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize, float maxWidth,
+                       TextBlock& block) {
+    block.glyphs.clear();
+    block.lineWidths.clear();
+    block.width = block.height = block.lineHeight = block.endX = block.endY = 0.0f;
+    if (!available(faceId) || pixelSize <= 0.0f) return;
     if (!mFaces[int(faceId)].ok) faceId = FontFace::Regular;
     stbtt_fontinfo& info = infoOf(mFaces[int(faceId)].info);
     const int bucket = fontBucket(pixelSize);
@@ -168,7 +177,13 @@ TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelS
     block.lineHeight = float(ascent - descent + gap) * emScale;
     const float baseline = float(ascent) * emScale;
 
-    const std::vector<char32_t> cps = utf8::decode(utf8);
+    std::vector<char32_t>& cps = mCodePoints;
+    cps.clear();
+    for (std::size_t at = 0; at < utf8.size();) {
+        const utf8::Step step = utf8::decodeAt(utf8, at);
+        cps.push_back(step.codePoint);
+        at += step.length;
+    }
     auto advanceOf = [&](char32_t c, char32_t next) {
         float a = glyph(faceId, bucket, c).advance * k;
         if (next) a += float(stbtt_GetCodepointKernAdvance(&info, int(c), int(next))) * emScale;
@@ -176,7 +191,8 @@ TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelS
     };
 
     // Break into lines: hard breaks at '\n', soft ones at spaces when a word would overflow.
-    std::vector<std::pair<std::size_t, std::size_t>> lines;  // [begin, end) in cps
+    std::vector<std::pair<std::size_t, std::size_t>>& lines = mLines;
+    lines.clear();
     std::size_t lineBegin = 0;
     float lineWidth = 0.0f;
     std::size_t i = 0;
@@ -232,7 +248,6 @@ TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelS
         block.endY = top;
     }
     block.height = float(lines.size()) * block.lineHeight;
-    return block;
 }
 
 }  // namespace engine::gl

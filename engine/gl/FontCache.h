@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace engine::gl {
@@ -47,6 +48,10 @@ public:
     // that would overflow it. Lines are left-aligned in the block; lineWidths lets the caller
     // align them. Glyphs are rendered at the nearest size bucket at or above pixelSize and scaled.
     TextBlock layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth = 0.0f);
+    // The same into `out`, whose lists keep their memory: what a frame's drawing calls, so that
+    // laying out the same texts again allocates nothing.
+    void layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth,
+                TextBlock& out);
 
     // GL texture of atlas page `page` (single channel coverage).
     unsigned pageTexture(int page) const;
@@ -74,6 +79,9 @@ private:
     std::string mMissing;
     std::map<std::tuple<int, int, char32_t>, Glyph> mGlyphs;
     std::vector<Page> mPages;
+    // Scratch of layout(), kept for its memory.
+    std::vector<char32_t> mCodePoints;
+    std::vector<std::pair<std::size_t, std::size_t>> mLines;  // [begin, end) in mCodePoints
 };
 
 // The size glyphs are rendered at for a wanted pixel size.

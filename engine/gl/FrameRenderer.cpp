@@ -60,9 +60,7 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     mGpu.collect();
     // The gathered items point at components that may go before the next frame; only the
     // camera's values are kept.
-    const ViewCamera camera = mView.camera;
-    mView = SceneView{};
-    mView.camera = camera;
+    mView.clearItems();
 }
 
 Picture FrameRenderer::capture(int drawableW, int drawableH) const {

@@ -2,6 +2,7 @@
 #include "engine/gl/GlProgram.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 
 #include "engine/gl/Gl.h"
 
@@ -73,7 +74,7 @@ bool GlProgram::build(const std::string& version, const std::string& vertex,
 void GlProgram::use() const { glUseProgram(mProgram); }
 
 int GlProgram::location(const char* name) {
-    auto it = mLocations.find(name);
+    auto it = mLocations.find(std::string_view(name));
     if (it != mLocations.end()) return it->second;
     const int loc = glGetUniformLocation(mProgram, name);
     mLocations.emplace(name, loc);

@@ -1,8 +1,9 @@
 // A linked shader program with its uniform locations looked up by name once.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
-#include <unordered_map>
 
 #include "engine/core/Math.h"
 
@@ -34,7 +35,9 @@ public:
 private:
     int location(const char* name);
     unsigned mProgram = 0;
-    std::unordered_map<std::string, int> mLocations;
+    // Looked up by the caller's C string as it is: a std::string key made per call would
+    // allocate for every name longer than the short-string buffer, several times a draw.
+    std::map<std::string, int, std::less<>> mLocations;
 };
 
 }  // namespace engine::gl

@@ -62,11 +62,15 @@ void ParticleSimulator::emit(Track& t, const EmitterState& e, double at, const V
 }
 
 void ParticleSimulator::update(const std::vector<EmitterState>& emitters, double now) {
-    std::unordered_map<std::uint64_t, Track> next;
+    // Tracks are updated where they are, so a frame allocates only for an effect seen the first
+    // time. An id given twice keeps the first emitter's track that lives on.
+    ++mUpdate;
+    const auto lives = [](const Track& t) { return t.playing || !t.particles.empty(); };
     for (const EmitterState& e : emitters) {
         if (!e.effect) continue;
-        Track t;
-        if (auto it = mTracks.find(e.id); it != mTracks.end()) t = std::move(it->second);
+        Track& t = mTracks[e.id];
+        if (t.update == mUpdate && lives(t)) continue;
+        t.update = mUpdate;
         const ParticleEffect& fx = *e.effect;
         const bool playing = fx.isPlaying();
         // A new play (or the first sight of a playing effect) starts emission from scratch.
@@ -101,9 +105,10 @@ void ParticleSimulator::update(const std::vector<EmitterState>& emitters, double
         t.lastTime = now;
         t.lastPosition = e.position;
         std::erase_if(t.particles, [&](const Particle& p) { return now - p.born >= p.life; });
-        if (t.playing || !t.particles.empty()) next.emplace(e.id, std::move(t));
     }
-    mTracks = std::move(next);
+    std::erase_if(mTracks, [&](const auto& entry) {
+        return entry.second.update != mUpdate || !lives(entry.second);
+    });
     mNow = now;
 }
 

@@ -61,11 +61,13 @@ private:
         double lastTime = 0.0;
         Vec3 lastPosition{0.0f};
         bool playing = false;
+        std::uint64_t update = 0;  // the last update that saw its effect
         std::vector<Particle> particles;
     };
     void emit(Track& t, const EmitterState& e, double at, const Vec3& where);
     std::unordered_map<std::uint64_t, Track> mTracks;
     double mNow = 0.0;
+    std::uint64_t mUpdate = 0;
 };
 
 }  // namespace engine::gl

@@ -133,8 +133,17 @@ struct Walker {
 
 }  // namespace
 
+void SceneView::clearItems() {
+    meshes.clear();
+    sprites.clear();
+    labels.clear();
+    effects.clear();
+}
+
 void gatherScene(Engine& engine, PoseAnimator& poses, float dt, SceneView& out) {
-    out = SceneView{};
+    out.clearItems();
+    out.camera = ViewCamera{};
+    out.light = ViewLight{};
     const Vec3 sun = quatFromEuler(Vec3(50.0f, -30.0f, 0.0f)) * Vec3(0, 0, 1);
     out.light.towardsLight = -sun;
     out.light.color = Vec3(1.0f, 0.97f, 0.92f);

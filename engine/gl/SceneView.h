@@ -77,6 +77,9 @@ struct SceneView {
     std::vector<SpriteItem> sprites;
     std::vector<LabelItem> labels;
     std::vector<EffectItem> effects;
+    // Lets go of the items (and the assets they hold) but keeps the lists' memory for the next
+    // frame; camera and light are left as they are.
+    void clearItems();
 };
 
 // Poses of animated objects: an Animator's roll, eased over time towards what the game set.
@@ -96,7 +99,8 @@ private:
 };
 
 // Walks every loaded scene (in load order, roots and children in order, inactive subtrees
-// skipped) and collects what is to be drawn. `dt` eases the animators' leans.
+// skipped) and collects what is to be drawn into `out`, which starts afresh (its lists keep their
+// memory). `dt` eases the animators' leans.
 void gatherScene(Engine& engine, PoseAnimator& poses, float dt, SceneView& out);
 
 }  // namespace engine::gl

@@ -22,10 +22,11 @@ constexpr float kCaretPeriod = 1.0f;     // seconds per blink cycle
 
 bool live(const Behaviour* b) { return b && !b->isDestroyed() && b->enabled(); }
 
-void collectFields(GameObject& o, std::unordered_map<const Text*, const InputField*>& out) {
+// When two fields show one text, the later in the walk decides what it shows.
+void collectFields(GameObject& o, std::vector<std::pair<const Text*, const InputField*>>& out) {
     if (!o.activeSelf() || o.isDestroyed() || !o.isLive()) return;
     if (auto* f = o.getComponent<InputField>(); live(f))
-        if (const Text* t = f->textComponent.get()) out[t] = f;
+        if (const Text* t = f->textComponent.get()) out.emplace_back(t, f);
     for (GameObject* c : o.children()) collectFields(*c, out);
 }
 
@@ -142,16 +143,18 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
     auto* rt = o.getComponent<RectTransform>();
     if (!rt) return;
     const Rect r = rt->screenRect();
-    std::string content = text.text;
+    std::string_view content = text.text;
     Vec4 color = text.color;
     const InputField* field = nullptr;
-    if (auto it = mFieldTexts.find(&text); it != mFieldTexts.end()) {
+    for (auto it = mFieldTexts.rbegin(); it != mFieldTexts.rend(); ++it) {
+        if (it->first != &text) continue;
         field = it->second;
         content = field->text;
         if (content.empty() && !field->focused()) {
             content = field->placeholder;
             color.a *= 0.5f;
         }
+        break;
     }
     const bool caret = field && field->focused() && std::fmod(mTime, kCaretPeriod) < 0.5;
     if ((content.empty() && !caret) || color.a <= 0.0f) return;
@@ -160,7 +163,8 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
     if (size <= 0.5f) return;
     const float k = mPixelScale;
     const FontFace face = text.bold ? FontFace::Bold : FontFace::Regular;
-    TextBlock block = fonts.layout(content, face, size * k, r.w * k);
+    TextBlock& block = mBlock;
+    fonts.layout(content, face, size * k, r.w * k, block);
     if (block.lineWidths.empty()) block.lineWidths.push_back(0.0f);
     const float top = r.y + 0.5f * (r.h - block.height / k);
     const auto lineLeft = [&](int line) {

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "engine/gl/FontCache.h"
 #include "engine/gl/GlProgram.h"
 
 namespace engine {
@@ -17,7 +18,6 @@ struct Rect;
 
 namespace engine::gl {
 
-class FontCache;
 class GpuCache;
 class ShaderLibrary;
 
@@ -62,7 +62,9 @@ private:
     unsigned mWhite = 0;
     float mPixelScale = 1.0f;  // framebuffer pixels per reference pixel
     double mTime = 0.0;
-    std::unordered_map<const Text*, const InputField*> mFieldTexts;
+    // Texts that input fields show, with their field: a handful, so a list searched in turn.
+    std::vector<std::pair<const Text*, const InputField*>> mFieldTexts;
+    TextBlock mBlock;  // the text being drawn, kept for its memory
 };
 
 }  // namespace engine::gl

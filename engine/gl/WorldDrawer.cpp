@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -320,7 +318,8 @@ void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCach
 
 void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts) {
     const TextLabel& t = *l.label;
-    const TextBlock block = fonts.layout(t.text, FontFace::Bold, kLabelBakeSize);
+    TextBlock& block = mBlock;
+    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block);
     if (block.glyphs.empty() || block.lineHeight <= 0.0f) return;
     const float k = t.fontSize * l.scale / block.lineHeight;  // world units per layout pixel
     const Vec3 right = t.billboard ? view.camera.right() : l.right;
@@ -369,11 +368,11 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
         return;
     }
 
-    std::vector<EmitterState> emitters;
-    emitters.reserve(view.effects.size());
+    mEmitters.clear();
     for (const EffectItem& e : view.effects)
-        emitters.push_back({e.id, e.effect, e.position, e.rotation});
-    particles.update(emitters, time);
+        mEmitters.push_back({e.id, e.effect, e.position, e.rotation});
+    particles.update(mEmitters, time);
+    mLater.clear();
 
     Frame frame;
     frame.view = &view;
@@ -406,35 +405,38 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
 
     // Opaque meshes go out in batches of the same mesh, program and texture: a software
     // rasteriser pays mostly per draw call, and a course repeats its pieces hundreds of times.
-    // Keyed program first (in the order frames first drew with them), so each is bound once.
-    using BatchKey = std::tuple<int, const GpuMesh*, std::uint32_t, std::uint32_t, unsigned, bool,
-                                const Material*>;
-    std::map<BatchKey, std::size_t> batchOf;
-    std::size_t used = 0;
+    // Keyed program first (in the order frames first drew with them), so each is bound once;
+    // a batch's instances keep the order of the scene.
+    mDraws.clear();
+    mOpaque.clear();
     for (std::size_t i = 0; i < view.meshes.size(); ++i) {
         const MeshItem& m = view.meshes[i];
         const float d = glm::dot(m.center - cam.position, fwd);
         if (d + m.radius < cam.nearPlane || d - m.radius > cam.farPlane) continue;
         if (m.material && m.material->transparent) {
-            f.later.push_back({d, 0, int(i)});
+            addLater(d, 0, i);
             continue;
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
-        auto [it, fresh] = batchOf.try_emplace(
-            {mProgramRank[std::size_t(draw.program)], draw.mesh, draw.firstIndex, draw.indexCount,
-             draw.texture, draw.mirrored, draw.params},
-            used);
-        if (fresh) {
-            if (used == mBatches.size()) mBatches.emplace_back();
-            mBatches[used].first = draw;
-            mBatches[used].instances.clear();
-            ++used;
-        }
-        mBatches[it->second].instances.push_back(draw.instance);
+        mOpaque.push_back({{mProgramRank[std::size_t(draw.program)], draw.mesh, draw.firstIndex,
+                            draw.indexCount, draw.texture, draw.mirrored, draw.params},
+                           mDraws.size()});
+        mDraws.push_back(draw);
     }
-    for (const auto& [key, b] : batchOf)
-        drawInstances(mBatches[b].first, mBatches[b].instances, gpu);
+    std::sort(mOpaque.begin(), mOpaque.end());
+    for (std::size_t b = 0; b < mOpaque.size();) {
+        std::size_t e = b;
+        mInstances.clear();
+        for (; e < mOpaque.size() && mOpaque[e].key == mOpaque[b].key; ++e)
+            mInstances.push_back(mDraws[mOpaque[e].draw].instance);
+        drawInstances(mDraws[mOpaque[b].draw], mInstances, gpu);
+        b = e;
+    }
+}
+
+void WorldDrawer::addLater(float depth, int kind, std::size_t index) {
+    mLater.push_back({depth, kind, int(index), int(mLater.size())});
 }
 
 void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
@@ -443,22 +445,23 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
     const ViewCamera& cam = view.camera;
     const Vec3 fwd = cam.forward();
     const auto depthOf = [&](const Vec3& p) { return glm::dot(p - cam.position, fwd); };
-    std::vector<Transparent>& later = f.later;
     for (std::size_t i = 0; i < view.sprites.size(); ++i)
-        later.push_back({depthOf(view.sprites[i].position), 1, int(i)});
+        addLater(depthOf(view.sprites[i].position), 1, i);
     for (std::size_t i = 0; i < view.labels.size(); ++i)
-        later.push_back({depthOf(view.labels[i].position), 2, int(i)});
+        addLater(depthOf(view.labels[i].position), 2, i);
     for (std::size_t i = 0; i < view.effects.size(); ++i)
-        later.push_back({depthOf(view.effects[i].position), 3, int(i)});
-    std::stable_sort(later.begin(), later.end(),
-                     [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
+        addLater(depthOf(view.effects[i].position), 3, i);
+    // Far to near; equal depths in the order they came (a stable sort, without its buffer).
+    std::sort(mLater.begin(), mLater.end(), [](const Transparent& a, const Transparent& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
 
     transparentState();
     mBillboard.use();
     setFrameUniforms(mBillboard, f);
     mBoundProgram = -1;
     bool billboardBound = true;
-    for (const Transparent& t : later) {
+    for (const Transparent& t : mLater) {
         if (t.kind != 0 && !billboardBound) {
             mBillboard.use();
             mBoundProgram = -1;

@@ -4,8 +4,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/gl/FontCache.h"
 #include "engine/gl/GlProgram.h"
 #include "engine/gl/GpuCache.h"
 #include "engine/gl/ParticleSimulator.h"
@@ -19,8 +21,6 @@ class ShaderGlobals;
 }  // namespace engine
 
 namespace engine::gl {
-
-class FontCache;
 
 // The world programs: one per name a material gives (Material::shader), built on first use from
 // the shader library. A name without a working program draws with the default one.
@@ -77,6 +77,7 @@ private:
         float depth = 0.0f;
         int kind = 0;  // 0 mesh, 1 sprite, 2 label, 3 effect
         int index = 0;
+        int order = 0;  // when it was added, for equal depths
     };
     struct MeshDraw {
         const GpuMesh* mesh = nullptr;
@@ -88,16 +89,21 @@ private:
         const Material* params = nullptr;  // the material, when it has values of its own
         GpuInstance instance{};
     };
-    struct Batch {
-        MeshDraw first;  // what every instance shares
-        std::vector<GpuInstance> instances;
+    // What opaque draws must share to go out as one instanced batch, in the order batches go.
+    using BatchKey = std::tuple<int, const GpuMesh*, std::uint32_t, std::uint32_t, unsigned, bool,
+                                const Material*>;
+    struct Opaque {
+        BatchKey key;
+        std::size_t draw = 0;  // into mDraws
+        bool operator<(const Opaque& o) const {
+            return std::tie(key, draw) < std::tie(o.key, o.draw);
+        }
     };
     struct Frame {
         const SceneView* view = nullptr;
         const ShaderGlobals* globals = nullptr;
         double time = 0.0;
         Mat4 viewProj{1.0f};
-        std::vector<Transparent> later;
     };
     // The fixed state of the opaque and of the transparent passes.
     static void opaqueState();
@@ -107,6 +113,7 @@ private:
     void drawSky(const ViewCamera& cam);
     void drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts, ParticleSimulator& particles);
 
+    void addLater(float depth, int kind, std::size_t index);
     void setFrameUniforms(GlProgram& p, const Frame& f);
     bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out);
     void useProgram(int program);
@@ -132,8 +139,14 @@ private:
     unsigned mBbVao = 0, mBbVbo = 0;
     std::vector<BillboardVertex> mBbVerts;
     std::vector<ParticleSprite> mSprites;
-    std::vector<Batch> mBatches;  // kept between frames for their memory
+    // The lists of one frame, kept between frames for their memory.
+    std::vector<MeshDraw> mDraws;
+    std::vector<Opaque> mOpaque;
+    std::vector<GpuInstance> mInstances;
+    std::vector<Transparent> mLater;
+    std::vector<EmitterState> mEmitters;
     std::vector<GpuInstance> mSingle;
+    TextBlock mBlock;        // the label being drawn
     int mBoundProgram = -1;  // world program in use, -1 for none
     Vec3 mFogColor{1.0f};
     float mFogDensity = 0.0f;
