@@ -40,7 +40,10 @@ Log::Log(LogLevel consoleLevel, const std::string& file, LogLevel fileLevel,
     mLogger = std::make_shared<spdlog::logger>("swell", sinks.begin(), sinks.end());
     mLogger->set_level(spdlog::level::trace);
     mLogger->set_pattern("[%l] %v");
-    mLogger->flush_on(spdlog::level::warn);
+    // Every line reaches the file as it is written, so that a crash or a kill keeps the lines
+    // that led up to it and a watcher sees the game's progress as it happens. A race writes
+    // about a hundred lines a second, which costs as many small writes.
+    mLogger->flush_on(spdlog::level::trace);
     if (!fileError.empty()) warn("cannot open log file \"" + file + "\": " + fileError);
 }
 

@@ -5,9 +5,12 @@
 #                                               server, trying display numbers from DISPLAY up
 #   start_game WORKDIR SWELL ARGS...            (inside) start the game, find its window
 #
-# Runs SWELL ARGS in the background, silent and with its output in WORKDIR/stdout.txt; sets
-# $game to its process (killed when the test exits early) and $window to its window, or fails
-# the test when no window appears.
+# Runs SWELL ARGS (which must log to WORKDIR/log.txt) in the background, silent and with its
+# output in WORKDIR/stdout.txt; sets $game to its process (killed when the test exits early)
+# and $window to its window, or fails the test when no window appears. It returns once the
+# start screen's stage is loaded: the window shows well before the first frame is drawn, and a
+# press made meanwhile reaches the game as a press and a release in one frame, which is no
+# click.
 needs_tools() {
     for tool in "$@"; do
         if ! command -v "$tool" >/dev/null; then
@@ -37,4 +40,14 @@ start_game() {
         cat "$work/stdout.txt" >&2
         exit 1
     fi
+    local waited=0
+    until grep -qs 'scene "level-[0-9]*" loaded' "$work/log.txt"; do
+        if ((waited >= 300)) || ! kill -0 "$game" 2>/dev/null; then
+            echo "FAIL: the start screen's stage did not load within 30 s" >&2
+            cat "$work/stdout.txt" >&2
+            exit 1
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
 }

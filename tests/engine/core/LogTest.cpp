@@ -43,6 +43,17 @@ TEST(Log, FileGetsEveryLevelFromItsThresholdAndCountsAreKept) {
     fs::remove_all(dir);
 }
 
+// What was logged is in the file at once, not when the log goes: a crash keeps it.
+TEST(Log, EveryLineIsInTheFileAsSoonAsItIsWritten) {
+    const fs::path dir = scratch("flush");
+    Log log(LogLevel::Error, (dir / "run.log").string(), LogLevel::Info);
+    log.info("an info line");
+    std::ifstream in(dir / "run.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[info] an info line\n");
+}
+
 TEST(Log, ALogFileThatCannotBeOpenedIsOneWarningAndLoggingGoesOn) {
     const fs::path dir = scratch("blocked");
     std::ofstream(dir / "blocked") << "a file, not a directory";
