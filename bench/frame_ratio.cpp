@@ -151,6 +151,9 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
         state.counters[std::string(name) + "_p95"] = s->percentile(0.95);
         state.counters[std::string(name) + "_p99"] = s->percentile(0.99);
     }
+    renderer.draw(*game, w, h);
+    state.counters["race_world_calls"] = renderer.worldDrawCalls();
+    state.counters["race_ui_calls"] = renderer.interfaceDrawCalls();
     state.counters["race_allocs"] = static_cast<double>(allocations) / kCountedFrames;
     state.counters["race/empty"] = nothing.mean() > 0.0 ? race.mean() / nothing.mean() : 0.0;
     state.counters["empty/bare"] = bare.mean() > 0.0 ? nothing.mean() / bare.mean() : 0.0;

@@ -3,7 +3,8 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vExtra;
 in vec4 vParams;
-uniform sampler2D uTexture;
+uniform sampler2D uTexture;  // images
+uniform sampler2D uGlyphs;   // the glyph page of text
 uniform float uPixel;  // reference pixels per framebuffer pixel
 out vec4 oColor;
 // Signed distance to a rounded rectangle centred on the origin.
@@ -16,7 +17,7 @@ void main() {
     int mode = int(vParams.y + 0.5);
     vec4 c = vColor;
     if (mode == 1) {
-        c.a *= texture(uTexture, vUv).r;
+        c.a *= texture(uGlyphs, vUv).r;
     } else {
         if (mode == 0) c *= texture(uTexture, vUv);
         float soft = max(vParams.z, uPixel);

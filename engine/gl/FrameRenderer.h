@@ -55,6 +55,9 @@ public:
     const ViewCamera& camera() const { return mView.camera; }
     const FontCache& fonts() const { return mFonts; }
     int liveParticles() const { return mParticles.liveCount(); }
+    // Draw calls of the last frame: the world's and the interface's.
+    int worldDrawCalls() const { return mWorld.drawCalls(); }
+    int interfaceDrawCalls() const { return mUi.drawCalls(); }
 
 private:
     std::string mError;

@@ -60,19 +60,32 @@ bool UiDrawer::init(const ShaderLibrary& library, const std::string& version, st
     return true;
 }
 
-void UiDrawer::useTexture(unsigned texture) {
-    if (texture != mTexture) flush();
-    mTexture = texture;
+// Images read their texture from unit 0 and text its glyph page from unit 1, so a run of quads
+// goes out as one draw until one of the two has to change while quads wait that read it.
+void UiDrawer::useImage(unsigned texture) {
+    if (texture != mImage && mImageWaits) flush();
+    mImage = texture;
+    mImageWaits = true;
+}
+
+void UiDrawer::useGlyphs(unsigned texture) {
+    if (texture != mGlyphs && mGlyphsWait) flush();
+    mGlyphs = texture;
+    mGlyphsWait = true;
 }
 
 void UiDrawer::flush() {
+    mImageWaits = mGlyphsWait = false;
     if (mVerts.empty()) return;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, mGlyphs);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, mTexture);
+    glBindTexture(GL_TEXTURE_2D, mImage);
     glBindBuffer(GL_ARRAY_BUFFER, mVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mVerts.size() * sizeof(Vertex)), mVerts.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(mVerts.size()));
+    ++mDrawCalls;
     mVerts.clear();
 }
 
@@ -128,14 +141,13 @@ void UiDrawer::drawImage(GameObject& o, GpuCache& gpu) {
     const float radius = std::max(0.0f, img->cornerRadius);
     // Rounded opaque panels and buttons float a little above what is behind them.
     if (radius > 0.0f && color.a >= 0.9f && r.w >= 60.0f && r.h >= 60.0f && !img->filled) {
-        useTexture(gpu.whiteTexture());
-        const float soft = 26.0f;
+        const float soft = 26.0f;  // a shadow reads no texture
         Rect s = r;
         s.y += 9.0f;
         quad(s, Vec4(0, 0, 1, 1), Vec4(0.02f, 0.05f, 0.15f, 0.28f * color.a),
              {radius + 4.0f, 2, soft}, soft);
     }
-    useTexture(tex);
+    useImage(tex);
     quad(r, uv, color, {radius, 0, 0.0f});
 }
 
@@ -182,7 +194,7 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
         const Vec4 c = pass == 0 ? Vec4(0.0f, 0.05f, 0.2f, 0.3f * color.a) : color;
         const float dy = pass == 0 ? 0.06f * size : 0.0f;
         for (const PlacedGlyph& g : block.glyphs) {
-            useTexture(fonts.pageTexture(g.page));
+            useGlyphs(fonts.pageTexture(g.page));
             const float left = lineLeft(g.line);
             Rect q{left + g.x0 / k, top + g.y0 / k + dy, (g.x1 - g.x0) / k, (g.y1 - g.y0) / k};
             quad(q, Vec4(g.u0, g.v0, g.u1, g.v1), c, {0.0f, 1, 0.0f});
@@ -194,7 +206,7 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
         const float x = lineLeft(last) + block.endX / k + 0.04f * size;
         const Rect bar{x, top + block.endY / k + 0.14f * lh, std::max(3.0f, 0.07f * size),
                        0.72f * lh};
-        useTexture(mWhite);
+        useImage(mWhite);
         quad(bar, Vec4(0, 0, 1, 1), Vec4(Vec3(text.color), 1.0f), {0.0f, 0, 0.0f});
     }
 }
@@ -224,8 +236,11 @@ void UiDrawer::draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu, 
     mProgram.set("uReference", Vec2(kReferenceWidth, kReferenceHeight));
     mProgram.set("uPixel", kReferenceWidth / float(std::max(pixelWidth, 1)));
     mProgram.set("uTexture", 0);
+    mProgram.set("uGlyphs", 1);
     glBindVertexArray(mVao);
-    mTexture = 0;
+    mDrawCalls = 0;
+    mImage = mGlyphs = 0;
+    mImageWaits = mGlyphsWait = false;
     for (const SceneRecord& s : engine.scenes())
         for (GameObject* root : s.roots) visit(*root, gpu, fonts);
     flush();

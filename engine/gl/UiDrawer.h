@@ -32,6 +32,7 @@ public:
     // Draws into the bound framebuffer, whose viewport shows the whole reference screen
     // `pixelWidth` pixels wide. `time` (game seconds) blinks the caret.
     void draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu, FontCache& fonts);
+    int drawCalls() const { return mDrawCalls; }  // of the last draw()
 
 private:
     struct Vertex {
@@ -52,13 +53,16 @@ private:
     // A quad over `r` (reference pixels) grown by `grow` on each side, shaded as `style`.
     void quad(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
               float grow = 0.0f);
-    void useTexture(unsigned texture);
+    void useImage(unsigned texture);
+    void useGlyphs(unsigned texture);
     void flush();
 
     GlProgram mProgram;
     unsigned mVao = 0, mVbo = 0;
     std::vector<Vertex> mVerts;
-    unsigned mTexture = 0;
+    int mDrawCalls = 0;
+    unsigned mImage = 0, mGlyphs = 0;               // bound to units 0 and 1 at the next flush
+    bool mImageWaits = false, mGlyphsWait = false;  // quads not yet drawn read them
     unsigned mWhite = 0;
     float mPixelScale = 1.0f;  // framebuffer pixels per reference pixel
     double mTime = 0.0;

@@ -151,8 +151,9 @@ void WorldDrawer::warmUp(GpuCache& gpu) {
         drawInstances(d, mSingle, gpu);
     }
     mBillboard.use();
+    billboards(kModeSprite, gpu.whiteTexture());
     quad(Vec3(0.0f), Vec3(0.0f), Vec3(0.0f), Vec4(0, 0, 1, 1), Vec4(0.0f));
-    flushBillboards(kModeSprite, gpu.whiteTexture());
+    flushBillboards();
     mBoundProgram = -1;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -171,6 +172,7 @@ void WorldDrawer::drawSky(const ViewCamera& cam) {
     mSky.set("uZenith", zenithOf(cam.background));
     glBindVertexArray(mSkyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++mDrawCalls;
     mBoundProgram = -1;
 }
 
@@ -271,6 +273,7 @@ void WorldDrawer::drawInstances(const MeshDraw& d, const std::vector<GpuInstance
         GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT,
         reinterpret_cast<const void*>(std::uintptr_t(firstIndex) * sizeof(std::uint32_t)),
         GLsizei(instances.size()));
+    ++mDrawCalls;
 }
 
 void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& uv,
@@ -288,16 +291,23 @@ void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& 
     }
 }
 
-void WorldDrawer::flushBillboards(int mode, unsigned texture) {
+void WorldDrawer::billboards(int mode, unsigned texture) {
+    if (!mBbVerts.empty() && (mode != mBbMode || texture != mBbTexture)) flushBillboards();
+    mBbMode = mode;
+    mBbTexture = texture;
+}
+
+void WorldDrawer::flushBillboards() {
     if (mBbVerts.empty()) return;
-    mBillboard.set("uMode", mode);
+    mBillboard.set("uMode", mBbMode);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, mBbTexture);
     glBindVertexArray(mBbVao);
     glBindBuffer(GL_ARRAY_BUFFER, mBbVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mBbVerts.size() * sizeof(BillboardVertex)),
                  mBbVerts.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(mBbVerts.size()));
+    ++mDrawCalls;
     mBbVerts.clear();
 }
 
@@ -312,8 +322,8 @@ void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCach
         uv = sr.sprite->rect;
         tex = gpu.texture(sr.sprite->texture, false);
     }
+    billboards(kModeSprite, tex);
     quad(s.position, right, up, uv, sr.color);
-    flushBillboards(kModeSprite, tex);
 }
 
 void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts) {
@@ -329,12 +339,8 @@ void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache
     const Vec2 offsets[5] = {{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}, {0, 0}};
     for (int pass = 0; pass < 5; ++pass) {
         const Vec4 color = pass < 4 ? Vec4(0.05f, 0.08f, 0.15f, 0.55f * t.color.a) : t.color;
-        int page = -1;
         for (const PlacedGlyph& g : block.glyphs) {
-            if (g.page != page) {
-                flushBillboards(kModeText, fonts.pageTexture(page));
-                page = g.page;
-            }
+            billboards(kModeText, fonts.pageTexture(g.page));
             const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
             const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
             const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
@@ -343,7 +349,6 @@ void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache
             quad(center, right * (0.5f * (g.x1 - g.x0) * k), up * (0.5f * (g.y1 - g.y0) * k),
                  Vec4(g.u0, g.v0, g.u1, g.v1), color);
         }
-        flushBillboards(kModeText, fonts.pageTexture(page));
     }
 }
 
@@ -352,15 +357,16 @@ void WorldDrawer::drawEffect(const EffectItem& e, const SceneView& view,
     mSprites.clear();
     particles.sprites(e.id, mSprites);
     const Vec3 r = view.camera.right(), u = view.camera.up();
+    if (!mSprites.empty()) billboards(kModeParticle, 0);
     for (const ParticleSprite& s : mSprites)
         quad(s.position, r * (0.5f * s.size), u * (0.5f * s.size), Vec4(0, 0, 1, 1), s.color);
-    flushBillboards(kModeParticle, 0);
 }
 
 void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, double time,
                        float aspect, GpuCache& gpu, FontCache& fonts,
                        ParticleSimulator& particles) {
     const ViewCamera& cam = view.camera;
+    mDrawCalls = 0;
     mFogColor = horizonOf(cam.background);
     mFogDensity = 1.0f / std::max(50.0f, 0.5f * cam.farPlane);
     if (!cam.found) {
@@ -460,8 +466,11 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
     mBillboard.use();
     setFrameUniforms(mBillboard, f);
     mBoundProgram = -1;
+    // Billboards wait and go out together while mode and texture stay; a mesh between them
+    // sends what waits first, so the far-to-near order holds.
     bool billboardBound = true;
     for (const Transparent& t : mLater) {
+        if (t.kind == 0) flushBillboards();
         if (t.kind != 0 && !billboardBound) {
             mBillboard.use();
             mBoundProgram = -1;
@@ -482,6 +491,7 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
             default: drawEffect(view.effects[std::size_t(t.index)], view, particles); break;
         }
     }
+    flushBillboards();
 }
 
 }  // namespace engine::gl

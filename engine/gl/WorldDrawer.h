@@ -66,6 +66,7 @@ public:
     void warmUp(GpuCache& gpu);
     // Programs that could not be built since the last call (see WorldPrograms::takeProblems).
     std::vector<std::string> takeProblems() { return mPrograms.takeProblems(); }
+    int drawCalls() const { return mDrawCalls; }  // of the last draw()
 
 private:
     struct BillboardVertex {
@@ -124,7 +125,9 @@ private:
     void drawEffect(const EffectItem& e, const SceneView& view, ParticleSimulator& particles);
     void quad(const Vec3& center, const Vec3& right, const Vec3& up, const Vec4& uv,
               const Vec4& color);
-    void flushBillboards(int mode, unsigned texture);
+    // The quads that follow draw in `mode` from `texture`; what waits in another is sent first.
+    void billboards(int mode, unsigned texture);
+    void flushBillboards();
 
     WorldPrograms mPrograms;
     std::vector<int> mProgramFrame;  // per program: the frame its uniforms were last set for
@@ -133,11 +136,14 @@ private:
     // order programs happen to be built in.
     std::vector<int> mProgramRank;
     int mFrameNumber = 0;
+    int mDrawCalls = 0;
     Frame* mFrame = nullptr;  // during draw()
     GlProgram mBillboard, mSky;
     unsigned mSkyVao = 0;
     unsigned mBbVao = 0, mBbVbo = 0;
-    std::vector<BillboardVertex> mBbVerts;
+    std::vector<BillboardVertex> mBbVerts;  // waiting to be drawn in mBbMode from mBbTexture
+    int mBbMode = 0;
+    unsigned mBbTexture = 0;
     std::vector<ParticleSprite> mSprites;
     // The lists of one frame, kept between frames for their memory.
     std::vector<MeshDraw> mDraws;
