@@ -3,7 +3,7 @@
 // The page's address picks the run, as the command line does on the desktop:
 //   ?autoplay=1   the pilot holds the finger and steers    ?seed=N   the game's random seed
 //   ?level=N      stored as "LEVEL" before the start       ?bench=N  a scripted benchmark of N
-//   frames
+//   frames                                                   ?msaa=0|2|4  antialiasing samples
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -103,6 +103,9 @@ EMSCRIPTEN_KEEPALIVE PageRun* swell_start() {
     engine::web::WebOptions o;
     // Only the benchmark steps fixed frames; a piloted race runs on real, clamped time.
     o.fixedStep = run->benchFrames > 0;
+    // The desktop's --msaa, so that both draw the same samples when they are compared.
+    if (const int msaa = queryInt("msaa", o.msaaSamples); msaa == 0 || msaa == 2 || msaa == 4)
+        o.msaaSamples = msaa;
     o.beforeFrame = [run](float dt) {
         run->director->beforeFrame(engine::web::engineOf(*run->loop), dt);
     };
