@@ -13,14 +13,16 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${1:-30}
 shift || true
-all=(wav settings input_script options remote_config scene scene_game template material mesh record)
+all=(wav settings input_script options remote_config scene scene_game template material mesh record
+     course)
 targets=("$@")
 [[ ${#targets[@]} -eq 0 ]] && targets=("${all[@]}")
 
 cmake --preset fuzz >/dev/null || exit 2
+# "course" is the course tool's reader, in Python: fuzz/course_fuzz.py, nothing to build.
 names=()
-for t in "${targets[@]}"; do names+=("fuzz_$t"); done
-cmake --build build/fuzz --target "${names[@]}" || exit 2
+for t in "${targets[@]}"; do [[ $t == course ]] || names+=("fuzz_$t"); done
+if [[ ${#names[@]} -gt 0 ]]; then cmake --build build/fuzz --target "${names[@]}" || exit 2; fi
 
 # Leaks of a one-input run are findings too; UBSan reports stop the run (built not to recover).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
@@ -35,6 +37,18 @@ fuzz_one() {
     local summary=$findings/summary
     local bad=0
     echo "== fuzz_$t for ${seconds}s" >"$summary"
+    if [[ $t == course ]]; then
+        # Its regression inputs first, then the fuzzing, as below; findings go to $findings.
+        python3 fuzz/course_fuzz.py "$seconds" --findings "$findings" --corpus assets/courses \
+            --regressions fuzz/regressions/course >"$findings/run.log" 2>&1
+        local code=$?
+        grep -E '^stat::' "$findings/run.log" | sed 's/^/   /' >>"$summary"
+        if [[ $code -ne 0 ]]; then
+            echo "   CRASH (exit $code): see $findings/run.log" >>"$summary"
+            bad=1
+        fi
+        return $bad
+    fi
     # Regression inputs first: each must now run clean (a fixed crash stays fixed).
     : >"$findings/regressions.log"
     for input in fuzz/regressions/"$t"/*; do

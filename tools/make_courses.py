@@ -99,6 +99,16 @@ class Feature:
         return default if value is None else float(value)
 
 
+def read_course(data, where):
+    """A course from the bytes of its file; raises CourseError("FILE[:LINE]: ...")."""
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError as e:
+        line = data[:e.start].count(b"\n") + 1
+        raise CourseError("%s:%d: not UTF-8 text (byte %d of the file)" % (where, line, e.start))
+    return parse_course(text, where)
+
+
 def parse_course(text, where):
     """The features of a course, in file order; raises CourseError("FILE:LINE: ...")."""
     features = []
@@ -114,7 +124,8 @@ def parse_course(text, where):
             raise CourseError("%s: unknown feature %r (known: %s)"
                               % (here, kind, ", ".join(sorted(GRAMMAR))))
         pattern, usage = GRAMMAR[kind]
-        m = re.fullmatch(pattern, rest)
+        # ASCII only: "\d" would take other scripts' digits, which float() then reads.
+        m = re.fullmatch(pattern, rest, re.ASCII)
         if not m:
             raise CourseError("%s: %s: expected `%s`, got `%s`" % (here, kind, usage, line))
         if kind in ONCE and kind in seen:
@@ -142,8 +153,9 @@ class Course:
         self.tiles = water.v["tiles"]
         self.water_z0 = water.num("z")
         lengths = dict(enumerate((length for _, length in WATER_TILES), 1))
+        # Only tile digits count here; validate() names any other character.
         self.water_z1 = self.water_z0 + sum(lengths.get(int(c), 0) for c in self.tiles
-                                            if c.isdigit())
+                                            if "0" <= c <= "9")
 
     def of(self, kind):
         return [f for f in self.features if f.kind == kind]
@@ -633,10 +645,10 @@ def main():
     courses = {}
     for name in args.levels or names:
         path = os.path.join(args.courses, name + ".course")
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
+        with open(path, "rb") as f:
+            data = f.read()
         try:
-            courses[name] = parse_course(text, os.path.relpath(path))
+            courses[name] = read_course(data, os.path.relpath(path))
         except CourseError as e:
             print("error: %s" % e, file=sys.stderr)
             return 1

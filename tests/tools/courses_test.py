@@ -64,6 +64,10 @@ class CourseFiles(unittest.TestCase):
             (course_with("wave z=30 height=8 length=20"), 14, "height=8 is not within 0.2..6"),
             (course_with("wave z=30 height=4 length=5"), 14, "steeper than 1 in 2"),
             (course_with("gold line z=50..40 x=0"), 14, "must run forward"),
+            # Digits of other scripts, which a reader of "any digit" took for numbers.
+            (course_with("water from z=-20 tiles=1²2221", "water from z=-20 tiles=122221"), 4,
+             "tiles character 1 ('²') is not a water tile"),
+            (course_with("bomb z=٤٥ x=0"), 14, "bomb: expected `bomb z=Z x=X`"),
         ]
         for text, line, says in cases:
             with self.subTest(says=says):
@@ -72,6 +76,12 @@ class CourseFiles(unittest.TestCase):
                 message = str(raised.exception)
                 self.assertTrue(message.startswith("t.course:%d: " % line), message)
                 self.assertIn(says, message)
+
+    def test_a_file_that_is_not_utf8_names_the_line(self):
+        data = GOOD.replace("title Test Bay", "title Test B\xe9y").encode("latin-1")
+        with self.assertRaises(make_courses.CourseError) as raised:
+            make_courses.read_course(data, "t.course")
+        self.assertRegex(str(raised.exception), r"^t\.course:2: not UTF-8 text \(byte \d+")
 
     def test_a_missing_line_names_the_file(self):
         with self.assertRaises(make_courses.CourseError) as raised:
