@@ -79,6 +79,9 @@ void ParticleSimulator::update(const std::vector<EmitterState>& emitters, double
             t.emitted = 0;
             t.lastTime = std::max(fx.startedAt(), mNow);
             t.lastPosition = e.position;
+            // Room for as many as can be alive at once (lives vary by a fifth), in one go.
+            const double alive = double(fx.rate) * double(fx.lifetime) * 1.2 + 1.0;
+            t.particles.reserve(std::size_t(std::clamp(alive, 0.0, double(kMaxPerFrame))));
         }
         // A one-shot effect emits for `duration` after it began, a looping one for as long as it
         // plays.
