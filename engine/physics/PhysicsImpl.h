@@ -173,8 +173,17 @@ struct PhysicsImpl {
     // Resolves the collider behind a hit on `object` (child `index` of a compound).
     static ColliderState* colliderOf(const btCollisionObject* object, int index);
 
+    // Bullet's default pools hold 4,096 contact pairs (4.4 MB, all written at start); a race has
+    // a few dozen. Pairs past the pool come from the heap, so this is a size, not a limit.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+
     Engine& engine;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
