@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,21 @@ public:
 };
 
 // http and https only, no redirects, peers verified as libcurl does by default, a bounded
-// time for each request.
+// time for each request. libcurl is loaded at the first post, from the first of
+// `libraryNames` that loads; when none does, every post reports why and sends nothing.
 class CurlPoster : public HttpPoster {
 public:
-    CurlPoster();
+    explicit CurlPoster(std::vector<std::string> libraryNames = {"libcurl.so.4",
+                                                                 "libcurl-gnutls.so.4"});
+    ~CurlPoster() override;
     HttpResult post(const std::string& url, const std::string& body,
                     const std::vector<std::string>& headers,
                     const std::atomic<bool>& cancel) override;
+
+private:
+    struct Api;
+    std::vector<std::string> mLibraryNames;
+    std::unique_ptr<Api> mApi;
 };
 
 }  // namespace engine

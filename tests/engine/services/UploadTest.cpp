@@ -107,6 +107,31 @@ TEST_F(Upload, EveryEventArrivesThroughFailuresAndAKillMidUpload) {
     EXPECT_EQ(again->savedOffset(), journalSize());
 }
 
+// libcurl is loaded at the first post: a machine without it plays on and keeps its events.
+TEST_F(Upload, WithoutLibcurlAPostSaysWhyAndTheEventsStay) {
+    writeEvents(3);
+    const std::vector<std::string> missing = {"libswell-no-such-curl.so.4"};
+    const std::atomic<bool> cancel{false};
+    const engine::HttpResult r =
+        engine::CurlPoster(missing).post(collector.url(), "{}", {}, cancel);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.error.find("libcurl could not be loaded (libswell-no-such-curl.so.4"),
+              std::string::npos)
+        << r.error;
+
+    JournalUploader u(settings(), std::make_unique<engine::CurlPoster>(missing));
+    EXPECT_EQ(u.sendNextBatch(), JournalUploader::Step::Failed);
+    EXPECT_EQ(u.savedOffset(), 0u);
+    EXPECT_TRUE(collector.received().empty());
+
+    // A name that does not load is passed over for the next one.
+    JournalUploader second(settings(),
+                           std::make_unique<engine::CurlPoster>(std::vector<std::string>{
+                               missing[0], "libcurl.so.4", "libcurl-gnutls.so.4"}));
+    drain(second);
+    expectEveryEventOnce();
+}
+
 TEST_F(Upload, TheWorkerSendsInTheBackgroundAndStopsAtOnceMidRequest) {
     writeEvents(9);
     auto u = uploader();
