@@ -25,8 +25,9 @@ start_game "$work" "$swell" --size 540x960 --seed 3 --data-dir "$work/played-dat
     --record "$work/race.txt" --races 1 --max-seconds 60 --report "$work/played.json" \
     --log "$work/log.txt"
 
-# The first frame can take seconds on a busy machine, and a field takes typing only from the
-# frame after the press that focused it: give both time (the recording keeps whatever came).
+# start_game waits for the start screen; a field takes typing only from the frame after the
+# press that focused it, and a sanitizer build under load draws few frames a second: give it
+# time (the recording keeps whatever came).
 sleep 2.5
 # Window pixels are half the 1080 x 1920 layout's: the name field sits at (540, 1300) there,
 # START at (540, 1560).

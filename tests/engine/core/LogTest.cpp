@@ -46,12 +46,15 @@ TEST(Log, FileGetsEveryLevelFromItsThresholdAndCountsAreKept) {
 // What was logged is in the file at once, not when the log goes: a crash keeps it.
 TEST(Log, EveryLineIsInTheFileAsSoonAsItIsWritten) {
     const fs::path dir = scratch("flush");
-    Log log(LogLevel::Error, (dir / "run.log").string(), LogLevel::Info);
-    log.info("an info line");
-    std::ifstream in(dir / "run.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "[info] an info line\n");
+    {
+        Log log(LogLevel::Error, (dir / "run.log").string(), LogLevel::Info);
+        log.info("an info line");
+        std::ifstream in(dir / "run.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), "[info] an info line\n");
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Log, ALogFileThatCannotBeOpenedIsOneWarningAndLoggingGoesOn) {
