@@ -68,17 +68,17 @@ struct EngineStage {
             engine::GameObject& o = e.createUnborn("Piece" + std::to_string(n++), &stage, -1);
             o.setLocalPosition(p.position);
             auto& box = o.addComponent<engine::BoxCollider>();
-            box.size = p.size;
-            box.isTrigger = p.trigger;
-            box.friction = 0.0f;
+            box.setSize(p.size);
+            box.setTrigger(p.trigger);
+            box.setFriction(0.0f);
         }
         e.bringToLife(stage);
         for (int i = 0; i < racerCount; ++i) {
             engine::GameObject& o = e.createUnborn("Racer" + std::to_string(i), nullptr, -1);
             o.setLocalPosition(racerStart(i));
             auto& box = o.addComponent<engine::BoxCollider>();
-            box.size = kRacerSize;
-            box.friction = 0.0f;
+            box.setSize(kRacerSize);
+            box.setFriction(0.0f);
             auto& rb = o.addComponent<engine::Rigidbody>();
             rb.freezeRotationY = true;
             rb.freezeRotationZ = true;

@@ -12,6 +12,14 @@ namespace engine {
 class Engine;
 class GameObject;
 
+// What changed on an object, for components that follow their objects (see watchesObject).
+enum class ObjectChange {
+    Moved,       // position or rotation of the object or an ancestor
+    Scaled,      // scale of the object or an ancestor
+    Reparented,  // the object or an ancestor changed parents
+    Layer,       // the object's own layer
+};
+
 class Component : public Reflected, public std::enable_shared_from_this<Component> {
 public:
     virtual ~Component() = default;
@@ -38,6 +46,14 @@ protected:
     virtual void onEnable() {}   // became active and enabled
     virtual void onDisable() {}  // stopped being active and enabled
     virtual void onDestroy() {}  // about to be freed
+    // Called on a component whose type asks for it (mWatchesObject, set in its constructor)
+    // when its object changes, or an ancestor's placement does: `changed` is the object that
+    // was written. Lets a component keep derived state without looking every frame.
+    virtual void onObjectChanged(const GameObject& changed, ObjectChange what) {
+        (void)changed;
+        (void)what;
+    }
+    bool mWatchesObject = false;
 
 private:
     friend class GameObject;

@@ -353,6 +353,7 @@ void Engine::destroy(GameObject& object, float delay) {
 
 void Engine::unlinkFromParent(GameObject& o) {
     if (o.mParent) {
+        if (o.mWatchersBelow > 0) o.mParent->countWatchers(-o.mWatchersBelow);
         auto& sib = o.mParent->mChildren;
         sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
         o.mParent = nullptr;

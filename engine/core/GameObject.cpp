@@ -30,7 +30,11 @@ void GameObject::setLayer(int layer) {
                             "\": layers are 0..31");
         return;
     }
+    if (layer == mLayer) return;
     mLayer = layer;
+    if (mWatchersHere > 0)
+        for (const auto& c : mComponents)
+            if (c->mWatchesObject) c->onObjectChanged(*this, ObjectChange::Layer);
 }
 
 void GameObject::refreshActiveInTree() {
@@ -61,6 +65,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     const bool was = activeInHierarchy();
+    if (mParent && mWatchersBelow > 0) mParent->countWatchers(-mWatchersBelow);
     if (mParent) {
         auto& sib = mParent->mChildren;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -71,6 +76,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent) {
         parent->mChildren.push_back(this);
         mScene = parent->mScene;
+        if (mWatchersBelow > 0) parent->countWatchers(mWatchersBelow);
     } else {
         mEngine->moveToScene(*this, mScene);
     }
@@ -79,7 +85,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
         setPosition(wp);
         setRotation(wr);
     }
-    touchPlacement();
+    touchPlacement(ObjectChange::Reparented);
     if (mLive && was != activeInHierarchy()) mEngine->activeChanged(*this, was);
 }
 
@@ -107,19 +113,34 @@ GameObject* GameObject::root() {
     return o;
 }
 
-void GameObject::touchPlacement() { mStamp = mEngine->nextStamp(); }
+void GameObject::touchPlacement(ObjectChange what) {
+    mStamp = mEngine->nextStamp();
+    if (mWatchersBelow > 0) notifyWatchers(*this, what);
+}
+
+void GameObject::notifyWatchers(const GameObject& changed, ObjectChange what) {
+    if (mWatchersHere > 0)
+        for (const auto& c : mComponents)
+            if (c->mWatchesObject) c->onObjectChanged(changed, what);
+    for (GameObject* k : mChildren)
+        if (k->mWatchersBelow > 0) k->notifyWatchers(changed, what);
+}
+
+void GameObject::countWatchers(int n) {
+    for (GameObject* o = this; o; o = o->mParent) o->mWatchersBelow += n;
+}
 
 void GameObject::setLocalPosition(const Vec3& p) {
     mLocalPosition = p;
-    touchPlacement();
+    touchPlacement(ObjectChange::Moved);
 }
 void GameObject::setLocalRotation(const Quat& q) {
     mLocalRotation = glm::normalize(q);
-    touchPlacement();
+    touchPlacement(ObjectChange::Moved);
 }
 void GameObject::setLocalScale(const Vec3& s) {
     mLocalScale = s;
-    touchPlacement();
+    touchPlacement(ObjectChange::Scaled);
 }
 
 Vec3 GameObject::position() const {
@@ -173,6 +194,11 @@ std::uint64_t GameObject::placementStamp() const {
 void GameObject::attach(std::shared_ptr<Component> c) {
     c->mOwner = this;
     if (const TypeInfo* t = mEngine->types().typeOf(*c)) c->mTypeName = t->name;
+    // Counted for the object's life: components are never taken off an object.
+    if (c->mWatchesObject) {
+        ++mWatchersHere;
+        countWatchers(1);
+    }
     mComponents.push_back(c);
     if (mDestroyed) {
         // Kept so the caller's reference stays valid, but never run.

@@ -126,7 +126,11 @@ public:
 private:
     friend class Engine;
     void attach(std::shared_ptr<Component> c);
-    void touchPlacement();
+    void touchPlacement(ObjectChange what);
+    // Tells the watching components in this subtree that `changed` changed.
+    void notifyWatchers(const GameObject& changed, ObjectChange what);
+    // Adds n watching components to this object's and every ancestor's subtree count.
+    void countWatchers(int n);
     // Recomputes the cached hierarchy flag of this object and its subtree from the parent's.
     void refreshActiveInTree();
 
@@ -149,6 +153,10 @@ private:
     Vec3 mLocalScale{1.0f};
     std::uint64_t mStamp = 0;
     std::vector<std::shared_ptr<Component>> mComponents;
+    // Components that watch this object, here and in the whole subtree: a placement write
+    // walks only the branches that have some.
+    int mWatchersHere = 0;
+    int mWatchersBelow = 0;
 };
 
 }  // namespace engine

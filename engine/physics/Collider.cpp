@@ -7,7 +7,7 @@
 
 namespace engine {
 
-Collider::Collider() = default;
+Collider::Collider() { mWatchesObject = true; }
 
 Collider::~Collider() {
     if (mState && mState->world) mState->world->removeCollider(*mState);
@@ -17,6 +17,14 @@ Rigidbody* Collider::attachedRigidbody() const {
     if (!mState || !mState->world) return nullptr;
     mState->world->resolve();
     return mState->body ? mState->body->owner : nullptr;
+}
+
+void Collider::changed() {
+    if (mState && mState->world) mState->world->markDirty(*mState);
+}
+
+void Collider::onObjectChanged(const GameObject& object, ObjectChange what) {
+    if (mState && mState->world) mState->world->objectChanged(*mState, object, what);
 }
 
 void Collider::onCreate() {
@@ -34,6 +42,11 @@ void Collider::onDisable() {
 
 void Collider::onDestroy() {
     if (mState && mState->world) mState->world->removeCollider(*mState);
+}
+
+void MeshCollider::setMesh(std::shared_ptr<Mesh> mesh) {
+    mMesh = std::move(mesh);
+    changed();
 }
 
 }  // namespace engine

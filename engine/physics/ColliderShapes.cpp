@@ -59,20 +59,20 @@ ShapeParams describeShape(const ColliderState& c, const Vec3& scale) {
     p.kind = c.kind;
     p.scale = scale;
     switch (c.kind) {
-        case ShapeKind::Box: p.dims = static_cast<const BoxCollider*>(c.owner)->size; break;
+        case ShapeKind::Box: p.dims = static_cast<const BoxCollider*>(c.owner)->size(); break;
         case ShapeKind::Sphere:
-            p.dims = Vec3(static_cast<const SphereCollider*>(c.owner)->radius, 0.0f, 0.0f);
+            p.dims = Vec3(static_cast<const SphereCollider*>(c.owner)->radius(), 0.0f, 0.0f);
             break;
         case ShapeKind::Capsule: {
             const auto* cap = static_cast<const CapsuleCollider*>(c.owner);
-            p.dims = Vec3(cap->radius, cap->height, static_cast<float>(cap->direction));
+            p.dims = Vec3(cap->radius(), cap->height(), static_cast<float>(cap->direction()));
             break;
         }
         case ShapeKind::Mesh: {
             const auto* mc = static_cast<const MeshCollider*>(c.owner);
-            p.mesh = mc->mesh.get();
-            p.meshVertices = mc->mesh ? mc->mesh->positions.size() : 0;
-            p.convex = mc->convex;
+            p.mesh = mc->mesh().get();
+            p.meshVertices = mc->mesh() ? mc->mesh()->positions.size() : 0;
+            p.convex = mc->convex();
             break;
         }
     }

@@ -158,8 +158,10 @@ PhysicsImpl::~PhysicsImpl() {
         c->world = nullptr;
         c->body = nullptr;
     }
+    for (ColliderState* c : dirty) c->dirty = false;
     bodies.clear();
     colliders.clear();
+    dirty.clear();
 }
 
 void PhysicsImpl::setGravity(const Vec3& g) {
@@ -192,6 +194,7 @@ void PhysicsImpl::removeBody(BodyState& b) {
         c->body = nullptr;
         c->childIndex = -1;
         c->placed = false;
+        markDirty(*c);
     }
     b.members.clear();
     b.solids.clear();
@@ -210,10 +213,12 @@ void PhysicsImpl::removeBody(BodyState& b) {
 void PhysicsImpl::addCollider(ColliderState& c) {
     if (c.registered) return;
     if (c.serial == 0) c.serial = nextSerial++;
+    c.order = nextOrder++;
     c.registered = true;
     c.world = this;
     c.placed = false;
     colliders.push_back(&c);
+    markDirty(c);
     attachDirty = true;
 }
 
@@ -223,8 +228,26 @@ void PhysicsImpl::removeCollider(ColliderState& c) {
     removeStatic(c);
     contacts.forget(c.serial);
     std::erase(colliders, &c);
+    if (c.dirty) std::erase(dirty, &c);
+    std::replace(reading.begin(), reading.end(), &c, static_cast<ColliderState*>(nullptr));
+    c.dirty = false;
     c.registered = false;
     c.world = nullptr;
+}
+
+void PhysicsImpl::markDirty(ColliderState& c) {
+    if (c.dirty || !c.registered) return;
+    c.dirty = true;
+    dirty.push_back(&c);
+}
+
+void PhysicsImpl::objectChanged(ColliderState& c, const GameObject& changed, ObjectChange what) {
+    // An attached collider is placed in its body's frame: the body's object (or one above it)
+    // moving does not move the collider there, and happens every step.
+    if (what == ObjectChange::Moved && c.body)
+        for (const GameObject* o = &c.body->owner->gameObject(); o; o = o->parent())
+            if (o == &changed) return;
+    markDirty(c);
 }
 
 // ---------------------------------------------------------------- attachment
@@ -249,6 +272,7 @@ void PhysicsImpl::attach(ColliderState& c, BodyState& b) {
     c.body = &b;
     c.childIndex = -1;
     c.placed = false;
+    markDirty(c);
 }
 
 void PhysicsImpl::detach(ColliderState& c) {
@@ -259,6 +283,7 @@ void PhysicsImpl::detach(ColliderState& c) {
     c.body = nullptr;
     c.childIndex = -1;
     c.placed = false;
+    markDirty(c);
 }
 
 void PhysicsImpl::resolveAttachments() {
@@ -275,7 +300,18 @@ void PhysicsImpl::resolveAttachments() {
 
 void PhysicsImpl::sync() {
     if (attachDirty) resolveAttachments();
-    for (ColliderState* c : colliders) refreshCollider(*c);
+    if (!dirty.empty()) {
+        // Read in registration order, as Bullet is handed objects in the order they are read.
+        // What reading marks dirty again waits for the next sync.
+        reading.swap(dirty);
+        std::sort(
+            reading.begin(), reading.end(),
+            [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
+        for (ColliderState* c : reading) c->dirty = false;
+        for (ColliderState* c : reading)
+            if (c) refreshCollider(*c);
+        reading.clear();
+    }
     if (attachDirty) resolveAttachments();  // a collider left its body's subtree
     for (BodyState* b : bodies) refreshBody(*b);
 }
@@ -321,16 +357,16 @@ void PhysicsImpl::refreshAttached(ColliderState& c, BodyState& b) {
     }
     rot = glm::normalize(rot);
     const Vec3 scale(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
-    const bool moved = placeAt(c, Vec3(m * Vec4(col.center, 1.0f)), rot);
+    const bool moved = placeAt(c, Vec3(m * Vec4(col.center(), 1.0f)), rot);
 
     const ShapeParams want = describeShape(c, scale);
     if (!c.built || !(want == c.params)) {
         markRebuild(b);  // out of Bullet before the old shape goes
         buildChecked(c, want, true);
     }
-    if (col.isTrigger != c.trigger) {
+    if (col.isTrigger() != c.trigger) {
         markRebuild(b);
-        c.trigger = col.isTrigger;
+        c.trigger = col.isTrigger();
     }
     // A collider that moves off its body's origin needs the compound after all.
     if (moved && !b.needsRebuild && b.direct && !c.trigger) markRebuild(b);
@@ -346,9 +382,9 @@ void PhysicsImpl::refreshAttached(ColliderState& c, BodyState& b) {
         }
     }
     const int layer = obj.layer();
-    if (col.friction != c.friction || col.bounciness != c.bounciness || layer != c.layer) {
-        c.friction = col.friction;
-        c.bounciness = col.bounciness;
+    if (col.friction() != c.friction || col.bounciness() != c.bounciness || layer != c.layer) {
+        c.friction = col.friction();
+        c.bounciness = col.bounciness();
         c.layer = layer;
         b.materialDirty = true;
     }
@@ -360,13 +396,13 @@ void PhysicsImpl::refreshStatic(ColliderState& c) {
     Vec3 scale(1.0f);
     bool moved = false;
     const std::uint64_t stamp = obj.placementStamp();
-    if (c.placed && stamp == c.stamp && col.center == c.appliedCenter) {
+    if (c.placed && stamp == c.stamp && col.center() == c.appliedCenter) {
         scale = c.params.scale;
     } else {
         scale = obj.lossyScale();
-        moved = placeAt(c, Vec3(obj.localToWorld() * Vec4(col.center, 1.0f)), obj.rotation());
+        moved = placeAt(c, Vec3(obj.localToWorld() * Vec4(col.center(), 1.0f)), obj.rotation());
         c.stamp = stamp;
-        c.appliedCenter = col.center;
+        c.appliedCenter = col.center();
     }
 
     const ShapeParams want = describeShape(c, scale);
@@ -386,13 +422,13 @@ void PhysicsImpl::refreshStatic(ColliderState& c) {
         removeStatic(c);
         c.object->setCollisionShape(c.shape.get());
     }
-    if (col.isTrigger != c.trigger) {
+    if (col.isTrigger() != c.trigger) {
         removeStatic(c);  // pairs are filtered by the trigger flag when they are made
-        c.trigger = col.isTrigger;
+        c.trigger = col.isTrigger();
     }
-    if (col.friction != c.friction || col.bounciness != c.bounciness) {
-        c.friction = col.friction;
-        c.bounciness = col.bounciness;
+    if (col.friction() != c.friction || col.bounciness() != c.bounciness) {
+        c.friction = col.friction();
+        c.bounciness = col.bounciness();
         c.object->setFriction(c.friction);
         c.object->setRestitution(c.bounciness);
     }

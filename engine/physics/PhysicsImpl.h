@@ -1,9 +1,10 @@
 // Internal state of the physics world: the Bullet objects behind bodies and colliders.
 //
 // Bodies and colliders register with the world when they are enabled and leave it when they
-// are disabled. Everything else is lazy: sync() (before each step and each ray cast) reads the
-// components' fields and the objects' placements and brings the Bullet objects in line, so
-// fields written directly by game code or a loader take effect at the next step.
+// are disabled. Everything else is lazy: sync() (before each step and each ray cast) brings the
+// Bullet objects in line. Bodies are few and read every time; colliders are many and mostly
+// still, so a collider is read only after it was marked dirty: by a setter, by a change of its
+// object's placement or layer, or by joining or leaving a body.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/physics/ContactTracker.h"
 
@@ -61,6 +63,8 @@ struct ColliderState {
     PhysicsImpl* world = nullptr;  // set while registered
     bool registered = false;
     std::uint64_t serial = 0;  // stable id for ordering contact events
+    std::uint64_t order = 0;   // of registration: dirty colliders are read in this order
+    bool dirty = false;        // in the world's dirty list
     ShapeKind kind = ShapeKind::Box;
 
     // The built shape and what it was built from; no shape means nothing to simulate.
@@ -159,6 +163,10 @@ struct PhysicsImpl {
     void removeBody(BodyState& b);
     void addCollider(ColliderState& c);
     void removeCollider(ColliderState& c);
+    // Queues a registered collider to be read at the next sync.
+    void markDirty(ColliderState& c);
+    // A change of the collider's object (or of an ancestor, `changed`).
+    void objectChanged(ColliderState& c, const GameObject& changed, ObjectChange what);
 
     // Brings Bullet in line with the objects and the components' fields.
     void sync();
@@ -191,10 +199,13 @@ struct PhysicsImpl {
     PairFilter filter;
     Vec3 gravity{0.0f, -9.81f, 0.0f};
 
-    std::vector<BodyState*> bodies;  // registered, in order of registration
-    std::vector<ColliderState*> colliders;
+    std::vector<BodyState*> bodies;         // registered, in order of registration
+    std::vector<ColliderState*> colliders;  // in order of registration
+    std::vector<ColliderState*> dirty;      // to read at the next sync
+    std::vector<ColliderState*> reading;    // the dirty list being read, kept for its memory
     bool attachDirty = false;
     std::uint64_t nextSerial = 1;
+    std::uint64_t nextOrder = 1;
     ContactTracker contacts;
 
 private:

@@ -7,19 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-template <class C>
-TypeBuilder<C> colliderFields(TypeBuilder<C> t) {
-    t.field("isTrigger", &Collider::isTrigger)
-        .field("friction", &Collider::friction)
-        .field("bounciness", &Collider::bounciness)
-        .field("center", &Collider::center);
-    return t;
-}
-
-}  // namespace
-
 void registerPhysicsTypes(TypeRegistry& types) {
     types.component<Rigidbody>(Rigidbody::kTypeName)
         .field("mass", &Rigidbody::mass)
@@ -30,17 +17,25 @@ void registerPhysicsTypes(TypeRegistry& types) {
         .field("freezeRotationX", &Rigidbody::freezeRotationX)
         .field("freezeRotationY", &Rigidbody::freezeRotationY)
         .field("freezeRotationZ", &Rigidbody::freezeRotationZ);
+    // Loaders write these before a collider registers, and registering reads it whole.
+    auto colliderFields = [](auto t) {
+        t.field("isTrigger", &Collider::mIsTrigger)
+            .field("friction", &Collider::mFriction)
+            .field("bounciness", &Collider::mBounciness)
+            .field("center", &Collider::mCenter);
+        return t;
+    };
     colliderFields(types.component<BoxCollider>(BoxCollider::kTypeName))
-        .field("size", &BoxCollider::size);
+        .field("size", &BoxCollider::mSize);
     colliderFields(types.component<SphereCollider>(SphereCollider::kTypeName))
-        .field("radius", &SphereCollider::radius);
+        .field("radius", &SphereCollider::mRadius);
     colliderFields(types.component<CapsuleCollider>(CapsuleCollider::kTypeName))
-        .field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
+        .field("radius", &CapsuleCollider::mRadius)
+        .field("height", &CapsuleCollider::mHeight)
+        .field("direction", &CapsuleCollider::mDirection);
     colliderFields(types.component<MeshCollider>(MeshCollider::kTypeName))
-        .field("mesh", &MeshCollider::mesh)
-        .field("convex", &MeshCollider::convex);
+        .field("mesh", &MeshCollider::mMesh)
+        .field("convex", &MeshCollider::mConvex);
 }
 
 }  // namespace engine

@@ -55,8 +55,8 @@ TEST(Flight, TriggerZoneLaunchesTheSurferThroughThePhysicsWorld) {
     zone.setTag("toolate");
     zone.setLocalPosition({0.0f, 0.5f, 3.0f});
     auto& box = zone.addComponent<engine::BoxCollider>();
-    box.size = {20.0f, 3.0f, 1.0f};
-    box.isTrigger = true;
+    box.setSize({20.0f, 3.0f, 1.0f});
+    box.setTrigger(true);
     c.e().bringToLife(zone);
     c.play->IsGameStart = true;
     c.body->setVelocity({0.0f, 0.0f, 10.0f});
@@ -243,8 +243,8 @@ engine::GameObject& shoreUnder(FlatCourse& c) {
     shore.setLayer(9);
     shore.setLocalPosition(c.hero->gameObject().position() + Vec3(0.0f, -0.6f, 0.0f));
     auto& box = shore.addComponent<engine::BoxCollider>();
-    box.size = {4.0f, 0.2f, 80.0f};  // long enough for a surfer riding on during the check
-    box.isTrigger = true;            // only the rays need it here
+    box.setSize({4.0f, 0.2f, 80.0f});  // long enough for a surfer riding on during the check
+    box.setTrigger(true);              // only the rays need it here
     c.e().bringToLife(shore);
     c.physicsStep();
     return shore;

@@ -104,8 +104,8 @@ struct FlatCourse {
         water->setLayer(4);
         water->setLocalPosition({0.0f, waterTop - 0.5f, 200.0f});
         auto& box = water->addComponent<engine::BoxCollider>();
-        box.size = {40.0f, 1.0f, 600.0f};
-        box.friction = 0.0f;
+        box.setSize({40.0f, 1.0f, 600.0f});
+        box.setFriction(0.0f);
         e.bringToLife(*water);
 
         engine::GameObject& controller = e.createUnborn("GameController", nullptr, -1);
@@ -117,8 +117,8 @@ struct FlatCourse {
         body = &surfer.addComponent<engine::Rigidbody>();
         body->drag = 0.0f;
         auto& collider = surfer.addComponent<engine::BoxCollider>();
-        collider.size = {1.0f, 0.6f, 2.0f};
-        collider.friction = 0.0f;
+        collider.setSize({1.0f, 0.6f, 2.0f});
+        collider.setFriction(0.0f);
         hero = &surfer.addComponent<game::Hero>();
         hero->Board = body->ref<engine::Rigidbody>();
         if (isPlayer) play->Player = hero->ref<game::Hero>();

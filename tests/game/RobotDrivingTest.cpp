@@ -26,7 +26,7 @@ struct RobotCourse : FlatCourse {
         engine::GameObject& o = engine->createUnborn("Obstacle", nullptr, -1);
         o.setTag(tag);
         o.setLocalPosition({(x0 + x1) / 2, 0.4f, z + depth / 2});
-        o.addComponent<engine::BoxCollider>().size = {x1 - x0, 1.8f, depth};
+        o.addComponent<engine::BoxCollider>().setSize({x1 - x0, 1.8f, depth});
         engine->bringToLife(o);
         return o;
     }

@@ -73,13 +73,13 @@ TEST(Triggers, TriggerOnABodysChildReportsToTheChildTheBodyAndTheOtherSide) {
     PhysicsScene s;
     GameObject& wall = s.staticBox("Wall", {1.5f, 0.0f, 5.0f}, {1.0f, 1.0f, 1.0f});
     GameObject& probe = s.e.createUnborn("Probe", nullptr, -1);
-    probe.addComponent<engine::SphereCollider>().radius = 0.25f;
+    probe.addComponent<engine::SphereCollider>().setRadius(0.25f);
     auto& rb = probe.addComponent<engine::Rigidbody>();
     rb.useGravity = false;
     GameObject& sensor = s.e.createUnborn("Sensor", &probe, -1);
     auto& field = sensor.addComponent<engine::SphereCollider>();
-    field.radius = 1.5f;
-    field.isTrigger = true;
+    field.setRadius(1.5f);
+    field.setTrigger(true);
     s.e.bringToLife(probe);
     Recorder& probeEars = s.listen(probe);
     Recorder& sensorEars = s.listen(sensor);
@@ -162,7 +162,7 @@ TEST(Contacts, GroundTurnedIntoATriggerEndsTheContactAndLetsTheBodyThrough) {
     Landing s;
     s.step(100);
     ASSERT_EQ(s.crateEars.count("begin"), 1);
-    s.ground.getComponent<engine::BoxCollider>()->isTrigger = true;
+    s.ground.getComponent<engine::BoxCollider>()->setTrigger(true);
     s.step(50);
     EXPECT_EQ(s.crateEars.count("end"), 1);
     EXPECT_EQ(s.crateEars.count("enter"), 1);

@@ -74,7 +74,7 @@ struct PhysicsScene {
                           GameObject* parent = nullptr) {
         GameObject& o = e.createUnborn(name, parent, -1);
         o.setLocalPosition(pos);
-        o.addComponent<engine::BoxCollider>().size = size;
+        o.addComponent<engine::BoxCollider>().setSize(size);
         return o;
     }
     GameObject& staticBox(const std::string& name, const Vec3& pos, const Vec3& size,
@@ -86,7 +86,7 @@ struct PhysicsScene {
     }
     GameObject& staticTrigger(const std::string& name, const Vec3& pos, const Vec3& size) {
         GameObject& o = boxObject(name, pos, size);
-        o.getComponent<engine::BoxCollider>()->isTrigger = true;
+        o.getComponent<engine::BoxCollider>()->setTrigger(true);
         e.bringToLife(o);
         return o;
     }
@@ -104,7 +104,7 @@ struct PhysicsScene {
                                   bool gravity = true) {
         GameObject& o = e.createUnborn(name, nullptr, -1);
         o.setLocalPosition(pos);
-        o.addComponent<engine::SphereCollider>().radius = radius;
+        o.addComponent<engine::SphereCollider>().setRadius(radius);
         auto& rb = o.addComponent<engine::Rigidbody>();
         rb.useGravity = gravity;
         e.bringToLife(o);
