@@ -68,6 +68,12 @@ void maskAngular(btRigidBody& rb, const BodySettings& s) {
     rb.setAngularVelocity(w);
 }
 
+// What refreshBody would act on, short of a field written directly.
+bool pending(const BodyState& b) {
+    return !b.settingsKnown || b.needsRebuild || b.materialDirty || !b.placed || b.moved ||
+           !b.inBullet;
+}
+
 }  // namespace
 
 int layerBits(const std::vector<ColliderState*>& colliders) {
@@ -298,7 +304,7 @@ void PhysicsImpl::resolveAttachments() {
 
 // ---------------------------------------------------------------- sync
 
-void PhysicsImpl::sync() {
+void PhysicsImpl::sync(SyncFor why) {
     if (attachDirty) resolveAttachments();
     if (!dirty.empty()) {
         // Read in registration order, as Bullet is handed objects in the order they are read.
@@ -313,7 +319,8 @@ void PhysicsImpl::sync() {
         reading.clear();
     }
     if (attachDirty) resolveAttachments();  // a collider left its body's subtree
-    for (BodyState* b : bodies) refreshBody(*b);
+    for (BodyState* b : bodies)
+        if (why == SyncFor::Step || pending(*b)) refreshBody(*b);
 }
 
 void PhysicsImpl::refreshCollider(ColliderState& c) {
@@ -494,8 +501,7 @@ void PhysicsImpl::refreshBody(BodyState& b) {
                     layerBits(b.triggers);
         }
     }
-    const GameObject& o = b.owner->gameObject();
-    if (!b.placed || o.placementStamp() != b.writtenStamp) teleport(b);
+    if (!b.placed || b.moved) teleport(b);
     putIn(b);
 }
 
@@ -627,7 +633,7 @@ void PhysicsImpl::teleport(BodyState& b) {
     if (b.inBullet) world.updateSingleAabb(&rb);
     rb.activate(true);
     b.lastWritten = t;
-    b.writtenStamp = o.placementStamp();
+    b.moved = false;
     b.placed = true;
     syncTriggerProxy(b);
 }
@@ -747,7 +753,7 @@ void PhysicsImpl::writeBack() {
         b->lastWritten = t;
     }
     // Our own writes are not teleports.
-    for (auto& [depth, b] : written) b->writtenStamp = b->owner->gameObject().placementStamp();
+    for (auto& [depth, b] : written) b->moved = false;
 }
 
 ColliderState* PhysicsImpl::colliderOf(const btCollisionObject* object, int index) {

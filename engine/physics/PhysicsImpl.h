@@ -135,7 +135,7 @@ struct BodyState {
 
     BodySettings applied;
     bool settingsKnown = false;
-    std::uint64_t writtenStamp = 0;  // the object's placement stamp after our last write
+    bool moved = false;  // its object or an ancestor was placed since our last write
     bool placed = false;
     btTransform lastWritten = btTransform::getIdentity();
 
@@ -168,8 +168,11 @@ struct PhysicsImpl {
     // A change of the collider's object (or of an ancestor, `changed`).
     void objectChanged(ColliderState& c, const GameObject& changed, ObjectChange what);
 
-    // Brings Bullet in line with the objects and the components' fields.
-    void sync();
+    // Brings Bullet in line with the objects and the components' fields. Before a step every
+    // body is read; before a ray cast only those with something pending (a body's fields
+    // written directly wait for the step, as they always did).
+    enum class SyncFor { Step, Query };
+    void sync(SyncFor why = SyncFor::Step);
     // Re-resolves which body each collider belongs to, if anything changed.
     void resolve();
     // Applies a body's fields at once (setters), without waiting for the next step.

@@ -59,7 +59,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
     if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !finite(origin) || !finite(direction))
         return false;
     const float reach = std::min(maxDistance, kLongestRay);
-    mImpl->sync();
+    mImpl->sync(PhysicsImpl::SyncFor::Query);
     const Vec3 dir = direction / len;
     const btVector3 from = bt::toBt(origin);
     const btVector3 to = bt::toBt(origin + dir * reach);

@@ -19,7 +19,7 @@ PhysicsImpl* worldOf(Component& c) {
 
 }  // namespace
 
-Rigidbody::Rigidbody() : mState(std::make_unique<BodyState>(*this)) {}
+Rigidbody::Rigidbody() : mState(std::make_unique<BodyState>(*this)) { mWatchesObject = true; }
 
 Rigidbody::~Rigidbody() {
     if (mState && mState->world) mState->world->removeBody(*mState);
@@ -37,6 +37,11 @@ void Rigidbody::onDisable() {
 
 void Rigidbody::onDestroy() {
     if (mState->world) mState->world->removeBody(*mState);
+}
+
+// The object or an ancestor was placed: unless the world wrote it, that is a teleport.
+void Rigidbody::onObjectChanged(const GameObject&, ObjectChange what) {
+    if (what != ObjectChange::Layer) mState->moved = true;
 }
 
 Vec3 Rigidbody::velocity() const { return bt::toVec(mState->body->getLinearVelocity()); }

@@ -74,6 +74,7 @@ protected:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    void onObjectChanged(const GameObject& changed, ObjectChange what) override;
 
 private:
     friend class PhysicsWorld;
