@@ -22,6 +22,11 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
         const int points = m->getNumContacts();
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
+            // A point on the same child shapes as the one before stands for the same pair,
+            // which was taken or refused then.
+            if (p > 0 && pt.m_index0 == m->getContactPoint(p - 1).m_index0 &&
+                pt.m_index1 == m->getContactPoint(p - 1).m_index1)
+                continue;
             ColliderState* ca = PhysicsImpl::colliderOf(m->getBody0(), pt.m_index0);
             ColliderState* cb = PhysicsImpl::colliderOf(m->getBody1(), pt.m_index1);
             if (!ca || !cb || ca == cb) continue;
