@@ -1,6 +1,7 @@
 // Opens the window front end; without one this build runs headless only.
 #include "app/WindowRun.h"
 
+#include <future>
 #include <iostream>
 
 #include "app/RunDirector.h"
@@ -25,23 +26,31 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
         std::cerr << error << "\n";
         return 2;
     }
-    auto session = game::startGame(run.engine, run.assetsRoot, run.level);
-    if (!session) return 1;
-    engine::Engine& e = *session;
-    director.start(e);
-
     engine::desktop::DesktopOptions opt;
     opt.width = options.width;
     opt.height = options.height;
     for (const auto& shot : options.screenshots)
         opt.screenshots.emplace_back(shot.file, shot.seconds);
     opt.benchFrames = options.benchFrames.value_or(0);
-    opt.msaaSamples = msaaSamples(options, e.settings());
     // Scripted and piloted runs step fixed frames, so their pictures repeat exactly.
     opt.fixedStep = !opt.screenshots.empty() || !run.inputFile.empty() || run.autoplay;
+
+    // The game starts on a worker while the window, its GL context and the sound device open
+    // here: the graphics driver's start is the longest step before the first frame, and the
+    // game's needs neither the window nor anything this thread touches until it is joined.
+    auto starting = std::async(std::launch::async, [&] {
+        auto session = game::startGame(run.engine, run.assetsRoot, run.level);
+        if (session) director.start(*session);
+        return session;
+    });
+    engine::desktop::DesktopStart window(opt);
+    const auto session = starting.get();
+    if (!session) return 1;
+    engine::Engine& e = *session;
+    opt.msaaSamples = msaaSamples(options, e.settings());
     bool done = false;
     const int code = engine::desktop::runDesktop(
-        e, opt, [&] { return done = done || director.afterFrame(e); },
+        e, opt, window, [&] { return done = done || director.afterFrame(e); },
         [&](float dt) { director.beforeFrame(e, dt); });
     const int reportCode = director.finish(e);
     return code != 0 ? code : reportCode;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct ChildRun {
     double wallSeconds = 0.0;
     double peakMiB = 0.0;
     std::string output;  // the child's standard output
+    // From the fork to the arrival of the child's first "bench:" line (-1: none came), which a
+    // window run prints straight after its last frame, before it tears anything down.
+    double benchLineSeconds = -1.0;
+    Clock::time_point started;
 };
 
 // Runs argv[0] with its arguments, output captured, and waits for it. `env` (NAME=VALUE)
@@ -61,7 +66,12 @@ ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::s
     }
     ::close(out[1]);
     char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, size_t(n));
+    r.started = start;
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+        r.output.append(buf, size_t(n));
+        if (r.benchLineSeconds < 0.0 && r.output.find("bench:") != std::string::npos)
+            r.benchLineSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
     ::close(out[0]);
     int status = 0;
     rusage usage{};
@@ -139,17 +149,39 @@ void BM_WindowedPeak(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowedPeak)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// From fork to the end of the first frame: the process is timed to its exit and the frame's
-// own cost read from its "bench:" line; what is left is start-up (and a short teardown).
+// The steps of a window run's start, from its "start-up at steady ms" line, in milliseconds
+// after the fork; empty for a build that prints no such line.
+std::vector<std::pair<std::string, double>> startSteps(const ChildRun& r) {
+    std::vector<std::pair<std::string, double>> steps;
+    const auto at = r.output.find("start-up at steady ms:");
+    if (at == std::string::npos) return steps;
+    const double forkMs =
+        std::chrono::duration<double, std::milli>(r.started.time_since_epoch()).count();
+    const auto end = r.output.find('\n', at);
+    std::istringstream in(r.output.substr(at + 22, end == std::string::npos ? end : end - at - 22));
+    std::string name;
+    double ms = 0.0;
+    while (in >> name >> ms) steps.emplace_back(name, ms - forkMs);
+    return steps;
+}
+
+// From the fork to the end of the first frame, by when its "bench:" line arrives (printed
+// after the frame, before the teardown), and the frame's own cost from that line; what is left
+// is start-up. process_ms is the whole process, teardown included. A build that prints its
+// start-up steps also gets them split: from the fork to the window's start (loading and
+// linking), the window and its GL context (the game starts meanwhile), the wait for the game,
+// the renderer, the wait for the sound device, and the first frame.
 // Argument 1 turns the driver's shader cache off, as on a first launch after an install.
 void BM_StartToFirstFrame(benchmark::State& state) {
     const auto binaries = windowBinaries();
     const std::vector<std::string> env =
         state.range(0) ? std::vector<std::string>{"MESA_SHADER_CACHE_DISABLE=true"}
                        : std::vector<std::string>{};
-    std::vector<double> wall(binaries.size(), 0.0), first(binaries.size(), 0.0);
+    const std::size_t n = binaries.size();
+    std::vector<double> wall(n, 0.0), toFrame(n, 0.0), first(n, 0.0);
+    std::vector<std::vector<std::pair<std::string, double>>> steps(n);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < binaries.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             bench::TempDir data;
             const ChildRun r = runChild(
                 {binaries[i].first, "--bench-frames", "1", "--data-dir", data.path.string()}, env);
@@ -163,15 +195,30 @@ void BM_StartToFirstFrame(benchmark::State& state) {
                 return;
             }
             wall[i] += r.wallSeconds;
+            toFrame[i] += r.benchLineSeconds;
             first[i] += ms;
+            const auto these = startSteps(r);
+            if (steps[i].empty())
+                steps[i] = these;
+            else if (steps[i].size() == these.size())
+                for (std::size_t k = 0; k < these.size(); ++k)
+                    steps[i][k].second += these[k].second;
         }
     }
-    const double n = static_cast<double>(state.iterations());
-    for (std::size_t i = 0; i < binaries.size(); ++i) {
+    const double runs = static_cast<double>(state.iterations());
+    for (std::size_t i = 0; i < n; ++i) {
         const std::string& p = binaries[i].second;
-        state.counters[p + "process_ms"] = wall[i] / n * 1e3;
-        state.counters[p + "first_frame_ms"] = first[i] / n;
-        state.counters[p + "before_frame_ms"] = (wall[i] / n * 1e3) - first[i] / n;
+        state.counters[p + "process_ms"] = wall[i] / runs * 1e3;
+        state.counters[p + "to_first_frame_ms"] = toFrame[i] / runs * 1e3;
+        state.counters[p + "first_frame_ms"] = first[i] / runs;
+        state.counters[p + "before_frame_ms"] = (toFrame[i] / runs * 1e3) - first[i] / runs;
+        // Each step's length: from the one before it (the first from the fork).
+        double before = 0.0;
+        for (const auto& [name, total] : steps[i]) {
+            const double at = total / runs;
+            state.counters[p + "step_" + name + "_ms"] = at - before;
+            before = at;
+        }
     }
 }
 BENCHMARK(BM_StartToFirstFrame)

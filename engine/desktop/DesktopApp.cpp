@@ -5,7 +5,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <memory>
 
 #include "engine/audio/Audio.h"
@@ -22,7 +24,23 @@
 
 namespace engine::desktop {
 
+struct DesktopStart::Parts {
+    std::unique_ptr<GlWindow> window;
+    std::string error;  // why there is no window
+    std::future<openal::OpenAlBackend::Output> sound;
+    bool used = false;
+    // Steady-clock milliseconds, for the start-up line of a benchmark run.
+    double begun = 0.0;
+    double windowOpened = 0.0;
+};
+
 namespace {
+
+double steadyMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 constexpr float kFixedStep = 1.0f / 60.0f;
 
@@ -72,9 +90,20 @@ struct Shot {
     bool done = false;
 };
 
+WindowOptions windowOptions(const DesktopOptions& o) {
+    WindowOptions w;
+    w.title = o.title;
+    w.width = std::max(1, o.width);
+    w.height = std::max(1, o.height);
+    w.hidden = o.hidden;
+    w.vsync = o.vsync && o.benchFrames <= 0;
+    return w;
+}
+
 class Loop {
 public:
-    Loop(Engine& e, const DesktopOptions& o) : mEngine(e), mOptions(o), mSink(e) {}
+    Loop(Engine& e, const DesktopOptions& o, DesktopStart::Parts& started)
+        : mEngine(e), mOptions(o), mStarted(started), mSink(e) {}
     int run(const std::function<bool()>& shouldQuit, const std::function<void(float)>& before);
 
 private:
@@ -90,6 +119,7 @@ private:
 
     Engine& mEngine;
     const DesktopOptions& mOptions;
+    DesktopStart::Parts& mStarted;
     UiSink mSink;
     InputRouter mRouter;
     std::unique_ptr<GlWindow> mWindow;
@@ -102,19 +132,13 @@ private:
     bool mHeld = false;
     bool mTextInput = false;
     double mDrawSeconds = 0.0;  // this frame
+    double mEngineReady = 0.0, mRendererReady = 0.0, mSoundReady = 0.0, mFirstFrame = 0.0;
 };
 
 bool Loop::openWindow() {
-    WindowOptions w;
-    w.title = mOptions.title;
-    w.width = std::max(1, mOptions.width);
-    w.height = std::max(1, mOptions.height);
-    w.hidden = mOptions.hidden;
-    w.vsync = mOptions.vsync && mOptions.benchFrames <= 0;
-    std::string error;
-    mWindow = GlWindow::open(w, error);
+    mWindow = std::move(mStarted.window);
     if (!mWindow) {
-        mEngine.log().error("no window: " + error);
+        mEngine.log().error("no window: " + mStarted.error);
         return false;
     }
     const gl::ShaderLibrary shaders(mOptions.shaderFolder.empty()
@@ -137,16 +161,19 @@ bool Loop::openWindow() {
     mWindow->windowSize(ww, wh);
     mRouter.setWindowSize(ww, wh);
     SDL_StopTextInput();  // SDL starts with text input on; only a focused field wants it
+    mRendererReady = steadyMs();
     return true;
 }
 
 void Loop::installSound() {
+    openal::OpenAlBackend::Output output;
+    if (mStarted.sound.valid()) output = mStarted.sound.get();
+    mSoundReady = steadyMs();
     auto* audio = mEngine.findModule<AudioSystem>();
     if (!audio) return;
     mHaptics = std::make_unique<SdlHaptics>();
     SdlHaptics* haptics = mHaptics.get();
-    auto open = mOptions.sound ? openal::OpenAlBackend::systemDevice() : std::function<void*()>{};
-    auto backend = std::make_unique<openal::OpenAlBackend>(mEngine.log(), open, false,
+    auto backend = std::make_unique<openal::OpenAlBackend>(mEngine.log(), std::move(output),
                                                            [haptics] { haptics->rumble(); });
     mSound = backend.get();
     audio->setBackend(std::move(backend));
@@ -222,6 +249,7 @@ void Loop::drawFrame() {
 }
 
 int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(float)>& before) {
+    mEngineReady = steadyMs();
     if (!openWindow()) return 2;
     for (const auto& [file, time] : mOptions.screenshots) mShots.push_back({file, time, false});
     auto* stage = mEngine.findModule<DrawStage>();
@@ -265,6 +293,7 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         const double engineSeconds = secondsSince(simStart);
         updateTextInput();
         mWindow->swap();
+        if (mFirstFrame == 0.0) mFirstFrame = steadyMs();
 
         if (mOptions.benchFrames > 0) {
             ++stats.frames;
@@ -295,6 +324,12 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
             "bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing "
             "%.3f ms)\n",
             stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
+        // Steady-clock times, so that whoever started the process can split its start-up.
+        std::printf(
+            "bench: start-up at steady ms: begun %.3f window %.3f engine %.3f renderer %.3f "
+            "sound %.3f first-frame %.3f\n",
+            mStarted.begun, mStarted.windowOpened, mEngineReady, mRendererReady, mSoundReady,
+            mFirstFrame);
         std::fflush(stdout);
         if (mOptions.benchResult) *mOptions.benchResult = stats;
     }
@@ -305,10 +340,37 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
 
 }  // namespace
 
+DesktopStart::DesktopStart(const DesktopOptions& options) : mParts(std::make_unique<Parts>()) {
+    Parts& p = *mParts;
+    p.begun = steadyMs();
+    if (options.sound)
+        p.sound = std::async(std::launch::async, [] {
+            return openal::OpenAlBackend::openOutput(openal::OpenAlBackend::systemDevice());
+        });
+    p.window = GlWindow::open(windowOptions(options), p.error);
+    p.windowOpened = steadyMs();
+}
+
+// The sound future waits for its thread here if no run took it.
+DesktopStart::~DesktopStart() = default;
+
 int runDesktop(Engine& engine, const DesktopOptions& options,
                const std::function<bool()>& shouldQuit,
                const std::function<void(float dt)>& beforeFrame) {
-    Loop loop(engine, options);
+    DesktopStart start(options);
+    return runDesktop(engine, options, start, shouldQuit, beforeFrame);
+}
+
+int runDesktop(Engine& engine, const DesktopOptions& options, DesktopStart& start,
+               const std::function<bool()>& shouldQuit,
+               const std::function<void(float dt)>& beforeFrame) {
+    DesktopStart::Parts& parts = *start.mParts;
+    if (parts.used) {
+        engine.log().error("no window: this window start was already used by a run");
+        return 2;
+    }
+    parts.used = true;
+    Loop loop(engine, options, parts);
     return loop.run(shouldQuit, beforeFrame);
 }
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,25 @@ struct DesktopOptions {
     std::filesystem::path shaderFolder;
 };
 
+// A window run begun before its engine exists: the window and its GL context open on the
+// calling thread (where SDL wants them) while the sound device opens on another, so the caller
+// can start its engine on a worker thread meanwhile and hand it to runDesktop once it is ready.
+// Takes the options' window and sound fields; give runDesktop the same options.
+class DesktopStart {
+public:
+    explicit DesktopStart(const DesktopOptions& options);
+    ~DesktopStart();
+    DesktopStart(const DesktopStart&) = delete;
+    DesktopStart& operator=(const DesktopStart&) = delete;
+
+    struct Parts;  // what has been opened, taken over by runDesktop
+
+private:
+    std::unique_ptr<Parts> mParts;
+    friend int runDesktop(Engine&, const DesktopOptions&, DesktopStart&,
+                          const std::function<bool()>&, const std::function<void(float)>&);
+};
+
 // Opens the window and runs frames until the window is closed, Escape is pressed,
 // `shouldQuit` returns true (checked after every frame), the last screenshot is written or the
 // benchmark is done. `beforeFrame(dt)` runs before each Engine::frame(dt) (input replay, pilots).
@@ -62,6 +82,10 @@ struct DesktopOptions {
 // Returns 0; 1 when a screenshot could not be written or was never reached; 2 when no window
 // or GL context could be made (the reason is in the engine's log).
 int runDesktop(Engine& engine, const DesktopOptions& options,
+               const std::function<bool()>& shouldQuit = {},
+               const std::function<void(float dt)>& beforeFrame = {});
+// The same in a window already begun; `start` is used up.
+int runDesktop(Engine& engine, const DesktopOptions& options, DesktopStart& start,
                const std::function<bool()>& shouldQuit = {},
                const std::function<void(float dt)>& beforeFrame = {});
 

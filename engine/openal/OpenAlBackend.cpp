@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -144,31 +145,61 @@ std::function<void*()> OpenAlBackend::loopbackDevice() {
     };
 }
 
-OpenAlBackend::OpenAlBackend(Log& log, const std::function<void*()>& openDevice, bool loopback,
-                             std::function<void()> onVibrate)
+OpenAlBackend::Output::Output(Output&& o) noexcept
+    : mDevice(std::exchange(o.mDevice, nullptr)),
+      mContext(std::exchange(o.mContext, nullptr)),
+      mLoopback(o.mLoopback) {}
+
+OpenAlBackend::Output& OpenAlBackend::Output::operator=(Output&& o) noexcept {
+    if (this != &o) {
+        Output old(std::move(*this));
+        mDevice = std::exchange(o.mDevice, nullptr);
+        mContext = std::exchange(o.mContext, nullptr);
+        mLoopback = o.mLoopback;
+    }
+    return *this;
+}
+
+OpenAlBackend::Output::~Output() {
+    if (mContext) alcDestroyContext(static_cast<ALCcontext*>(mContext));
+    if (mDevice) alcCloseDevice(static_cast<ALCdevice*>(mDevice));
+}
+
+OpenAlBackend::Output OpenAlBackend::openOutput(const std::function<void*()>& openDevice,
+                                                bool loopback) {
+    Output out;
+    out.mLoopback = loopback;
+    auto* device = openDevice ? static_cast<ALCdevice*>(openDevice()) : nullptr;
+    if (!device) return out;
+#if SWELL_AL_LOOPBACK
+    const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                    ALC_STEREO_SOFT,
+                                    ALC_FORMAT_TYPE_SOFT,
+                                    ALC_SHORT_SOFT,
+                                    ALC_FREQUENCY,
+                                    kLoopbackRate,
+                                    0};
+    ALCcontext* context = alcCreateContext(device, loopback ? loopbackAttrs : nullptr);
+#else
+    ALCcontext* context = alcCreateContext(device, nullptr);
+#endif
+    if (!context) {
+        alcCloseDevice(device);
+        return out;
+    }
+    out.mDevice = device;
+    out.mContext = context;
+    return out;
+}
+
+OpenAlBackend::OpenAlBackend(Log& log, Output output, std::function<void()> onVibrate)
     : mImpl(std::make_unique<Impl>()), mVibrate(std::move(onVibrate)) {
     Impl& m = *mImpl;
-    m.loopback = loopback;
-    m.device = openDevice ? static_cast<ALCdevice*>(openDevice()) : nullptr;
-    if (m.device) {
-#if SWELL_AL_LOOPBACK
-        const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                        ALC_STEREO_SOFT,
-                                        ALC_FORMAT_TYPE_SOFT,
-                                        ALC_SHORT_SOFT,
-                                        ALC_FREQUENCY,
-                                        kLoopbackRate,
-                                        0};
-        m.context = alcCreateContext(m.device, loopback ? loopbackAttrs : nullptr);
-#else
-        m.context = alcCreateContext(m.device, nullptr);
-#endif
-        if (!m.context || !alcMakeContextCurrent(m.context)) {
-            if (m.context) alcDestroyContext(m.context);
-            alcCloseDevice(m.device);
-            m.context = nullptr;
-            m.device = nullptr;
-        }
+    m.loopback = output.mLoopback;
+    // Current for the whole process in OpenAL Soft, so the thread that opened it does not matter.
+    if (output.mContext && alcMakeContextCurrent(static_cast<ALCcontext*>(output.mContext))) {
+        m.device = static_cast<ALCdevice*>(std::exchange(output.mDevice, nullptr));
+        m.context = static_cast<ALCcontext*>(std::exchange(output.mContext, nullptr));
     }
     if (!m.device) {
         log.warn("no sound device could be opened: running silent");
@@ -176,6 +207,10 @@ OpenAlBackend::OpenAlBackend(Log& log, const std::function<void*()>& openDevice,
     }
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
 }
+
+OpenAlBackend::OpenAlBackend(Log& log, const std::function<void*()>& openDevice, bool loopback,
+                             std::function<void()> onVibrate)
+    : OpenAlBackend(log, openOutput(openDevice, loopback), std::move(onVibrate)) {}
 
 OpenAlBackend::~OpenAlBackend() {
     Impl& m = *mImpl;

@@ -16,9 +16,32 @@ namespace engine::openal {
 
 class OpenAlBackend : public AudioBackend {
 public:
-    // Opens a device through `openDevice` (an ALCdevice*, as void*, or nullptr). With no device
-    // the backend plays nothing and says so once, as a warning in `log`. `loopback` devices
-    // render only when render() is called (tests). `onVibrate` serves vibrate().
+    // A device with its context, opened and not yet taken by a backend. Opening starts the
+    // mixer and takes milliseconds, so a window run does it on another thread meanwhile.
+    class Output {
+    public:
+        Output() = default;
+        Output(Output&& o) noexcept;
+        Output& operator=(Output&& o) noexcept;
+        ~Output();  // closes what no backend took
+        bool opened() const { return mDevice != nullptr; }
+
+    private:
+        friend class OpenAlBackend;
+        void* mDevice = nullptr;   // ALCdevice*
+        void* mContext = nullptr;  // ALCcontext*
+        bool mLoopback = false;
+    };
+
+    // Opens a device through `openDevice` (an ALCdevice*, as void*, or nullptr) and makes its
+    // context. It touches nothing of the engine's, so any thread may call it. `loopback`
+    // devices render only when render() is called (tests).
+    static Output openOutput(const std::function<void*()>& openDevice, bool loopback = false);
+
+    // Plays through `output`; with none it plays nothing and says so once, as a warning in
+    // `log`. `onVibrate` serves vibrate().
+    OpenAlBackend(Log& log, Output output, std::function<void()> onVibrate = {});
+    // The same, opening the device here.
     OpenAlBackend(Log& log, const std::function<void*()>& openDevice, bool loopback = false,
                   std::function<void()> onVibrate = {});
     ~OpenAlBackend() override;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -41,8 +42,12 @@ protected:
         engine.log().setCapture(true);
         audio = &engine.addModule(std::make_unique<AudioSystem>());
         audio->bind(engine);
-        auto b = std::make_unique<OpenAlBackend>(engine.log(), OpenAlBackend::loopbackDevice(),
-                                                 true, [this] { ++rumbles; });
+        // Opened on another thread, as a window run opens its device while the window opens.
+        auto output = std::async(std::launch::async, [] {
+                          return OpenAlBackend::openOutput(OpenAlBackend::loopbackDevice(), true);
+                      }).get();
+        auto b =
+            std::make_unique<OpenAlBackend>(engine.log(), std::move(output), [this] { ++rumbles; });
         backend = b.get();
         if (!backend->hasDevice()) GTEST_SKIP() << "no OpenAL loopback device";
         audio->setBackend(std::move(b));
