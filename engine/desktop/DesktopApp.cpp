@@ -171,10 +171,10 @@ void Loop::installSound() {
     mSoundReady = steadyMs();
     auto* audio = mEngine.findModule<AudioSystem>();
     if (!audio) return;
-    mHaptics = std::make_unique<SdlHaptics>();
-    SdlHaptics* haptics = mHaptics.get();
-    auto backend = std::make_unique<openal::OpenAlBackend>(mEngine.log(), std::move(output),
-                                                           [haptics] { haptics->rumble(); });
+    auto backend =
+        std::make_unique<openal::OpenAlBackend>(mEngine.log(), std::move(output), [this] {
+            if (mHaptics) mHaptics->rumble();
+        });
     mSound = backend.get();
     audio->setBackend(std::move(backend));
 }
@@ -293,7 +293,11 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         const double engineSeconds = secondsSince(simStart);
         updateTextInput();
         mWindow->swap();
-        if (mFirstFrame == 0.0) mFirstFrame = steadyMs();
+        if (mFirstFrame == 0.0) {
+            mFirstFrame = steadyMs();
+            // Looking for rumble devices takes a millisecond the first picture need not wait for.
+            if (mSound) mHaptics = std::make_unique<SdlHaptics>();
+        }
 
         if (mOptions.benchFrames > 0) {
             ++stats.frames;

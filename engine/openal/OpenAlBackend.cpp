@@ -7,6 +7,7 @@
 // has no such header and plays to its speakers only.
 #if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#include <AL/efx.h>
 #define SWELL_AL_LOOPBACK 1
 #else
 #define SWELL_AL_LOOPBACK 0
@@ -172,14 +173,19 @@ OpenAlBackend::Output OpenAlBackend::openOutput(const std::function<void*()>& op
     auto* device = openDevice ? static_cast<ALCdevice*>(openDevice()) : nullptr;
     if (!device) return out;
 #if SWELL_AL_LOOPBACK
+    // No effect sends: nothing here uses them, and OpenAL Soft 1.19 keeps room for every send
+    // in each of the 256 voices it makes per context (0.7 MiB of the 8.7 its context takes).
+    const ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
     const ALCint loopbackAttrs[] = {ALC_FORMAT_CHANNELS_SOFT,
                                     ALC_STEREO_SOFT,
                                     ALC_FORMAT_TYPE_SOFT,
                                     ALC_SHORT_SOFT,
                                     ALC_FREQUENCY,
                                     kLoopbackRate,
+                                    ALC_MAX_AUXILIARY_SENDS,
+                                    0,
                                     0};
-    ALCcontext* context = alcCreateContext(device, loopback ? loopbackAttrs : nullptr);
+    ALCcontext* context = alcCreateContext(device, loopback ? loopbackAttrs : attrs);
 #else
     ALCcontext* context = alcCreateContext(device, nullptr);
 #endif
