@@ -4,11 +4,13 @@
 // each round draws three frames one after the other into the same 540 x 960 window: the race
 // as it stands, a scene that holds only a camera (the same renderer, so the same buffers), and
 // a plain clear of the window. Each frame ends with glFinish, so the rasteriser's work counts.
-// The figures are mean, p95 and p99 of each kind and the ratios of the means, and how many heap
-// allocations drawing one race frame makes (counted by the operator new below) while the race
-// goes on.
+// The figures are mean, median, p95 and p99 of each kind and the ratios of the means, the processor
+// time a frame took over all threads (`_cpu`: on a busy machine it moves less than the others), and
+// how many heap allocations drawing one race frame makes (counted by the operator new below) while
+// the race goes on.
 //   LP_NUM_THREADS=4 SDL_VIDEODRIVER=offscreen ./frame_ratio --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +54,7 @@ constexpr double kIntoTheRace = 8.0;
 
 struct Spread {
     std::vector<double> ms;
+    double cpuMs = 0.0;  // summed over the frames, all threads of the process
     double mean() const {
         double sum = 0.0;
         for (double m : ms) sum += m;
@@ -66,12 +69,20 @@ struct Spread {
     }
 };
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 template <class Fn>
 void timeFrame(Spread& into, Fn&& draw) {
+    const double cpu0 = processCpuMs();
     const auto t0 = Clock::now();
     draw();
     glFinish();
     into.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    into.cpuMs += processCpuMs() - cpu0;
 }
 
 void BM_RaceFrameOverEmpty(benchmark::State& state) {
@@ -148,8 +159,11 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
     for (auto& [name, s] :
          {std::pair<const char*, Spread*>{"race", &race}, {"empty", &nothing}, {"bare", &bare}}) {
         state.counters[std::string(name) + "_ms"] = s->mean();
+        state.counters[std::string(name) + "_p50"] = s->percentile(0.5);
         state.counters[std::string(name) + "_p95"] = s->percentile(0.95);
         state.counters[std::string(name) + "_p99"] = s->percentile(0.99);
+        state.counters[std::string(name) + "_cpu"] =
+            s->ms.empty() ? 0.0 : s->cpuMs / double(s->ms.size());
     }
     renderer.draw(*game, w, h);
     state.counters["race_world_calls"] = renderer.worldDrawCalls();

@@ -1,7 +1,9 @@
-// A pixel-for-pixel copy: the window pixel at uOrigin + (x, y) shows picture texel (x, y).
+// A pixel-for-pixel copy: the picture is as large as the viewport and sampled without filtering,
+// so each pixel centre reads its own texel. A software rasteriser has a fast path for a program
+// that only samples a texture at an interpolated coordinate; texelFetch at gl_FragCoord has none.
+in vec2 vUv;
 uniform sampler2D uPicture;
-uniform vec2 uOrigin;
 out vec4 oColor;
 void main() {
-    oColor = texelFetch(uPicture, ivec2(gl_FragCoord.xy - uOrigin), 0);
+    oColor = texture(uPicture, vUv);
 }

@@ -129,7 +129,6 @@ void RenderTarget::present(int x, int y) {
     glDepthMask(GL_FALSE);
     mCopy.use();
     mCopy.set("uPicture", 0);
-    mCopy.set("uOrigin", Vec2(float(x), float(y)));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, mResolveFbo ? mResolveColor : mColor);
     glBindVertexArray(mCopyVao);
