@@ -54,7 +54,7 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     mWorld.draw(mView, engine.findModule<ShaderGlobals>(), time, float(box.w) / float(box.h), mGpu,
                 mFonts, mParticles);
     for (const std::string& problem : mWorld.takeProblems()) engine.log().error(problem);
-    mUi.draw(engine, box.w, time, mGpu, mFonts);
+    mUi.draw(engine, box.w, box.h, time, mGpu, mFonts);
     // GL counts rows from the bottom; the letterbox counts them from the top.
     mTarget.present(box.x, drawableH - box.y - box.h);
     mGpu.collect();

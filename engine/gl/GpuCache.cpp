@@ -213,6 +213,7 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
         return e.id;
     if (!e.id) glGenTextures(1, &e.id);
     e.owner = texture;
+    e.inked = false;
     e.width = texture->width;
     e.height = texture->height;
     glBindTexture(GL_TEXTURE_2D, e.id);
@@ -237,6 +238,31 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     return e.id;
+}
+
+const GpuCache::Ink& GpuCache::ink(const std::shared_ptr<Texture>& texture) {
+    static const Ink kNone;
+    if (this->texture(texture, false) == mWhite) return kNone;
+    TextureEntry& e = mTextures[0][texture.get()];
+    if (e.inked) return e.ink;
+    const int w = e.width, h = e.height;
+    Ink& ink = e.ink;
+    ink.columns = (w + kInkCell - 1) / kInkCell;
+    ink.rows = (h + kInkCell - 1) / kInkCell;
+    ink.cells.assign(std::size_t(ink.columns) * std::size_t(ink.rows), 0);
+    // A texel with ink marks its own cell and any cell whose border it touches.
+    const std::uint8_t* rgba = texture->rgba.data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] == 0) continue;
+            for (int cy = std::max(0, (y - 1) / kInkCell);
+                 cy <= std::min(ink.rows - 1, (y + 1) / kInkCell); ++cy)
+                for (int cx = std::max(0, (x - 1) / kInkCell);
+                     cx <= std::min(ink.columns - 1, (x + 1) / kInkCell); ++cx)
+                    ink.cells[std::size_t(cy) * std::size_t(ink.columns) + std::size_t(cx)] = 1;
+        }
+    e.inked = true;
+    return ink;
 }
 
 void GpuCache::collect() {

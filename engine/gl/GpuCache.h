@@ -58,6 +58,18 @@ public:
     // (world materials tile, sprites and glyphs clamp).
     unsigned texture(const std::shared_ptr<Texture>& texture, bool repeat);
     unsigned whiteTexture() const { return mWhite; }
+    // Where `texture` shows anything: cells of kInkCell x kInkCell texels, each true when a texel
+    // in it or next to it has alpha above zero, so that no bilinear sample inside an empty cell
+    // can see ink. Made on first use; empty for no texture.
+    static constexpr int kInkCell = 8;
+    struct Ink {
+        int columns = 0, rows = 0;
+        std::vector<std::uint8_t> cells;  // row by row from the top
+        bool at(int column, int row) const {
+            return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)] != 0;
+        }
+    };
+    const Ink& ink(const std::shared_ptr<Texture>& texture);
     // The buffer every mesh reads its instances from (attributes 4..7 model, 8 tint).
     unsigned instanceBuffer() const { return mInstances; }
     // Frees what belonged to assets that no longer exist.
@@ -73,6 +85,8 @@ private:
         std::weak_ptr<Texture> owner;
         int width = 0, height = 0;
         unsigned id = 0;
+        bool inked = false;  // whether `ink` is made
+        Ink ink;
     };
     void upload(const Mesh& m, GpuMesh& g) const;
     std::unordered_map<const Mesh*, MeshEntry> mMeshes;

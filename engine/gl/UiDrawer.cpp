@@ -91,11 +91,16 @@ void UiDrawer::flush() {
 
 void UiDrawer::quad(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
                     float grow) {
+    piece(r, uv, color, style, {r.x - grow, r.y - grow, r.w + 2.0f * grow, r.h + 2.0f * grow});
+}
+
+void UiDrawer::piece(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
+                     const Rect& shown) {
     const float hw = 0.5f * r.w, hh = 0.5f * r.h;
-    const float x0 = r.x - grow, y0 = r.y - grow, x1 = r.x + r.w + grow, y1 = r.y + r.h + grow;
+    const float x0 = shown.x, y0 = shown.y, x1 = shown.x + shown.w, y1 = shown.y + shown.h;
     const float px[4] = {x0, x1, x1, x0};
     const float py[4] = {y0, y0, y1, y1};
-    // Texture coordinates follow the rect itself, not the grown quad.
+    // Texture coordinates follow the rect itself, not the part shown.
     const auto u = [&](float x) { return uv.x + (uv.z - uv.x) * (x - r.x) / std::max(r.w, 1e-3f); };
     const auto v = [&](float y) { return uv.y + (uv.w - uv.y) * (y - r.y) / std::max(r.h, 1e-3f); };
     constexpr int order[6] = {0, 1, 2, 0, 2, 3};
@@ -110,6 +115,40 @@ void UiDrawer::quad(const Rect& r, const Vec4& uv, const Vec4& color, const Styl
         q.params[2] = style.softness;
         mVerts.push_back(q);
     }
+}
+
+bool UiDrawer::inkedParts(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
+                          GpuCache& gpu, const std::shared_ptr<Texture>& texture) {
+    const GpuCache::Ink& ink = gpu.ink(texture);
+    if (ink.cells.empty() || uv.z <= uv.x || uv.w <= uv.y) return false;
+    constexpr float kCell = float(GpuCache::kInkCell);
+    const float tx0 = uv.x * float(texture->width), tx1 = uv.z * float(texture->width);
+    const float ty0 = uv.y * float(texture->height), ty1 = uv.w * float(texture->height);
+    // A minified image reads its smaller levels too, which spread ink past the cells' margin.
+    if (tx1 - tx0 > r.w * mPixelScale || ty1 - ty0 > r.h * mPixelScaleY) return false;
+    const auto screenX = [&](float tx) { return r.x + (tx - tx0) / (tx1 - tx0) * r.w; };
+    const auto screenY = [&](float ty) { return r.y + (ty - ty0) / (ty1 - ty0) * r.h; };
+    const int c0 = std::max(0, int(std::floor(tx0 / kCell)));
+    const int c1 = std::min(ink.columns, int(std::ceil(tx1 / kCell)));
+    const int r0 = std::max(0, int(std::floor(ty0 / kCell)));
+    const int r1 = std::min(ink.rows, int(std::ceil(ty1 / kCell)));
+    for (int row = r0; row < r1; ++row) {
+        const float top = screenY(std::max(ty0, float(row) * kCell));
+        const float bottom = screenY(std::min(ty1, float(row + 1) * kCell));
+        for (int c = c0; c < c1;) {
+            if (!ink.at(c, row)) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e < c1 && ink.at(e, row)) ++e;
+            const float left = screenX(std::max(tx0, float(c) * kCell));
+            const float right = screenX(std::min(tx1, float(e) * kCell));
+            piece(r, uv, color, style, {left, top, right - left, bottom - top});
+            c = e;
+        }
+    }
+    return true;
 }
 
 void UiDrawer::drawImage(GameObject& o, GpuCache& gpu) {
@@ -148,7 +187,9 @@ void UiDrawer::drawImage(GameObject& o, GpuCache& gpu) {
              {radius + 4.0f, 2, soft}, soft);
     }
     useImage(tex);
-    quad(r, uv, color, {radius, 0, 0.0f});
+    const Style style{radius, 0, 0.0f};
+    if (!img->sprite || !inkedParts(r, uv, color, style, gpu, img->sprite->texture))
+        quad(r, uv, color, style);
 }
 
 void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
@@ -220,8 +261,10 @@ void UiDrawer::visit(GameObject& o, GpuCache& gpu, FontCache& fonts) {
     for (GameObject* c : o.children()) visit(*c, gpu, fonts);
 }
 
-void UiDrawer::draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu, FontCache& fonts) {
+void UiDrawer::draw(Engine& engine, int pixelWidth, int pixelHeight, double time, GpuCache& gpu,
+                    FontCache& fonts) {
     mPixelScale = float(pixelWidth) / kReferenceWidth;
+    mPixelScaleY = float(pixelHeight) / kReferenceHeight;
     mTime = time;
     mWhite = gpu.whiteTexture();
     mFieldTexts.clear();

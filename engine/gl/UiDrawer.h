@@ -1,6 +1,7 @@
 // Draws the interface widgets of every loaded scene over the game, in element order.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@ class Engine;
 class GameObject;
 class InputField;
 class Text;
+class Texture;
 struct Rect;
 }  // namespace engine
 
@@ -30,8 +32,9 @@ public:
 
     bool init(const ShaderLibrary& library, const std::string& shaderVersion, std::string& error);
     // Draws into the bound framebuffer, whose viewport shows the whole reference screen
-    // `pixelWidth` pixels wide. `time` (game seconds) blinks the caret.
-    void draw(Engine& engine, int pixelWidth, double time, GpuCache& gpu, FontCache& fonts);
+    // `pixelWidth` x `pixelHeight` pixels. `time` (game seconds) blinks the caret.
+    void draw(Engine& engine, int pixelWidth, int pixelHeight, double time, GpuCache& gpu,
+              FontCache& fonts);
     int drawCalls() const { return mDrawCalls; }  // of the last draw()
 
 private:
@@ -53,6 +56,16 @@ private:
     // A quad over `r` (reference pixels) grown by `grow` on each side, shaded as `style`.
     void quad(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
               float grow = 0.0f);
+    // The part `shown` (reference pixels) of the quad over `r`; its pixels look as they do in
+    // the whole quad.
+    void piece(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
+               const Rect& shown);
+    // An image over `r` drawn as the parts of it where `texture` has ink, and nothing where a
+    // pixel could only be clear: a software rasteriser pays a texture read and a blend in every
+    // pixel a quad covers, and a full-screen overlay is mostly clear. False, drawing nothing,
+    // when the image is shown smaller than its texels, whose smaller levels spread the ink.
+    bool inkedParts(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
+                    GpuCache& gpu, const std::shared_ptr<Texture>& texture);
     void useImage(unsigned texture);
     void useGlyphs(unsigned texture);
     void flush();
@@ -64,7 +77,8 @@ private:
     unsigned mImage = 0, mGlyphs = 0;               // bound to units 0 and 1 at the next flush
     bool mImageWaits = false, mGlyphsWait = false;  // quads not yet drawn read them
     unsigned mWhite = 0;
-    float mPixelScale = 1.0f;  // framebuffer pixels per reference pixel
+    float mPixelScale = 1.0f;   // framebuffer pixels per reference pixel, across
+    float mPixelScaleY = 1.0f;  // and down
     double mTime = 0.0;
     // Texts that input fields show, with their field: a handful, so a list searched in turn.
     std::vector<std::pair<const Text*, const InputField*>> mFieldTexts;

@@ -219,6 +219,61 @@ TEST_F(Drawing, WindowOfAnotherShapeIsLetterboxed) {
     EXPECT_LT(distance(pixel(img, 794, 300), bar), 0.01f);
 }
 
+// A full-screen image that is clear but for a few texels is drawn as the parts that have ink; every
+// inked texel, and the blur a magnified sample spreads from it into the next texels, must still
+// show, including where that blur reaches into a cell with no ink of its own.
+TEST_F(Drawing, AMostlyClearImageKeepsAllItsInk) {
+    constexpr int kW = 32, kH = 48;  // 4 x 6 cells of 8 texels, magnified about 17 times
+    const std::pair<int, int> inked[] = {{7, 0}, {8, 21}, {31, 47}, {0, 47}, {15, 16}};
+    auto texture = std::make_shared<Texture>();
+    texture->width = kW;
+    texture->height = kH;
+    texture->rgba.assign(std::size_t(kW * kH * 4), 0);
+    for (const auto& [x, y] : inked) {
+        std::uint8_t* t = &texture->rgba[std::size_t((y * kW + x) * 4)];
+        t[0] = 255, t[3] = 255;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    scene.water->setActive(false);  // its glints move between the two pictures
+    const Picture before = window->render(*scene.engine);
+    GameObject& o = scene.engine->createObject("Overlay");
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = {0.0f, 0.0f};
+    rt.anchorMax = {1.0f, 1.0f};
+    rt.sizeDelta = {0.0f, 0.0f};
+    o.addComponent<Image>().sprite = sprite;
+    const Picture after = window->render(*scene.engine);
+    save(after, "mostly_clear_image");
+    const float sx = float(after.width) / kW, sy = float(after.height) / kH;
+    const auto changed = [&](float tx, float ty) {
+        const int x = int(tx * sx), y = int(ty * sy);
+        return distance(pixel(before, x, y), pixel(after, x, y)) > 0.02f;
+    };
+    // The texel's centre, and a quarter texel into each neighbour (a sample there still takes a
+    // quarter of the ink).
+    const std::pair<float, float> around[] = {
+        {0.5f, 0.5f}, {1.25f, 0.5f}, {-0.25f, 0.5f}, {0.5f, 1.25f}, {0.5f, -0.25f}};
+    for (const auto& [x, y] : inked)
+        for (const auto& [dx, dy] : around) {
+            const float tx = float(x) + dx, ty = float(y) + dy;
+            if (tx < 0.0f || ty < 0.0f || tx >= kW || ty >= kH) continue;
+            EXPECT_TRUE(changed(tx, ty)) << "texel " << x << "," << y << " at " << tx << "," << ty;
+        }
+    // Nothing shows beyond the blur of the ink.
+    int stray = 0;
+    for (int py = 0; py < after.height; ++py)
+        for (int px = 0; px < after.width; ++px) {
+            const float tx = (float(px) + 0.5f) / sx, ty = (float(py) + 0.5f) / sy;
+            bool near = false;
+            for (const auto& [x, y] : inked)
+                near = near || (std::abs(tx - float(x) - 0.5f) < 1.0f &&
+                                std::abs(ty - float(y) - 0.5f) < 1.0f);
+            if (!near && distance(pixel(before, px, py), pixel(after, px, py)) > 0.0f) ++stray;
+        }
+    EXPECT_EQ(stray, 0);
+}
+
 int changedPixels(const Picture& a, const Picture& b) {
     int n = 0;
     for (int y = 0; y < a.height; ++y)
