@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,10 +129,12 @@ std::vector<std::pair<std::string, std::string>> windowBinaries() {
 }
 
 // Eight seconds of piloted play in a 540 x 960 window: the start screen, the count-down and
-// the first seconds of the race, so that every kind of thing has been drawn.
+// the first seconds of the race, so that every kind of thing has been drawn. The software
+// driver's peak falls in one of two modes about 5 MiB apart, by the timing of its threads, so
+// the median is the figure to compare; the largest is reported beside it.
 void BM_WindowedPeak(benchmark::State& state) {
     const auto binaries = windowBinaries();
-    std::vector<double> peak(binaries.size(), 0.0);
+    std::vector<std::vector<double>> peaks(binaries.size());
     for (auto _ : state) {
         for (std::size_t i = 0; i < binaries.size(); ++i) {
             bench::TempDir data;
@@ -141,13 +144,17 @@ void BM_WindowedPeak(benchmark::State& state) {
                 state.SkipWithError(("the child failed: " + binaries[i].first).c_str());
                 return;
             }
-            peak[i] = std::max(peak[i], r.peakMiB);
+            peaks[i].push_back(r.peakMiB);
         }
     }
-    for (std::size_t i = 0; i < binaries.size(); ++i)
-        state.counters[binaries[i].second + "peak_MiB"] = peak[i];
+    for (std::size_t i = 0; i < binaries.size(); ++i) {
+        std::vector<double>& p = peaks[i];
+        std::sort(p.begin(), p.end());
+        state.counters[binaries[i].second + "peak_MiB"] = p[p.size() / 2];
+        state.counters[binaries[i].second + "peak_max_MiB"] = p.back();
+    }
 }
-BENCHMARK(BM_WindowedPeak)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowedPeak)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The steps of a window run's start, from its "start-up at steady ms" line, in milliseconds
 // after the fork; empty for a build that prints no such line.
