@@ -229,6 +229,7 @@ void Engine::runInvokes() {
 // ---------------------------------------------------------------- objects
 
 GameObject& Engine::createUnborn(std::string name, GameObject* parent, SceneId scene) {
+    hierarchyChanged();
     if (parent && (parent->mDestroyed || parent->mDying)) {
         // A child of a dying object would outlive its parent's memory; make it a root instead.
         mLog->warn("\"" + name + "\" created under destroyed \"" + parent->mName +
@@ -352,6 +353,7 @@ void Engine::destroy(GameObject& object, float delay) {
 }
 
 void Engine::unlinkFromParent(GameObject& o) {
+    hierarchyChanged();
     if (o.mParent) {
         if (o.mWatchersBelow > 0) o.mParent->countWatchers(-o.mWatchersBelow);
         auto& sib = o.mParent->mChildren;
@@ -382,12 +384,14 @@ void Engine::killObject(GameObject& o) {
         }
     }
     o.mDestroyed = true;
+    hierarchyChanged();
     // Routines started by the disable hooks go too.
     mRoutines->stopOnObject(o.mId);
     comps = o.mComponents;
     for (auto& c : comps) {
         if (c->mDestroyed) continue;
         c->mDestroyed = true;
+        hierarchyChanged();
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->mStarted) delist(*b);
         if (c->mAttached) guarded(*c, "destroy step", [&] { c->onDestroy(); });
     }
@@ -469,6 +473,7 @@ GameObject* Engine::find(std::string_view path) const {
 // ---------------------------------------------------------------- scenes
 
 SceneId Engine::createScene(std::string name) {
+    hierarchyChanged();
     SceneRecord s;
     s.id = mNextScene++;
     s.name = std::move(name);
@@ -478,6 +483,7 @@ SceneId Engine::createScene(std::string name) {
 }
 
 void Engine::destroyScene(SceneId id) {
+    hierarchyChanged();
     auto it = std::find_if(mScenes.begin(), mScenes.end(), [&](auto& s) { return s.id == id; });
     if (it == mScenes.end()) return;
     auto roots = it->roots;
@@ -494,6 +500,7 @@ const SceneRecord* Engine::scene(SceneId id) const {
 }
 
 void Engine::moveToScene(GameObject& root, SceneId id) {
+    hierarchyChanged();
     for (auto& s : mScenes) std::erase(s.roots, &root);
     if (root.mParent) return;
     for (auto& s : mScenes)

@@ -124,6 +124,10 @@ public:
     SceneId activeScene() const { return mActiveScene; }
     void setActiveScene(SceneId id) { mActiveScene = id; }
     void moveToScene(GameObject& root, SceneId id);
+    // Grows whenever an object is created, destroyed, re-parented or (de)activated itself, a
+    // component is added, or a scene comes or goes: lets a module keep a list derived from the
+    // hierarchy and rebuild it only when the count moved.
+    std::uint64_t hierarchyVersion() const { return mHierarchyVersion; }
 
     // Delayed calls by operation name (see Behaviour::invoke).
     void invoke(Behaviour& target, std::string_view op, float seconds);
@@ -139,6 +143,7 @@ private:
     void componentAdded(GameObject& object, Component& c);
     void enabledChanged(Behaviour& b);
     std::uint64_t nextStamp() { return ++mStampCounter; }
+    void hierarchyChanged() { ++mHierarchyVersion; }
 
     // Runs one component's step or hook; an exception it throws is logged as an error naming
     // the component and its object, and the frame goes on with the next one.
@@ -207,6 +212,7 @@ private:
     SceneId mNextScene = 1;
     std::uint64_t mNextObjectId = 1;
     std::uint64_t mStampCounter = 0;
+    std::uint64_t mHierarchyVersion = 0;
     std::uint64_t mInvokeOrder = 0;
     double mAccumulator = 0.0;
 };

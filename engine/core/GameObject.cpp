@@ -47,6 +47,7 @@ void GameObject::refreshActiveInTree() {
 
 void GameObject::setActive(bool active) {
     if (active == mActiveSelf || mDestroyed) return;
+    mEngine->hierarchyChanged();
     const bool was = activeInHierarchy();
     mActiveSelf = active;
     refreshActiveInTree();
@@ -62,6 +63,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     }
     for (GameObject* p = parent; p; p = p->mParent)
         if (p == this) return;  // would make a cycle
+    mEngine->hierarchyChanged();
     const Vec3 wp = position();
     const Quat wr = rotation();
     const bool was = activeInHierarchy();
@@ -192,6 +194,7 @@ std::uint64_t GameObject::placementStamp() const {
 }
 
 void GameObject::attach(std::shared_ptr<Component> c) {
+    mEngine->hierarchyChanged();
     c->mOwner = this;
     if (const TypeInfo* t = mEngine->types().typeOf(*c)) c->mTypeName = t->name;
     // Counted for the object's life: components are never taken off an object.

@@ -47,20 +47,6 @@ std::vector<Ref<Behaviour>> handlersOn(const GameObject& o) {
     return out;
 }
 
-// Interface elements of every scene in drawing order (the last one drawn is on top).
-std::vector<GameObject*> interfaceInDrawOrder(const Engine& engine) {
-    std::vector<GameObject*> out;
-    auto walk = [&](auto&& self, GameObject& o, bool underRect) -> void {
-        if (o.isDestroyed() || !o.activeSelf()) return;
-        if (underRect || hasWidget(o)) out.push_back(&o);
-        const bool below = underRect || o.getComponent<RectTransform>() != nullptr;
-        for (GameObject* c : o.children()) self(self, *c, below);
-    };
-    for (const SceneRecord& s : engine.scenes())
-        for (GameObject* root : s.roots) walk(walk, *root, false);
-    return out;
-}
-
 // Runs `call` on each handler of `handlers` that is still there and enabled when its turn comes.
 // A handler that throws is logged by the engine and the others still hear the event.
 template <class Call>
@@ -121,6 +107,22 @@ bool UiSystem::click(std::string_view name) {
 
 // ---------------------------------------------------------------- queries
 
+const std::vector<GameObject*>& UiSystem::interfaceInDrawOrder() const {
+    if (mDrawOrderKept && mDrawOrderVersion == mEngine.hierarchyVersion()) return mDrawOrder;
+    mDrawOrder.clear();
+    auto walk = [&](auto&& self, GameObject& o, bool underRect) -> void {
+        if (o.isDestroyed() || !o.activeSelf()) return;
+        if (underRect || hasWidget(o)) mDrawOrder.push_back(&o);
+        const bool below = underRect || o.getComponent<RectTransform>() != nullptr;
+        for (GameObject* c : o.children()) self(self, *c, below);
+    };
+    for (const SceneRecord& s : mEngine.scenes())
+        for (GameObject* root : s.roots) walk(walk, *root, false);
+    mDrawOrderVersion = mEngine.hierarchyVersion();
+    mDrawOrderKept = true;
+    return mDrawOrder;
+}
+
 bool UiSystem::keyHeld(std::string_view key) const { return mHeld.count(lowerCase(key)) > 0; }
 
 bool UiSystem::keyWentDown(std::string_view key) const {
@@ -128,14 +130,14 @@ bool UiSystem::keyWentDown(std::string_view key) const {
 }
 
 GameObject* UiSystem::elementAt(const Vec2& position) const {
-    const auto order = interfaceInDrawOrder(mEngine);
+    const auto& order = interfaceInDrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (takesPointer(**it) && elementRect(**it).contains(position)) return *it;
     return nullptr;
 }
 
 InputField* UiSystem::focusedField() const {
-    const auto order = interfaceInDrawOrder(mEngine);
+    const auto& order = interfaceInDrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if (auto* f = (*it)->getComponent<InputField>();
             f && f->focused() && f->isActiveAndEnabled())
@@ -158,7 +160,7 @@ std::vector<Ref<Behaviour>> UiSystem::handlersAt(const Vec2& position) const {
 }
 
 GameObject* UiSystem::findButtonObject(std::string_view name) const {
-    const auto order = interfaceInDrawOrder(mEngine);
+    const auto& order = interfaceInDrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it)
         if ((*it)->name() == name && (*it)->getComponent<Button>()) return *it;
     return nullptr;
@@ -210,7 +212,7 @@ void UiSystem::deliverDown(int pointer, const Vec2& position) {
     mPresses[pointer] = press;
 
     // Pressing anywhere else takes the focus away from a field being typed into.
-    for (GameObject* o : interfaceInDrawOrder(mEngine)) {
+    for (GameObject* o : interfaceInDrawOrder()) {
         auto* f = o->getComponent<InputField>();
         if (!f || !f->focused()) continue;
         const bool pressed = std::any_of(press.handlers.begin(), press.handlers.end(),

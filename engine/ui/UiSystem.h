@@ -1,6 +1,7 @@
 // Queued pointer, key and text input, and its delivery to the widget under the pointer.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -96,6 +97,9 @@ private:
     // The handlers a pointer down on `position` reaches; empty when nothing takes it.
     std::vector<Ref<Behaviour>> handlersAt(const Vec2& position) const;
     GameObject* findButtonObject(std::string_view name) const;
+    // Interface elements of every scene in drawing order (the last one drawn is on top), kept
+    // from one pointer event to the next while the hierarchy stays as it was.
+    const std::vector<GameObject*>& interfaceInDrawOrder() const;
 
     Engine& mEngine;
     std::vector<Queued> mQueue;
@@ -103,6 +107,9 @@ private:
     std::map<int, Press> mPresses;
     std::set<std::string, std::less<>> mHeld;
     std::set<std::string, std::less<>> mWentDown;
+    mutable std::vector<GameObject*> mDrawOrder;
+    mutable std::uint64_t mDrawOrderVersion = 0;
+    mutable bool mDrawOrderKept = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // Pointer down, drag and up reach the topmost element under the pointer, and only live handlers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiFixture.h"
 
 using namespace engine;
@@ -181,6 +183,92 @@ TEST(PointerRouting, RepeatedDownReleasesThePointerFirst) {
     w.frame();
     EXPECT_EQ(a.events, (Events{"down@10,10", "up@10,10"}));
     EXPECT_EQ(b.events, (Events{"down@210,10"}));
+}
+
+// The elements are looked for again after each change to the hierarchy: the press after the
+// change reaches the element on top now, not the one that was on top at the first press.
+TEST(PointerRouting, PressAfterAHierarchyChangeFindsTheNewTop) {
+    struct Scene {
+        GameObject& back;   // under the pointer, below front
+        GameObject& front;  // on top at the first press
+        GameObject& bare;   // a later root, not an element yet
+        GameObject& away;   // an element elsewhere, child of the inactive holder
+    };
+    struct Case {
+        const char* name;
+        std::function<GameObject*(UiWorld&, Scene&)> change;  // the element on top after it
+    };
+    const Rect under{0, 0, 500, 500};
+    const Case cases[] = {
+        {"front deactivated",
+         [](UiWorld&, Scene& s) {
+             s.front.setActive(false);
+             return &s.back;
+         }},
+        {"front destroyed",
+         [](UiWorld& w, Scene& s) {
+             w.engine.destroyImmediate(s.front);
+             return &s.back;
+         }},
+        {"front moved under an inactive object",
+         [](UiWorld&, Scene& s) {
+             s.front.setParent(s.away.parent(), false);
+             return &s.back;
+         }},
+        {"back moved to the last root",
+         [](UiWorld&, Scene& s) {
+             s.back.setParent(&s.bare, false);
+             return &s.back;
+         }},
+        {"a bare object made an element",
+         [&](UiWorld&, Scene& s) {
+             UiWorld::place(s.bare, under);
+             s.bare.addComponent<Recorder>();
+             return &s.bare;
+         }},
+        {"a new element",
+         [&](UiWorld& w, Scene&) {
+             GameObject& o = w.element("new", under);
+             o.addComponent<Recorder>();
+             return &o;
+         }},
+        {"an element in a new scene",
+         [&](UiWorld& w, Scene&) {
+             w.engine.setActiveScene(w.engine.createScene("over"));
+             GameObject& o = w.element("over", under);
+             o.addComponent<Recorder>();
+             return &o;
+         }},
+        {"an element moved out of an inactive object",
+         [](UiWorld&, Scene& s) {
+             s.away.setParent(&s.bare, false);
+             s.away.getComponent<RectTransform>()->anchoredPosition = {200, 200};
+             return &s.away;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiWorld w;
+        GameObject& back = w.element("back", under);
+        GameObject& front = w.element("front", {100, 100, 300, 300});
+        GameObject& holder = w.engine.createObject("holder");
+        holder.setActive(false);
+        GameObject& away = w.element("away", {600, 600, 100, 100}, &holder);
+        GameObject& bare = w.engine.createObject("bare");
+        Scene s{back, front, bare, away};
+        for (GameObject* o : {&back, &front, &away}) o->addComponent<Recorder>();
+        w.tap({250, 250});
+        ASSERT_EQ(front.getComponent<Recorder>()->events.size(), 2u);
+
+        const ObjectRef frontRef = front.ref();
+        GameObject* top = c.change(w, s);
+        w.tap({250, 250});
+        EXPECT_EQ(w.ui->elementAt({250, 250}), top);
+        EXPECT_EQ(top->getComponent<Recorder>()->events.back(), "up@250,250");
+        if (GameObject* f = frontRef.get()) {
+            EXPECT_EQ(f->getComponent<Recorder>()->events.size(), 2u) << "front heard it";
+        }
+    }
 }
 
 }  // namespace

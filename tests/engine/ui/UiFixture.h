@@ -43,12 +43,16 @@ public:
     // (then x, y are relative to the parent's top left corner).
     GameObject& element(const std::string& name, const Rect& r, GameObject* parent = nullptr) {
         GameObject& o = engine.createObject(name, parent);
+        place(o, r);
+        return o;
+    }
+    // Makes `o` an element at `r` (as above) by giving it a RectTransform.
+    static void place(GameObject& o, const Rect& r) {
         auto& rt = o.addComponent<RectTransform>();
         rt.anchorMin = rt.anchorMax = Vec2(0.0f);
         rt.pivot = Vec2(0.0f);
         rt.anchoredPosition = {r.x, r.y};
         rt.sizeDelta = {r.w, r.h};
-        return o;
     }
 
     void frame() { engine.frame(kDt); }
