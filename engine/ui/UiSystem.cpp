@@ -18,11 +18,7 @@ std::string lowerCase(std::string_view key) {
     return s;
 }
 
-bool hasWidget(const GameObject& o) {
-    return o.getComponent<RectTransform>() || o.getComponent<Graphic>() ||
-           o.getComponent<PointerSurface>() || o.getComponent<Button>() ||
-           o.getComponent<InputField>();
-}
+enum Role : std::uint8_t { kRect = 1, kWidget = 2 };
 
 // Whether a component on an element makes the element catch pointers.
 bool catchesPointer(const Component& c) {
@@ -107,13 +103,37 @@ bool UiSystem::click(std::string_view name) {
 
 // ---------------------------------------------------------------- queries
 
+std::uint8_t UiSystem::roleOf(const Component& c) const {
+    const std::type_info* type = &typeid(c);
+    if (auto it = mRoles.find(type); it != mRoles.end()) return it->second;
+    std::uint8_t role = 0;
+    if (dynamic_cast<const RectTransform*>(&c)) role |= kRect | kWidget;
+    if (dynamic_cast<const Graphic*>(&c) || dynamic_cast<const PointerSurface*>(&c) ||
+        dynamic_cast<const Button*>(&c) || dynamic_cast<const InputField*>(&c))
+        role |= kWidget;
+    mRoles.emplace(type, role);
+    return role;
+}
+
+bool UiSystem::isElement(const GameObject& o) const {
+    for (const auto& c : o.components())
+        if (!c->isDestroyed() && (roleOf(*c) & kWidget)) return true;
+    return false;
+}
+
+bool UiSystem::hasRect(const GameObject& o) const {
+    for (const auto& c : o.components())
+        if (!c->isDestroyed() && (roleOf(*c) & kRect)) return true;
+    return false;
+}
+
 const std::vector<GameObject*>& UiSystem::interfaceInDrawOrder() const {
     if (mDrawOrderKept && mDrawOrderVersion == mEngine.hierarchyVersion()) return mDrawOrder;
     mDrawOrder.clear();
     auto walk = [&](auto&& self, GameObject& o, bool underRect) -> void {
         if (o.isDestroyed() || !o.activeSelf()) return;
-        if (underRect || hasWidget(o)) mDrawOrder.push_back(&o);
-        const bool below = underRect || o.getComponent<RectTransform>() != nullptr;
+        if (underRect || isElement(o)) mDrawOrder.push_back(&o);
+        const bool below = underRect || hasRect(o);
         for (GameObject* c : o.children()) self(self, *c, below);
     };
     for (const SceneRecord& s : mEngine.scenes())

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -107,6 +109,12 @@ private:
     std::map<int, Press> mPresses;
     std::set<std::string, std::less<>> mHeld;
     std::set<std::string, std::less<>> mWentDown;
+    // Whether an object is an element, from what its components' types are: each type is
+    // looked up once rather than cast to every widget type on every walk.
+    bool isElement(const GameObject& o) const;
+    bool hasRect(const GameObject& o) const;
+    std::uint8_t roleOf(const Component& c) const;
+    mutable std::unordered_map<const std::type_info*, std::uint8_t> mRoles;
     mutable std::vector<GameObject*> mDrawOrder;
     mutable std::uint64_t mDrawOrderVersion = 0;
     mutable bool mDrawOrderKept = false;
