@@ -391,7 +391,6 @@ void Engine::killObject(GameObject& o) {
     for (auto& c : comps) {
         if (c->mDestroyed) continue;
         c->mDestroyed = true;
-        hierarchyChanged();
         if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->mStarted) delist(*b);
         if (c->mAttached) guarded(*c, "destroy step", [&] { c->onDestroy(); });
     }

@@ -261,6 +261,7 @@ const GpuCache::Ink& GpuCache::ink(const std::shared_ptr<Texture>& texture) {
                      cx <= std::min(ink.columns - 1, (x + 1) / kInkCell); ++cx)
                     ink.cells[std::size_t(cy) * std::size_t(ink.columns) + std::size_t(cx)] = 1;
         }
+    ink.full = std::find(ink.cells.begin(), ink.cells.end(), 0) == ink.cells.end();
     e.inked = true;
     return ink;
 }

@@ -64,6 +64,7 @@ public:
     static constexpr int kInkCell = 8;
     struct Ink {
         int columns = 0, rows = 0;
+        bool full = false;                // every cell has ink: nothing to leave out
         std::vector<std::uint8_t> cells;  // row by row from the top
         bool at(int column, int row) const {
             return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)] != 0;

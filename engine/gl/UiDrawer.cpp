@@ -120,7 +120,8 @@ void UiDrawer::piece(const Rect& r, const Vec4& uv, const Vec4& color, const Sty
 bool UiDrawer::inkedParts(const Rect& r, const Vec4& uv, const Vec4& color, const Style& style,
                           GpuCache& gpu, const std::shared_ptr<Texture>& texture) {
     const GpuCache::Ink& ink = gpu.ink(texture);
-    if (ink.cells.empty() || uv.z <= uv.x || uv.w <= uv.y) return false;
+    // An image with ink everywhere goes out as the one quad it always was.
+    if (ink.cells.empty() || ink.full || uv.z <= uv.x || uv.w <= uv.y) return false;
     constexpr float kCell = float(GpuCache::kInkCell);
     const float tx0 = uv.x * float(texture->width), tx1 = uv.z * float(texture->width);
     const float ty0 = uv.y * float(texture->height), ty1 = uv.w * float(texture->height);
