@@ -5,6 +5,7 @@
 #include "engine/gl/Gl.h"
 #include "engine/render/ShaderGlobals.h"
 #include "engine/scene/Resources.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine::gl {
 
@@ -41,6 +42,8 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     glClear(GL_COLOR_BUFFER_BIT);
     if (!ok() || box.w <= 0 || !mTarget.ensure(box.w, box.h, mSamples)) return;
 
+    // The interface is laid out on a screen as tall as the picture, in reference pixels.
+    if (auto* ui = engine.findModule<UiSystem>()) ui->setScreenHeight(referenceHeight(box));
     gatherScene(engine, mPoses, engine.time().deltaTime, mView);
     mTarget.bindForDrawing();
     // The first frame goes out with only the programs it needs; the rest are built and warmed
