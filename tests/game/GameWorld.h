@@ -67,8 +67,11 @@ inline std::filesystem::path assetsWithEveryStage() {
 struct MainScene {
     std::unique_ptr<engine::Engine> engine;
     explicit MainScene(std::optional<int> level = std::nullopt,
-                       const std::filesystem::path& assets = SWELL_SOURCE_ASSETS) {
-        engine = game::startGame(quietOptions(), assets, level);
+                       const std::filesystem::path& assets = SWELL_SOURCE_ASSETS)
+        : MainScene(quietOptions(), level, assets) {}
+    MainScene(engine::EngineOptions options, std::optional<int> level,
+              const std::filesystem::path& assets = SWELL_SOURCE_ASSETS) {
+        engine = game::startGame(std::move(options), assets, level);
         if (!engine) throw std::runtime_error("main scene failed to load");
         engine->frame(kFrame);
         engine->frame(kFrame);
@@ -131,6 +134,13 @@ struct FlatCourse {
     engine::Engine& e() { return *engine; }
     void physicsStep() { engine->frame(engine->time().fixedDeltaTime); }
 };
+
+// A bare object with a tag, for a surfer to touch.
+inline engine::GameObject& tagged(engine::Engine& e, const char* name, const char* tag) {
+    engine::GameObject& o = e.createObject(name);
+    o.setTag(tag);
+    return o;
+}
 
 // What a contact callback hears when this surfer touches `other`.
 inline engine::Contact touching(engine::GameObject& other) {
