@@ -41,7 +41,7 @@ function(swell_page target dir in_all)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${page_assets})
 
   set(outputs)
-  foreach(f index.html page.js boot.js updates.js manifest.webmanifest)
+  foreach(f index.html page.js turn.js boot.js updates.js manifest.webmanifest)
     add_custom_command(OUTPUT ${dir}/${f}
       COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/${f} ${dir}/${f}
       DEPENDS ${web_source}/${f})
