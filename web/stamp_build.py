@@ -16,7 +16,8 @@ import sys
 # The files of one build, in the order the worker lists them. './' is the page's address
 # without a file name, answered with index.html.
 FILES = ['index.html', 'boot.js', 'updates.js', 'page.js', 'turn.js', 'swell.js', 'swell.wasm',
-         'swell.data', 'build.json', 'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png']
+         'swell.data', 'build.json', 'manifest.webmanifest', 'icons/icon-192.png',
+         'icons/icon-512.png']
 STAMP = '/* swell build */'
 COMPRESSED = ('.png',)  # already compressed: sent as they are
 
