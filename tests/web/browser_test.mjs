@@ -8,6 +8,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { checkSameNumbers } from './same_numbers.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -68,6 +69,7 @@ const browser = await puppeteer.launch({
 });
 let code = 1;
 try {
+  await checkSameNumbers((query) => open(browser, query), check);
   // 1. The start screen, then START by touch, then a held finger and a swipe.
   let page = await open(browser, '?seed=7');
   let r = await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);
