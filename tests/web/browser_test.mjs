@@ -1,7 +1,8 @@
 // The game in headless Chromium with a phone's screen and touch, driven over the DevTools
-// protocol: start screen, START, a held finger, a swipe, a finished race, a reload that keeps
-// the level, a hidden page that holds the game, and a start with the network gone once the
-// service worker has the game's files. Screenshots of each step go to OUT.
+// protocol: the desktop's random draws and seed 7's robots (same_numbers.mjs), the start
+// screen, START, a held finger, a swipe, a finished race, a reload that keeps the level, a
+// hidden page that holds the game, and a start with the network gone once the service worker
+// has the game's files. Screenshots of each step go to OUT.
 //
 //   node browser_test.mjs PAGE_URL OUT_DIR
 // Prints "N passed, N failed" and exits non-zero when a step failed.
