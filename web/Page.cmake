@@ -22,7 +22,8 @@ file(GLOB_RECURSE page_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 # IN_ALL: ALL (built by default) or "" (only when asked for); further arguments are link
 # options of this page alone.
 function(swell_page target dir in_all)
-  add_executable(${target} ${CMAKE_SOURCE_DIR}/app/web/WebMain.cpp)
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/app/web/WebMain.cpp
+                           ${CMAKE_SOURCE_DIR}/app/web/WebProbes.cpp)
   target_link_libraries(${target} PRIVATE swell_app swell_web)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME swell SUFFIX ".js"
                         RUNTIME_OUTPUT_DIRECTORY ${dir})

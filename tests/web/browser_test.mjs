@@ -1,9 +1,10 @@
 // The game in headless Chromium with a phone's screen and touch, driven over the DevTools
-// protocol: start screen, START, a held finger, a swipe, a finished race, a reload that keeps
-// the level, a hidden page that holds the game, a start with the network gone once the service
-// worker has the game's files; the address's switches kept to the test page; each start
-// failure's message and Retry; the cold start's transfer; deploys of two builds that never
-// mix; sound that wakes on the first tap and sleeps with the page. Screenshots go to OUT.
+// protocol: the desktop's random draws and seed 7's robots (same_numbers.mjs), the start
+// screen, START, a held finger, a swipe, a finished race, a reload that keeps the level, a
+// hidden page that holds the game, a start with the network gone once the service worker has
+// the game's files; the address's switches kept to the test page; each start failure's message
+// and Retry; the cold start's transfer; deploys of two builds that never mix; sound that wakes
+// on the first tap and sleeps with the page. Screenshots go to OUT.
 //
 //   node browser_test.mjs SERVER_URL OUT_DIR [STEP...]    (STEP: only the steps so named)
 // SERVER_URL is scripts/serve_web.py --test-control over build/web: /page/ is the shipped page,
@@ -13,6 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import crypto from 'node:crypto';
 import { createRequire } from 'node:module';
+import { checkSameNumbers } from './same_numbers.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -78,8 +80,10 @@ async function launch(extra = []) {
                             headless: 'new', args: [...chromiumFlags, ...extra] });
 }
 
-// Touch, the hidden page, a whole race, the stored level and the offline start.
+// The desktop's numbers, touch, the hidden page, a whole race, the stored level and the
+// offline start.
 async function playAndKeep(browser) {
+  await checkSameNumbers((query) => open(browser, shipped + '/index.html' + query), check);
   // 1. The start screen, then START by touch, then a held finger and a swipe.
   let page = await open(browser, shipped + '/index.html?seed=7');
   let r = await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);
