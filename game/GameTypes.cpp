@@ -10,13 +10,17 @@
 #include "game/course/Board.h"
 #include "game/course/BombTrigger.h"
 #include "game/course/Root.h"
+#include "game/course/StageLook.h"
 #include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
+#include "game/flow/BestTime.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GuidePanel.h"
+#include "game/flow/NameMemory.h"
 #include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
+#include "game/flow/TrickPopups.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
 #include "game/surfer/TouchPad.h"
@@ -33,12 +37,16 @@ void registerGameTypes(engine::TypeRegistry& types) {
     GameCamera::registerType(types);
     SpeedUpEffect::registerType(types);
     Success::registerType(types);
+    BestTime::registerType(types);
+    NameMemory::registerType(types);
+    TrickPopups::registerType(types);
     PlayerManager::registerType(types);
     AutoDestroy::registerType(types);
     BombTrigger::registerType(types);
     Board::registerType(types);
     Root::registerType(types);
     WorldCurver::registerType(types);
+    StageLook::registerType(types);
     WaterTile::registerType(types);
     Analysis::registerType(types);
     GAWrapper::registerType(types);

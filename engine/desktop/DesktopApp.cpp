@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -17,6 +18,7 @@
 #include "engine/desktop/InputRouter.h"
 #include "engine/desktop/SdlHaptics.h"
 #include "engine/gl/FrameRenderer.h"
+#include "engine/gl/RenderScale.h"
 #include "engine/gl/Screenshot.h"
 #include "engine/openal/OpenAlBackend.h"
 #include "engine/ui/UiSystem.h"
@@ -84,6 +86,13 @@ double secondsSince(Uint64 start) {
     return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
 }
 
+double percentile(std::vector<double> ms, double p) {
+    if (ms.empty()) return 0.0;
+    const auto at = ms.begin() + static_cast<long>(p * double(ms.size() - 1) + 0.5);
+    std::nth_element(ms.begin(), at, ms.end());
+    return *at;
+}
+
 struct Shot {
     std::string file;
     double time = 0.0;
@@ -116,6 +125,9 @@ private:
     void updateTextInput();
     void setHeld(bool held);
     bool automated() const { return mOptions.fixedStep || mOptions.benchFrames > 0; }
+    bool choosesScale() const { return mOptions.renderScale <= 0.0f; }
+    // Tells the chooser how long this frame's work took and applies its answer.
+    void chooseScale(double frameMs);
 
     Engine& mEngine;
     const DesktopOptions& mOptions;
@@ -133,6 +145,7 @@ private:
     bool mTextInput = false;
     double mDrawSeconds = 0.0;  // this frame
     double mEngineReady = 0.0, mRendererReady = 0.0, mSoundReady = 0.0, mFirstFrame = 0.0;
+    std::unique_ptr<gl::RenderScaleChooser> mScaleChooser;
 };
 
 bool Loop::openWindow() {
@@ -154,6 +167,16 @@ bool Loop::openWindow() {
     }
     if (!mRenderer->fonts().available(gl::FontFace::Regular))
         mEngine.log().warn("interface text is not drawn: " + mRenderer->fonts().missingReason());
+    if (choosesScale()) {
+        gl::RenderScaleChooser::Options scaling;
+        scaling.budgetMs = mOptions.frameBudgetMs;
+        // Starts where the last run left off.
+        mScaleChooser = std::make_unique<gl::RenderScaleChooser>(
+            scaling, gl::clampRenderScale(mOptions.startRenderScale));
+        mRenderer->setRenderScale(mScaleChooser->scale());
+    } else {
+        mRenderer->setRenderScale(mOptions.renderScale);
+    }
     mEngine.log().info(std::string("drawing with ") +
                        reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                        rendererName + ", antialiasing " + std::to_string(samples) + "x");
@@ -243,9 +266,20 @@ void Loop::drawFrame() {
     if (auto* audio = mEngine.findModule<AudioSystem>(); audio && mRenderer->camera().found)
         audio->setListener(mRenderer->camera().position, mRenderer->camera().rotation);
     takeScreenshots();
-    // Honest drawing times need the GPU's part too; otherwise the swap waits for it.
-    if (mOptions.benchFrames > 0) glFinish();
+    // Honest drawing times need the GPU's part too; otherwise the swap waits for it. The scale's
+    // chooser needs them as well: a swap that waits for the display would read as a slow frame.
+    if (mOptions.benchFrames > 0 || mScaleChooser) glFinish();
     mDrawSeconds = secondsSince(start);
+}
+
+void Loop::chooseScale(double frameMs) {
+    const float before = mScaleChooser->scale();
+    const float now = mScaleChooser->addFrame(frameMs);
+    if (now == before) return;
+    mRenderer->setRenderScale(now);
+    mEngine.log().info("render scale " + std::to_string(now) + " after frames of " +
+                       std::to_string(frameMs) + " ms");
+    if (mOptions.renderScaleChosen) mOptions.renderScaleChosen(now);
 }
 
 int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(float)>& before) {
@@ -269,7 +303,8 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
     } detach{*this, *stage};
 
     FrameStats stats;
-    double frameTotal = 0.0, simTotal = 0.0, drawTotal = 0.0;
+    double frameTotal = 0.0, simTotal = 0.0, drawTotal = 0.0, scaleTotal = 0.0;
+    std::vector<double> frameTimes;
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
     while (running) {
@@ -289,8 +324,11 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         if (before) before(dt);
         mDrawSeconds = 0.0;
         const Uint64 simStart = SDL_GetPerformanceCounter();
+        const float drawnAt = mRenderer->renderScale();
         mEngine.frame(dt);
         const double engineSeconds = secondsSince(simStart);
+        // The frame's work: its events, the game's frame and the finished picture.
+        if (mScaleChooser && mDrawSeconds > 0.0) chooseScale(1000.0 * secondsSince(frameStart));
         updateTextInput();
         mWindow->swap();
         if (mFirstFrame == 0.0) {
@@ -301,6 +339,8 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
 
         if (mOptions.benchFrames > 0) {
             ++stats.frames;
+            frameTimes.push_back(1000.0 * secondsSince(frameStart));
+            scaleTotal += drawnAt;
             frameTotal += secondsSince(frameStart);
             simTotal += engineSeconds - mDrawSeconds;
             drawTotal += mDrawSeconds;
@@ -324,10 +364,17 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         stats.frameMs = 1000.0 * frameTotal / stats.frames;
         stats.simulationMs = 1000.0 * simTotal / stats.frames;
         stats.drawMs = 1000.0 * drawTotal / stats.frames;
+        stats.frameP50 = percentile(frameTimes, 0.5);
+        stats.frameP95 = percentile(frameTimes, 0.95);
+        stats.frameP99 = percentile(frameTimes, 0.99);
+        stats.meanRenderScale = scaleTotal / stats.frames;
         std::printf(
             "bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing "
             "%.3f ms)\n",
             stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
+        std::printf(
+            "bench: frame times ms: median %.3f p95 %.3f p99 %.3f; mean render scale %.3f\n",
+            stats.frameP50, stats.frameP95, stats.frameP99, stats.meanRenderScale);
         // Steady-clock times, so that whoever started the process can split its start-up.
         std::printf(
             "bench: start-up at steady ms: begun %.3f window %.3f engine %.3f renderer %.3f "
