@@ -3,11 +3,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/core/StoredKeys.h"
 
 namespace game {
 
 void GuidePanel::onCreate() {
-    if (engine().settings().getInt("NEW", 1) == 0) gameObject().setActive(false);
+    if (engine().settings().getInt(stored::kNew, 1) == 0) gameObject().setActive(false);
 }
 
 void GuidePanel::registerType(engine::TypeRegistry& types) {
