@@ -38,6 +38,10 @@ constexpr float kPadTravel = 21.0f;
 constexpr float kMinAcross = 11.0f;
 constexpr float kMaxAcross = 24.0f;
 const engine::Vec2 kHoldPoint{540.0f, 1400.0f};
+// Turned this far from the course, a surfer on the water lies capsized: a fresh press rights
+// it (after 0.3 s), so the pilot lifts and presses again, and waits to see it work.
+constexpr float kCapsized = 100.0f;
+constexpr double kRightingWait = 0.5;
 
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
 
@@ -79,7 +83,12 @@ Autopilot::Screen Autopilot::look() const {
     return Screen::Countdown;
 }
 
+bool Autopilot::capsized(const game::Hero& hero) {
+    return engine::angleBetween(hero.planDir(), hero.gameObject().forward()) > kCapsized;
+}
+
 void Autopilot::press(engine::Engine& e, const engine::Vec2& at) {
+    mPressedAt = e.time().time;
     mFinger = at;
     engine::ui(e).pointerDown(kPointer, at);
     mFingerDown = true;
@@ -121,6 +130,8 @@ void Autopilot::beforeFrame(engine::Engine& e) {
                 press(e, kHoldPoint);
             else if (hero && !hero->pressing())
                 lift(e);  // a crash landing cancelled the press: lift, and press again next
+            else if (hero && capsized(*hero) && t - mPressedAt >= kRightingWait)
+                lift(e);  // a press rights a capsized surfer only when it is fresh
             else
                 steer(e);
             break;
@@ -241,9 +252,10 @@ void Autopilot::steer(engine::Engine& e) {
         mTargetX = nearestGap < 1e9f ? nearestClear : farthest;
     }
 
-    // A drag moves the board in the next physics step: until it has, the board is where it was
-    // and another step would overshoot.
-    if (pos.x == mSteeredFrom && e.time().frameCount < mSteeredFrame + 4) return;
+    // A drag moves the board in the next physics step: until it has, the board is about where
+    // it was (a board sliding along a rock drifts a little) and another step would overshoot.
+    const bool moved = std::fabs(pos.x - mSteeredFrom) >= 0.5f * std::fabs(mSteeredBy);
+    if (!moved && e.time().frameCount < mSteeredFrame + 4) return;
     const float errorPixels = (mTargetX - pos.x) * kPixelsPerUnit;
     if (std::fabs(errorPixels) < kMinAcross * 0.5f) return;
     const float across =
@@ -259,6 +271,7 @@ void Autopilot::steer(engine::Engine& e) {
     }
     mFinger = next;
     mSteeredFrom = pos.x;
+    mSteeredBy = across / kPixelsPerUnit;
     mSteeredFrame = e.time().frameCount;
     engine::ui(e).pointerMove(kPointer, mFinger);
 }

@@ -12,6 +12,7 @@ namespace swell {
 RunResult runHeadless(const RunSettings& given) {
     RunSettings s = given;
     s.needsStage = true;
+    s.endStalledRaces = s.autoplay && s.inputFile.empty();
     RunResult result;
     RunDirector director(s);
     std::string error;

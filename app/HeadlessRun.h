@@ -24,6 +24,9 @@ struct RunSettings {
     // racing on no course would only sink, race after race, for ever.
     bool needsStage = false;
     std::string recordFile;  // write the run's input here as a script that replays it
+    // A piloted headless run ends a race in which the player stopped getting anywhere: such a
+    // race would otherwise last for ever. Scripted and windowed runs race on as they are told.
+    bool endStalledRaces = false;
 };
 
 struct RunResult {

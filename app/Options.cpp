@@ -42,6 +42,15 @@ bool parseScreenshot(const std::string& s, ScreenshotRequest& out) {
     return true;
 }
 
+// "0.75" -> 0.75: a render scale, 0.5 to 1.0.
+bool parseScale(const std::string& s, float& out) {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !(v >= 0.5 && v <= 1.0)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
 // Game seconds: finite and not negative. CLI11's own range check lets NaN through (every
 // comparison with it is false) and prints the largest double in full.
 std::string checkSeconds(const std::string& s) {
@@ -89,6 +98,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     int benchFrames = 0;
     std::vector<std::string> analytics;
     int msaa = 0;
+    std::string renderScale;
 
     app.add_flag("--headless", o.headless, "Run without a window or sound device");
     auto* dataDirOpt =
@@ -179,6 +189,17 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
                                    "software rasteriser, 4 otherwise)")
                         ->type_name("0|2|4")
                         ->check(quiet(CLI::IsMember({0, 2, 4})));
+    app.add_option("--render-scale", renderScale,
+                   "Draw the 3D world at S of the window's size, 0.5 to 1.0, kept for later "
+                   "runs (default: chosen by the game to hold 60 frames a second)")
+        ->type_name("S|auto")
+        ->check(
+            [](const std::string& s) {
+                float v = 0.0f;
+                return s == "auto" || parseScale(s, v) ? std::string()
+                                                       : "expected auto or 0.5 to 1.0";
+            },
+            "");
 
     try {
         app.parse(argc, argv);
@@ -210,7 +231,27 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
         o.serviceSettings.emplace_back(a.substr(0, eq), a.substr(eq + 1));
     }
     if (msaaOpt->count()) o.msaa = msaa;
+    if (!renderScale.empty()) {
+        float v = 0.0f;
+        o.renderScale = parseScale(renderScale, v) ? v : 0.0f;
+    }
     return result;
+}
+
+RenderScaleChoice renderScale(const AppOptions& options, engine::Settings& settings) {
+    RenderScaleChoice choice;
+    if (options.renderScale && *options.renderScale > 0.0f) {
+        choice.fixed = *options.renderScale;
+        settings.setInt(kRenderScaleKey, static_cast<int>(std::lround(choice.fixed * 100.0f)));
+        return choice;
+    }
+    const bool repeatable =
+        !options.screenshots.empty() || options.benchFrames || !options.inputFile.empty();
+    if (repeatable && !options.renderScale) return choice;
+    choice.fixed = 0.0f;
+    const int stored = settings.getInt(kRenderScaleKey, 100);
+    choice.start = stored >= 50 && stored <= 100 ? float(stored) / 100.0f : 1.0f;
+    return choice;
 }
 
 int msaaSamples(const AppOptions& options, engine::Settings& settings) {

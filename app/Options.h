@@ -44,6 +44,9 @@ struct AppOptions {
     // --analytics KEY=VALUE: the analytics clients' settings, over DIR/analytics.json
     std::vector<std::pair<std::string, std::string>> serviceSettings;
     std::optional<int> msaa;  // antialiasing samples, 0, 2 or 4; stored for later runs
+    // --render-scale: the world's share of the window, 0.5 to 1.0, stored for later runs; 0 for
+    // "auto", chosen by the game from its frame times.
+    std::optional<float> renderScale;
 };
 
 // What parsing decided: go on with `options`, or stop at once with `exitCode` after printing
@@ -66,6 +69,18 @@ std::filesystem::path defaultDataDir();
 // The antialiasing of this run: --msaa, which is then stored ("MSAA"), else the stored value,
 // else -1 (the renderer chooses by its kind).
 int msaaSamples(const AppOptions& options, engine::Settings& settings);
+
+// The world's render scale of a window run: fixed (0.5 to 1.0), or 0 to let the game choose it
+// from its frame times, starting at `start`. --render-scale decides when given (a number is
+// stored as "RENDER_SCALE", in percent); else runs whose pictures or timings must repeat
+// (screenshots, benchmarks, replayed input) draw at 1.0, and the others choose, starting from
+// the stored percent.
+inline constexpr const char* kRenderScaleKey = "RENDER_SCALE";  // the scale in force, percent
+struct RenderScaleChoice {
+    float fixed = 1.0f;
+    float start = 1.0f;
+};
+RenderScaleChoice renderScale(const AppOptions& options, engine::Settings& settings);
 
 // The engine's share of the options: seed, data directory and log destinations.
 engine::EngineOptions engineOptions(const AppOptions& options);

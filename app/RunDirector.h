@@ -9,6 +9,7 @@
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/RaceRecorder.h"
+#include "app/StallWatch.h"
 #include "engine/frontend/FrameClock.h"
 
 namespace swell {
@@ -44,6 +45,7 @@ private:
     std::optional<InputRecorder> mRecording;
     Autopilot mPilot;
     RaceRecorder mRecorder;
+    StallWatch mStall;
     int mPressesAtLastEnd = -1;
     bool mStageMissing = false;
 };

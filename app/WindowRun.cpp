@@ -1,6 +1,7 @@
 // Opens the window front end; without one this build runs headless only.
 #include "app/WindowRun.h"
 
+#include <cmath>
 #include <future>
 #include <iostream>
 
@@ -50,6 +51,14 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
     if (!session) return 1;
     engine::Engine& e = *session;
     opt.msaaSamples = msaaSamples(options, e.settings());
+    const RenderScaleChoice scale = renderScale(options, e.settings());
+    opt.renderScale = scale.fixed;
+    opt.startRenderScale = scale.start;
+    // The game's own choice is kept for the next launch; a benchmark's is not.
+    if (!options.benchFrames)
+        opt.renderScaleChosen = [&e](float chosen) {
+            e.settings().setInt(kRenderScaleKey, static_cast<int>(std::lround(chosen * 100.0f)));
+        };
     bool done = false;
     const int code = engine::desktop::runDesktop(
         e, opt, window, [&] { return done = done || director.afterFrame(e); },

@@ -1,4 +1,5 @@
-// A hidden 540 x 960 window with a GL context and no vsync, for the drawing benchmarks.
+// A hidden window (540 x 960 unless asked otherwise) with a GL context and no vsync, for the
+// drawing benchmarks.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,12 @@
 namespace bench {
 
 // Null (and the benchmark skipped, saying why) when this machine can make no GL context.
-inline std::unique_ptr<engine::desktop::GlWindow> openHiddenWindow(benchmark::State& state) {
+inline std::unique_ptr<engine::desktop::GlWindow> openHiddenWindow(benchmark::State& state,
+                                                                   int width = 540,
+                                                                   int height = 960) {
     engine::desktop::WindowOptions o;
+    o.width = width;
+    o.height = height;
     o.hidden = true;
     o.vsync = false;
     std::string error;

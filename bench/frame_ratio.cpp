@@ -1,13 +1,16 @@
 // A drawn race frame next to an empty one and a bare clear-and-swap, in one window, in turn.
 //
 // The game is started as `swell --autoplay` starts it and piloted into its first race; then
-// each round draws three frames one after the other into the same 540 x 960 window: the race
+// each round draws three frames one after the other into the same window (540 x 960, or
+// 1080 x 1920, a phone's real size; the world at full resolution): the race
 // as it stands, a scene that holds only a camera (the same renderer, so the same buffers), and
 // a plain clear of the window. Each frame ends with glFinish, so the rasteriser's work counts.
 // The figures are mean, median, p95 and p99 of each kind and the ratios of the means, the processor
 // time a frame took over all threads (`_cpu`: on a busy machine it moves less than the others), and
 // how many heap allocations drawing one race frame makes (counted by the operator new below) while
 // the race goes on.
+// GameHoldsBudget runs this build's `swell --bench-frames` at 1080 x 1920 with the render scale
+// left to the game, and reports the frame times the game itself measured and the scale it chose.
 //   LP_NUM_THREADS=4 SDL_VIDEODRIVER=offscreen ./frame_ratio --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -15,7 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -86,7 +91,8 @@ void timeFrame(Spread& into, Fn&& draw) {
 }
 
 void BM_RaceFrameOverEmpty(benchmark::State& state) {
-    auto window = bench::openHiddenWindow(state);
+    const int width = static_cast<int>(state.range(1));
+    auto window = bench::openHiddenWindow(state, width, width * 16 / 9);
     if (!window) return;
     std::string error;
     bench::TempDir data;
@@ -172,14 +178,72 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
     state.counters["race/empty"] = nothing.mean() > 0.0 ? race.mean() / nothing.mean() : 0.0;
     state.counters["empty/bare"] = bare.mean() > 0.0 ? nothing.mean() / bare.mean() : 0.0;
 }
-// The argument is the antialiasing sample count.
+// The arguments are the antialiasing sample count and the window's width.
 BENCHMARK(BM_RaceFrameOverEmpty)
-    ->ArgName("msaa")
-    ->Arg(0)
-    ->Arg(4)
+    ->ArgNames({"msaa", "width"})
+    ->Args({0, 540})
+    ->Args({4, 540})
+    ->Args({0, 1080})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
+std::string gSelf;  // this program, to find this build's swell
+
+// The value after `key` in the line of `text` that starts with `line`; false when absent.
+bool readAfter(const std::string& text, const std::string& line, const std::string& key,
+               double& value) {
+    const auto at = text.find(line);
+    if (at == std::string::npos) return false;
+    const auto end = text.find('\n', at);
+    const auto k = text.find(key, at);
+    if (k == std::string::npos || (end != std::string::npos && k > end)) return false;
+    return std::sscanf(text.c_str() + k + key.size(), "%lf", &value) == 1;
+}
+
+// 15 s of piloted play at a phone's size, the game choosing its own render scale: start
+// screen, count-down and race, as a player would see them. The process inherits
+// LP_NUM_THREADS and the video driver.
+void BM_GameHoldsBudget(benchmark::State& state) {
+    const std::filesystem::path swell =
+        std::filesystem::path(gSelf).parent_path().parent_path() / "swell";
+    double p50 = 0.0, p95 = 0.0, p99 = 0.0, scale = 0.0;
+    for (auto _ : state) {
+        bench::TempDir data;
+        const std::string command = swell.string() +
+                                    " --autoplay --bench-frames 900 --size 1080x1920"
+                                    " --render-scale auto --data-dir '" +
+                                    data.path.string() + "' 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe) {
+            state.SkipWithError("swell could not be started");
+            return;
+        }
+        std::string text;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+        const int status = ::pclose(pipe);
+        const std::string line = "bench: frame times";
+        if (status != 0 || !readAfter(text, line, "median ", p50) ||
+            !readAfter(text, line, "p95 ", p95) || !readAfter(text, line, "p99 ", p99) ||
+            !readAfter(text, line, "mean render scale ", scale)) {
+            state.SkipWithError("no frame times from swell (a build without a render scale?)");
+            return;
+        }
+    }
+    state.counters["frame_p50"] = p50;
+    state.counters["frame_p95"] = p95;
+    state.counters["frame_p99"] = p99;
+    state.counters["mean_scale"] = scale;
+}
+BENCHMARK(BM_GameHoldsBudget)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::error_code ec;
+    gSelf = std::filesystem::canonical("/proc/self/exe", ec).string();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

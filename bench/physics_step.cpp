@@ -3,8 +3,9 @@
 // The stage: 300 static boxes (water tiles, shore, obstacles), 40 trigger volumes and 1 to 64
 // racers (the benchmark's argument) riding friction-free water along +z, put back at the start
 // every 250 steps. The engine runs Engine::frame(0.02) with only the physics module; the bare
-// world is a plain btDiscreteDynamicsWorld with default settings, the same shapes and the same
-// racers.
+// world is a plain btDiscreteDynamicsWorld with the same shapes and the same racers, set up as
+// a careful Bullet user would: statics asleep and no bounds refresh of sleeping objects each
+// step (Bullet's default re-bounds every object every step, which flatters the engine).
 //   ./physics_step --benchmark_counters_tabular=true --benchmark_filter=EngineOverBare
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -118,6 +119,7 @@ struct BareStage {
 
     explicit BareStage(int racerCount) {
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        world.setForceUpdateAllAabbs(false);
         for (const Piece& p : stageLayout()) {
             shapes.push_back(std::make_unique<btBoxShape>(
                 btVector3(p.size.x * 0.5f, p.size.y * 0.5f, p.size.z * 0.5f)));
@@ -130,6 +132,7 @@ struct BareStage {
                 o->setCollisionFlags(o->getCollisionFlags() |
                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
             world.addCollisionObject(o.get());
+            o->forceActivationState(ISLAND_SLEEPING);  // never moves: no bounds to refresh
             statics.push_back(std::move(o));
         }
         shapes.push_back(std::make_unique<btBoxShape>(

@@ -2,11 +2,15 @@
 //
 // Each iteration starts the game the way `swell --headless --autoplay` does (settings in a real
 // data folder, so their writes count), lets the pilot ride kRaces races and stops. Start-up is
-// timed apart from the races; a race's cost is the wall time between two race ends.
+// timed apart from the races; a race's cost is the wall time between two race ends. A won race
+// would move the game on to the next level: the level is put back before the pilot presses
+// on, so every timed race is of the level asked for, and `level` reports the one timed (a race
+// of another level fails the case).
 //   taskset -c 3 ./race_headless --benchmark_counters_tabular=true
 // With `--versus OTHER_SWELL` first, it also runs whole processes, `swell --headless --autoplay
-// --level 5 --races 10 --seed 3`, of this build and of the other binary turn about, and reports
-// each one's median wall time and their ratio: a before and after on the same core and load.
+// --level 5 --races 10 --seed 3` (level 5, then on through the levels as races are won), of this
+// build and of the other binary turn about, and reports each one's median wall time and their
+// ratio: a before and after on the same core and load.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -25,6 +29,7 @@
 #include "app/RunDirector.h"
 #include "engine/frontend/FrameClock.h"
 #include "game/GameSession.h"
+#include "game/flow/SurfingPlay.h"
 
 namespace {
 
@@ -48,6 +53,7 @@ void BM_HeadlessRaces(benchmark::State& state) {
     double raceWall = 0.0;
     double raceGame = 0.0;
     int racesTimed = 0;
+    int levelTimed = level;
     for (auto _ : state) {
         bench::TempDir data;
         swell::RunSettings s;
@@ -82,6 +88,11 @@ void BM_HeadlessRaces(benchmark::State& state) {
             const int now = director.endedRaces();
             if (now != ended) {
                 ended = now;
+                if (game::SurfingPlay* play = game::SurfingPlay::Instance.get()) {
+                    if (play->races().level != level) levelTimed = play->races().level;
+                    // "Next" adds one to the level; "continue" keeps it.
+                    if (play->races().finished) play->setLevel(level - 1);
+                }
                 if (ended == 1) {
                     firstEnd = Clock::now();
                     firstEndGame = e.time().time;
@@ -93,7 +104,12 @@ void BM_HeadlessRaces(benchmark::State& state) {
             }
         }
     }
+    if (levelTimed != level) {
+        state.SkipWithError(("a timed race was of level " + std::to_string(levelTimed)).c_str());
+        return;
+    }
     const double n = static_cast<double>(state.iterations());
+    state.counters["level"] = levelTimed;
     state.counters["start_ms"] = startSeconds / n * 1e3;
     state.counters["race_ms"] = racesTimed > 0 ? raceWall / racesTimed * 1e3 : 0.0;
     state.counters["game_per_wall"] = raceWall > 0.0 ? raceGame / raceWall : 0.0;

@@ -12,11 +12,14 @@
 #include "game/course/Root.h"
 #include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
+#include "game/flow/BestTime.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GuidePanel.h"
+#include "game/flow/NameMemory.h"
 #include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
+#include "game/flow/TrickPopups.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
 #include "game/surfer/TouchPad.h"
@@ -33,6 +36,9 @@ void registerGameTypes(engine::TypeRegistry& types) {
     GameCamera::registerType(types);
     SpeedUpEffect::registerType(types);
     Success::registerType(types);
+    BestTime::registerType(types);
+    NameMemory::registerType(types);
+    TrickPopups::registerType(types);
     PlayerManager::registerType(types);
     AutoDestroy::registerType(types);
     BombTrigger::registerType(types);

@@ -22,6 +22,7 @@ CORAL = [0.95, 0.3, 0.25, 1]
 ROW = [0.93, 0.95, 0.98, 1]
 CLEAR = [1, 1, 1, 0]
 BLACK = [0, 0, 0, 1]
+HIGHLIGHT = [0.33, 0.63, 0.98, 1]
 
 CONTROLLER = "GameController"
 PLAYER = "Player"
@@ -370,6 +371,7 @@ def start_screen():
         image([1, 1, 1, 0.96], 65, raycast=True),
         comp("InputField", text="", characterLimit=12, placeholder="Your name",
              textComponent=ref("Canvas/NameField/Text", "Text")),
+        comp("NameMemory"),
     ], [label("Text", rect_fill((60, 0)), "", 56, INK, bold=True)])
     return [logo, name_field]
 
@@ -386,8 +388,10 @@ def guide():
     start screen, so pressing the ordinary start button hides it with the logo for the race (it
     comes back with the next start screen until its own button dismisses it for good). No
     backdrop: the name field and the start button below stay usable and uncovered."""
-    return obj("Guide", [rect_fill(), comp("GuidePanel")], [
-        panel("Card", rect_screen(540, 670, 900, 680), WHITE, 60),
+    guide_panel = comp("GuidePanel", NameField=ref("Canvas/NameField", "RectTransform"),
+                       NameSlot=ref("Canvas/Logo/Guide/NameSlot", "RectTransform"))
+    return obj("Guide", [rect_fill(), guide_panel], [
+        panel("Card", rect_screen(540, 735, 900, 810), WHITE, 60),
         label("Header", rect_screen(540, 420, 820, 100), "How to surf", 76, ORANGE),
         label("HowTo", rect_screen(540, 520, 840, 70), "Hold to speed up, drag to steer", 44,
               INK),
@@ -399,7 +403,9 @@ def guide():
             [label("Glyph", rect_fill(), "2", 56)]),
         label("DragTip", rect_screen(640, 750, 640, 90), "Drag left or right: steer", 40,
               MUTED, align=0),
-        *button("GuideStartButton", 540, 890, 520, 140, "GOT IT, GO!", "onGuideStartClicked",
+        # Where the name field sits while the guide shows, so a newcomer types a name first.
+        obj("NameSlot", [rect_screen(540, 880, 720, 130)]),
+        *button("GuideStartButton", 540, 1035, 520, 140, "GOT IT, GO!", "onGuideStartClicked",
                 ORANGE, ORANGE_DARK, font=64),
     ])
 
@@ -428,22 +434,56 @@ def success_panel():
     result = comp("Success", FirstName=ref("Canvas/Success/Winner/FirstName", "Text"),
                   RankNames=refs, CurLevel=ref("Canvas/Success/CurBadge/CurLevel", "Text"),
                   NextLevel=ref("Canvas/Success/NextBadge/NextLevel", "Text"))
-    return obj("Success", [rect_fill(), result], [
+    times = comp("BestTime", Time=ref("Canvas/Success/Times/Time", "Text"),
+                 Best=ref("Canvas/Success/Times/Best", "Text"),
+                 NewBest=ref("Canvas/Success/NewBest"),
+                 Rows=[ref("Canvas/Success/Winner", "Image")] +
+                 [ref("Canvas/Success/Row%dBack" % place, "Image") for place in (2, 3, 4)],
+                 Highlight=HIGHLIGHT)
+    return obj("Success", [rect_fill(), result, times], [
         panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
-        panel("Card", rect_screen(540, 900, 900, 1120), WHITE, 60),
+        panel("Card", rect_screen(540, 935, 900, 1190), WHITE, 60),
         label("Header", rect_screen(540, 470, 820, 130), "FINISH!", 110, ORANGE),
+        # A stamp over the card's corner when this finish beat the level's best.
+        obj("NewBest", [rect_screen(820, 385, 300, 84), image(CORAL, 42)],
+            [label("Label", rect_fill(), "NEW BEST!", 44, WHITE)], active=False),
         obj("Winner", [rect_screen(540, 640, 780, 130), image(GOLD, 65)], [
             label("Place", rect_local(-300, 0, 120, 130), "1.", 66, WHITE, align=0),
             label("FirstName", rect_local(40, 0, 560, 130), "-", 64, WHITE, align=0),
         ]),
         *rows,
-        label("LevelCaption", rect_screen(540, 1100, 800, 60), "Level complete", 44, MUTED),
-        badge("CurBadge", 400, 1190, 110, BLUE, "CurLevel", "1", WHITE),
-        label("Arrow", rect_screen(540, 1190, 120, 110), ">>", 60, MUTED),
-        badge("NextBadge", 680, 1190, 110, ORANGE, "NextLevel", "2", WHITE),
-        *button("NextButton", 540, 1345, 560, 170, "NEXT LEVEL", "nextLevel", GREEN, GREEN_DARK,
+        result_times(),
+        label("LevelCaption", rect_screen(540, 1165, 800, 60), "Level complete", 44, MUTED),
+        badge("CurBadge", 400, 1250, 110, BLUE, "CurLevel", "1", WHITE),
+        label("Arrow", rect_screen(540, 1250, 120, 110), ">>", 60, MUTED),
+        badge("NextBadge", 680, 1250, 110, ORANGE, "NextLevel", "2", WHITE),
+        *button("NextButton", 540, 1410, 560, 170, "NEXT LEVEL", "nextLevel", GREEN, GREEN_DARK,
                 font=72),
     ], active=False)
+
+
+def result_times():
+    """This finish and the level's best, on one line between the places and the level."""
+    return obj("Times", [rect_screen(540, 1095, 760, 60)], [
+        label("Time", rect_local(-190, 0, 380, 60), "", 44, INK),
+        label("Best", rect_local(190, 0, 380, 60), "", 44, MUTED),
+    ])
+
+
+def trick_feedback():
+    """A popup over the surfer for each trick, and the gold counter beside the rank."""
+    popup = label("TrickPopup", rect_screen(540, 720, 900, 140), "", 96, GOLD, active=False)
+    coin = obj("Coin", [rect_local(-60, 0, 80, 80), image(GOLD, 40)],
+               [label("Shine", rect_local(-10, -10, 30, 30), "", 10)])
+    gold = obj("GoldCounter", [rect_screen(930, 300, 240, 110, anchor_y=0)], [
+        panel("Back", rect_fill(), [0, 0, 0, 0.25], 55),
+        coin,
+        label("Count", rect_local(40, 0, 120, 100), "0", 64, WHITE, align=0),
+    ], active=False)
+    tricks = comp("TrickPopups", Player=ref(PLAYER, "Hero"),
+                  Popup=ref("Canvas/TrickPopup", "Text"), GoldCounter=ref("Canvas/GoldCounter"),
+                  GoldCount=ref("Canvas/GoldCounter/Count", "Text"))
+    return [popup, gold, obj("Tricks", [tricks])]
 
 
 def canvas():
@@ -453,8 +493,8 @@ def canvas():
                            comp("TouchPad", MainPlayer=ref(PLAYER, "Hero"))])
     speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
                   active=False)
-    children = [pad, speed, *hud(), *start_screen(), countdown(), continue_panel(),
-                success_panel()]
+    children = [pad, speed, *hud(), *trick_feedback(), *start_screen(), countdown(),
+                continue_panel(), success_panel()]
     return obj("Canvas", [rect_fill()], children)
 
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -20,6 +21,7 @@
 #include "engine/frontend/FrontEnd.h"
 #include "engine/gl/DrawStage.h"
 #include "engine/gl/FrameRenderer.h"
+#include "engine/gl/RenderScale.h"
 #include "engine/gl/Screenshot.h"
 #include "engine/openal/OpenAlBackend.h"
 #include "engine/ui/UiSystem.h"
@@ -46,6 +48,13 @@ double steadyMs() {
 
 double secondsSince(Uint64 start) {
     return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
+}
+
+double percentile(std::vector<double> ms, double p) {
+    if (ms.empty()) return 0.0;
+    const auto at = ms.begin() + static_cast<long>(p * double(ms.size() - 1) + 0.5);
+    std::nth_element(ms.begin(), at, ms.end());
+    return *at;
 }
 
 double steadySeconds() {
@@ -78,7 +87,8 @@ FrameClock clockFor(const DesktopOptions& o) {
 // Mean timing of the frames of a benchmark run.
 struct BenchTotals {
     FrameStats stats;
-    double frame = 0.0, simulation = 0.0, draw = 0.0;
+    double frame = 0.0, simulation = 0.0, draw = 0.0, scale = 0.0;
+    std::vector<double> frameMs;
 };
 
 class Loop : public gl::DrawSurface {
@@ -102,6 +112,9 @@ private:
     void reportBench(const BenchTotals& totals);
     // Scripted runs never hold: their pictures must not depend on where the window is.
     bool automated() const { return mFront.clock().repeatable(); }
+    bool choosesScale() const { return mOptions.renderScale <= 0.0f; }
+    // Tells the chooser how long this frame's work took and applies its answer.
+    void chooseScale(double frameMs);
 
     Engine& mEngine;
     const DesktopOptions& mOptions;
@@ -118,6 +131,8 @@ private:
     Uint64 mDrawStart = 0;
     double mDrawSeconds = 0.0;  // this frame
     double mEngineReady = 0.0, mRendererReady = 0.0, mSoundReady = 0.0, mFirstFrame = 0.0;
+    gl::FrameRenderer* mRenderer = nullptr;  // the draw stage's, while the window is open
+    std::unique_ptr<gl::RenderScaleChooser> mScaleChooser;
 };
 
 bool Loop::openWindow(gl::DrawStage& stage) {
@@ -129,6 +144,17 @@ bool Loop::openWindow(gl::DrawStage& stage) {
     if (!stage.open(mEngine,
                     {mOptions.shaderFolder, mWindow->shaderVersion(), mOptions.msaaSamples}))
         return false;
+    mRenderer = stage.renderer();
+    if (choosesScale()) {
+        gl::RenderScaleChooser::Options scaling;
+        scaling.budgetMs = mOptions.frameBudgetMs;
+        // Starts where the last run left off.
+        mScaleChooser = std::make_unique<gl::RenderScaleChooser>(
+            scaling, gl::clampRenderScale(mOptions.startRenderScale));
+        mRenderer->setRenderScale(mScaleChooser->scale());
+    } else {
+        mRenderer->setRenderScale(mOptions.renderScale);
+    }
     int ww = 0, wh = 0;
     mWindow->windowSize(ww, wh);
     mRouter.setWindowSize(ww, wh);
@@ -202,9 +228,20 @@ void Loop::takeScreenshots(gl::FrameRenderer& renderer) {
 
 void Loop::afterDraw(gl::FrameRenderer& renderer) {
     takeScreenshots(renderer);
-    // Honest drawing times need the GPU's part too; otherwise the swap waits for it.
-    if (mOptions.benchFrames > 0) glFinish();
+    // Honest drawing times need the GPU's part too; otherwise the swap waits for it. The scale's
+    // chooser needs them as well: a swap that waits for the display would read as a slow frame.
+    if (mOptions.benchFrames > 0 || mScaleChooser) glFinish();
     mDrawSeconds = secondsSince(mDrawStart);
+}
+
+void Loop::chooseScale(double frameMs) {
+    const float before = mScaleChooser->scale();
+    const float now = mScaleChooser->addFrame(frameMs);
+    if (now == before) return;
+    mRenderer->setRenderScale(now);
+    mEngine.log().info("render scale " + std::to_string(now) + " after frames of " +
+                       std::to_string(frameMs) + " ms");
+    if (mOptions.renderScaleChosen) mOptions.renderScaleChosen(now);
 }
 
 bool Loop::shotsDone() const {
@@ -219,9 +256,15 @@ void Loop::reportBench(const BenchTotals& t) {
     stats.frameMs = 1000.0 * t.frame / stats.frames;
     stats.simulationMs = 1000.0 * t.simulation / stats.frames;
     stats.drawMs = 1000.0 * t.draw / stats.frames;
+    stats.frameP50 = percentile(t.frameMs, 0.5);
+    stats.frameP95 = percentile(t.frameMs, 0.95);
+    stats.frameP99 = percentile(t.frameMs, 0.99);
+    stats.meanRenderScale = t.scale / stats.frames;
     std::printf(
         "bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing %.3f ms)\n",
         stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
+    std::printf("bench: frame times ms: median %.3f p95 %.3f p99 %.3f; mean render scale %.3f\n",
+                stats.frameP50, stats.frameP95, stats.frameP99, stats.meanRenderScale);
     // Steady-clock times, so that whoever started the process can split its start-up.
     std::printf(
         "bench: start-up at steady ms: begun %.3f window %.3f engine %.3f renderer %.3f "
@@ -242,6 +285,7 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         gl::DrawStage& stage;
         ~Detach() {
             stage.close();
+            loop.mRenderer = nullptr;
             loop.removeSound();
             if (loop.mTextInput) SDL_StopTextInput();
             loop.mWindow.reset();
@@ -259,11 +303,14 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         if (!pollEvents()) break;
         mDrawSeconds = 0.0;
+        const float drawnAt = mRenderer->renderScale();
         if (!mFront.frame(steadySeconds())) {
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
         const double engineSeconds = secondsSince(frameStart);
+        // The frame's work: its events, the game's frame and the finished picture.
+        if (mScaleChooser && mDrawSeconds > 0.0) chooseScale(1000.0 * secondsSince(frameStart));
         updateTextInput();
         mWindow->swap();
         if (mFirstFrame == 0.0) {
@@ -273,6 +320,8 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
         }
         if (mOptions.benchFrames > 0) {
             ++bench.stats.frames;
+            bench.frameMs.push_back(1000.0 * secondsSince(frameStart));
+            bench.scale += drawnAt;
             bench.frame += secondsSince(frameStart);
             bench.simulation += engineSeconds - mDrawSeconds;
             bench.draw += mDrawSeconds;

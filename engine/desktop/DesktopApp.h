@@ -30,6 +30,8 @@ struct FrameStats {
     double frameMs = 0.0;       // whole loop iteration: events, Engine::frame, present
     double simulationMs = 0.0;  // Engine::frame without its drawing step
     double drawMs = 0.0;        // drawing, until the GPU has finished the picture
+    double frameP50 = 0.0, frameP95 = 0.0, frameP99 = 0.0;  // of the whole iterations, ms
+    double meanRenderScale = 0.0;                           // over the frames
 };
 
 struct DesktopOptions {
@@ -57,6 +59,13 @@ struct DesktopOptions {
     FrameClock::Source frameTimes;
     // Where the shader programs are; empty: the shaders folder of the engine's assets.
     std::filesystem::path shaderFolder;
+    // The share of the window the 3D world is drawn at (0.5 to 1.0; the interface is always at
+    // full size). 0: chosen each frame from the frame times, starting at `startRenderScale`, to
+    // keep frames within `frameBudgetMs`; `renderScaleChosen` hears every new choice.
+    float renderScale = 1.0f;
+    float startRenderScale = 1.0f;
+    double frameBudgetMs = 1000.0 / 60.0;
+    std::function<void(float scale)> renderScaleChosen;
 };
 
 // A window run begun before its engine exists: the window and its GL context open on the

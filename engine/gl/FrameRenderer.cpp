@@ -1,5 +1,8 @@
-// Frame composition: gather, world pass, interface pass, resolve into the letterboxed window.
+// Frame composition: gather, world pass, resolve into the letterboxed window, interface pass.
 #include "engine/gl/FrameRenderer.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/gl/Gl.h"
@@ -39,7 +42,15 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(kBars[0], kBars[1], kBars[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!ok() || box.w <= 0 || !mTarget.ensure(box.w, box.h, mSamples)) return;
+    if (!ok() || box.w <= 0) return;
+    // The world goes into the renderer's target, at full size or smaller, and from there into
+    // the window, scaled up when smaller; the interface is drawn on top in the window itself, at
+    // the window's resolution, so that its pixels are the same whatever the world's scale (a
+    // blend into the window rounds a step apart from one into the target now and then).
+    const bool full = mRenderScale >= kMaxRenderScale;
+    const int worldW = full ? box.w : std::max(1, int(std::lround(box.w * mRenderScale)));
+    const int worldH = full ? box.h : std::max(1, int(std::lround(box.h * mRenderScale)));
+    if (!mTarget.ensure(worldW, worldH, mSamples)) return;
 
     gatherScene(engine, mPoses, engine.time().deltaTime, mView);
     mTarget.bindForDrawing();
@@ -54,9 +65,11 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     mWorld.draw(mView, engine.findModule<ShaderGlobals>(), time, float(box.w) / float(box.h), mGpu,
                 mFonts, mParticles);
     for (const std::string& problem : mWorld.takeProblems()) engine.log().error(problem);
-    mUi.draw(engine, box.w, box.h, time, mGpu, mFonts);
     // GL counts rows from the bottom; the letterbox counts them from the top.
-    mTarget.present(box.x, drawableH - box.y - box.h);
+    const int windowY = drawableH - box.y - box.h;
+    mTarget.present(box.x, windowY, box.w, box.h);
+    mUi.draw(engine, box.w, box.h, time, mGpu, mFonts);
+    glDepthMask(GL_TRUE);
     mGpu.collect();
     // The gathered items point at components that may go before the next frame; only the
     // camera's values are kept.

@@ -11,6 +11,7 @@
 #include "engine/gl/GpuCache.h"
 #include "engine/gl/Letterbox.h"
 #include "engine/gl/ParticleSimulator.h"
+#include "engine/gl/RenderScale.h"
 #include "engine/gl/RenderTarget.h"
 #include "engine/gl/SceneView.h"
 #include "engine/gl/Shaders.h"
@@ -49,6 +50,10 @@ public:
 
     // Draws the loaded scenes into framebuffer 0 of `drawableW` x `drawableH` pixels.
     void draw(Engine& engine, int drawableW, int drawableH);
+    // The share of the letterbox's width and height the world is drawn at (kMinRenderScale to
+    // kMaxRenderScale; clamped), then scaled up; the interface is always drawn at full size.
+    void setRenderScale(float scale) { mRenderScale = clampRenderScale(scale); }
+    float renderScale() const { return mRenderScale; }
     // Reads framebuffer 0 (the whole window, bars included) as it stands.
     Picture capture(int drawableW, int drawableH) const;
 
@@ -72,6 +77,7 @@ private:
     RenderTarget mTarget;
     SceneView mView;
     int mFramesDrawn = 0;
+    float mRenderScale = kMaxRenderScale;
 };
 
 }  // namespace engine::gl

@@ -52,6 +52,7 @@ void RenderTarget::release() {
     if (mResolveColor) glDeleteTextures(1, &mResolveColor);
     mDrawFbo = mResolveFbo = mColor = mDepth = mResolveColor = 0;
     mWidth = mHeight = mSamples = 0;
+    mFiltered = false;
 }
 
 bool RenderTarget::build(int w, int h, int samples) {
@@ -112,7 +113,7 @@ void RenderTarget::bindForDrawing() const {
     glViewport(0, 0, mWidth, mHeight);
 }
 
-void RenderTarget::present(int x, int y) {
+void RenderTarget::present(int x, int y, int w, int h) {
     if (mResolveFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mDrawFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mResolveFbo);
@@ -122,7 +123,7 @@ void RenderTarget::present(int x, int y) {
     // Drawn with a program of our own, not blitted: a software rasteriser compiles its blit
     // shaders on the first blit (tens of ms of the first frame), and the copy is exact either way.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(x, y, mWidth, mHeight);
+    glViewport(x, y, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -131,6 +132,12 @@ void RenderTarget::present(int x, int y) {
     mCopy.set("uPicture", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, mResolveFbo ? mResolveColor : mColor);
+    if (const bool filtered = w != mWidth || h != mHeight; filtered != mFiltered) {
+        const GLint filter = filtered ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        mFiltered = filtered;
+    }
     glBindVertexArray(mCopyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

@@ -22,8 +22,9 @@ public:
     // when the driver refuses. False when not even a plain target can be made.
     bool ensure(int w, int h, int samples);
     void bindForDrawing() const;  // binds the drawing framebuffer and sets the viewport
-    // Resolves the samples and copies the picture to framebuffer 0 at (x, y) from its bottom left.
-    void present(int x, int y);
+    // Resolves the samples and copies the picture to framebuffer 0 into the w x h pixels at
+    // (x, y) from its bottom left: texel for pixel at its own size, filtered when scaled up.
+    void present(int x, int y, int w, int h);
     // The resolved picture's framebuffer, for reading pixels back.
     unsigned resolvedFramebuffer() const { return mResolveFbo ? mResolveFbo : mDrawFbo; }
     int width() const { return mWidth; }
@@ -39,6 +40,7 @@ private:
     GlProgram mCopy;
     unsigned mCopyVao = 0;
     int mWidth = 0, mHeight = 0, mSamples = 0, mAsked = -1;
+    bool mFiltered = false;  // the picture texture's filter is linear
 };
 
 }  // namespace engine::gl

@@ -38,7 +38,8 @@ public:
 
     // Nearest hit closer than maxDistance along `direction`, on the layers of `layerMask` (a
     // collider's layer is its own object's). Trigger colliders are hit; a collider the ray
-    // starts inside is not. Placements changed since the last step are taken into account.
+    // starts inside is not. Boxes, spheres and capsules answer exactly, touching counts as a
+    // hit. Placements changed since the last step are taken into account.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                  std::uint32_t layerMask = kDefaultRaycastLayers) const;
 

@@ -185,6 +185,7 @@ void SurfingPlay::startGame() {
     mRaces.started++;
     mRaces.level = mLevel;
     mRaces.finished = false;
+    mRaces.startedAt = engine().time().time;
     if (auto* pad = TouchPad.get()) pad->setEnabled(true);
     Hero* player = Player.get();
     mStartZ = player ? player->gameObject().position().z : 0.0f;
@@ -208,6 +209,7 @@ void SurfingPlay::showSuccess() {
     IsGameStart = false;
     mRaces.ended++;
     mRaces.finished = true;
+    mRaces.endedAt = engine().time().time;
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
     if (Hero* player = Player.get()) player->GameOver();
     setShown(Success, true);
@@ -218,6 +220,7 @@ void SurfingPlay::showContinue() {
     IsGameStart = false;
     mRaces.ended++;
     mRaces.finished = false;
+    mRaces.startedAt = engine().time().time;
     if (auto* pad = TouchPad.get()) pad->setEnabled(false);
     setShown(Continue, true);
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();

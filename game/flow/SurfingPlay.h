@@ -47,8 +47,10 @@ public:
     struct RaceTally {
         int started = 0;
         int ended = 0;
-        int level = 0;          // level of the latest race
-        bool finished = false;  // the latest race ended at the finish line, not the continue
+        int level = 0;           // level of the latest race
+        bool finished = false;   // the latest race ended at the finish line, not the continue
+        double startedAt = 0.0;  // game time of the latest race's start
+        double endedAt = 0.0;    // and of its end (the finish, when `finished`)
     };
     const RaceTally& races() const { return mRaces; }
     // The stage scene the loader asked for last when there is no such scene; else empty.

@@ -28,12 +28,13 @@ using engine::Vec3;
 
 // What one racer did in the current race; read by the run's report.
 struct RaceStats {
-    int flights = 0;        // take-offs from a wave
-    int flips = 0;          // full turns made in the air
-    int crashLandings = 0;  // flights that came down more than 90 degrees off the course
-    int crashes = 0;        // crashes onto the shore (the crash effect shown)
-    int gold = 0;           // gold pieces picked up
-    int bombs = 0;          // bombs set off
+    int flights = 0;          // take-offs from a wave
+    int perfectTakeOffs = 0;  // take-offs with the player's finger down
+    int flips = 0;            // full turns made in the air
+    int crashLandings = 0;    // flights that came down more than 90 degrees off the course
+    int crashes = 0;          // crashes onto the shore (the crash effect shown)
+    int gold = 0;             // gold pieces picked up
+    int bombs = 0;            // bombs set off
 };
 
 class Hero : public engine::Behaviour {

@@ -74,8 +74,10 @@ void Hero::takeOff() {
         ++mStats.flights;
         mFlightSpin = 0.0f;
     }
-    if (IsPlayer && mPressing)
+    if (IsPlayer && mPressing) {
+        ++mStats.perfectTakeOffs;
         AudioManager::playConfiguredAt(engine(), &GameConfig::WavePerfect, gameObject().position());
+    }
     if (auto* body = Board.get()) body->setFreezeRotation(true, true, true);
     mCanFlip = true;
     mCanAddForceForward = false;

@@ -130,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedOption,
                                            std::vector<const char*>{"--bench-frames", "0"},
                                            std::vector<const char*>{"--msaa", "3"},
                                            std::vector<const char*>{"--msaa", "8"},
+                                           std::vector<const char*>{"--render-scale", "0.4"},
+                                           std::vector<const char*>{"--render-scale", "1.5"},
+                                           std::vector<const char*>{"--render-scale", "nan"},
+                                           std::vector<const char*>{"--render-scale", "half"},
                                            std::vector<const char*>{"--no-such-flag"}));
 
 TEST(Options, RefusedSecondsSayWhatIsExpected) {
@@ -150,7 +154,7 @@ TEST(Options, HelpExplainsEveryFlagAndExitsCleanly) {
     for (const char* flag :
          {"--headless", "--data-dir", "--seed", "--max-seconds", "--log ", "--log-level",
           "--autoplay", "--races", "--level", "--input", "--report", "--dump-scene", "--size",
-          "--screenshot", "--bench-frames", "--msaa"})
+          "--screenshot", "--bench-frames", "--msaa", "--render-scale"})
         EXPECT_NE(p.message.find(flag), std::string::npos) << flag;
 }
 
@@ -164,6 +168,36 @@ TEST(Options, AntialiasingGivenOnceIsKeptForTheRunsAfter) {
     EXPECT_EQ(msaaSamples(parse({}).options, settings), 4);
     settings.setInt("MSAA", 16);  // edited by hand: not a choice the game offers
     EXPECT_EQ(msaaSamples(parse({}).options, settings), -1);
+}
+
+TEST(Options, RenderScaleIsFixedKeptOrLeftToTheGame) {
+    engine::Log log{engine::LogLevel::Error};
+    engine::Settings settings(log);
+    // A player's run chooses, from the full scale the first time.
+    RenderScaleChoice c = renderScale(parse({}).options, settings);
+    EXPECT_EQ(c.fixed, 0.0f);
+    EXPECT_EQ(c.start, 1.0f);
+    // Runs whose pictures and timings must repeat draw at full scale and store nothing.
+    EXPECT_EQ(renderScale(parse({"--screenshot", "a.png@1"}).options, settings).fixed, 1.0f);
+    EXPECT_EQ(renderScale(parse({"--bench-frames", "10"}).options, settings).fixed, 1.0f);
+    EXPECT_EQ(renderScale(parse({"--input", "x.txt"}).options, settings).fixed, 1.0f);
+    EXPECT_EQ(settings.getInt("RENDER_SCALE", -1), -1);
+    // A given scale is fixed and kept; the next runs start their own choice from it.
+    EXPECT_FLOAT_EQ(renderScale(parse({"--render-scale", "0.65"}).options, settings).fixed, 0.65f);
+    EXPECT_EQ(settings.getInt("RENDER_SCALE", -1), 65);
+    c = renderScale(parse({}).options, settings);
+    EXPECT_EQ(c.fixed, 0.0f);
+    EXPECT_FLOAT_EQ(c.start, 0.65f);
+    // "auto" lets even a benchmark choose.
+    EXPECT_EQ(
+        renderScale(parse({"--bench-frames", "10", "--render-scale", "auto"}).options, settings)
+            .fixed,
+        0.0f);
+    settings.setInt("RENDER_SCALE", 5);  // edited by hand
+    EXPECT_EQ(renderScale(parse({}).options, settings).start, 1.0f);
+    // The stored keys of the game stay as they were.
+    EXPECT_EQ(settings.getInt("LEVEL", -1), -1);
+    EXPECT_EQ(settings.getInt("NEW", -1), -1);
 }
 
 struct DataDirCase {

@@ -307,9 +307,10 @@ TEST(GameScreens, StartScreenShowsStartButtonNameFieldAndGuideButNoCountdown) {
                                Rect{start.x0 - 40, start.y0, start.x0 - 10, start.y1},
                                Rect{start.x1 + 10, start.y0, start.x1 + 40, start.y1}})
         EXPECT_LT(p.share(beside, buttonGreen), 0.02) << p.file;
-    EXPECT_GT(p.share(layoutRect("Canvas/NameField"), white), 0.55) << p.file;
-    // A fresh data folder is a first launch: the guide card is up.
+    // A fresh data folder is a first launch: the guide card is up, with the name field in it.
     EXPECT_GT(p.share(layoutRect("Canvas/Logo/Guide/Card"), white), 0.5) << p.file;
+    EXPECT_GT(p.share(layoutRect("Canvas/Logo/Guide/NameSlot"), white), 0.55) << p.file;
+    EXPECT_LT(p.share(layoutRect("Canvas/NameField"), white), 0.1) << "moved into the card";
     EXPECT_GT(p.share(layoutRect("Canvas/LevelProgress/LowBadge").grown(-20.0f), white), 0.5);
     EXPECT_GT(p.share(layoutRect("Canvas/LevelProgress/HighBadge").grown(-20.0f), gold), 0.5);
     // The upper middle of the countdown badge, clear of its digit: no badge here yet.

@@ -18,12 +18,6 @@ using engine::Vec3;
 
 namespace {
 
-engine::GameObject& tagged(engine::Engine& e, const char* name, const char* tag) {
-    engine::GameObject& o = e.createObject(name);
-    o.setTag(tag);
-    return o;
-}
-
 // A flat course with the shipped configuration (clips, the crash effect) and a sound player.
 struct Course : FlatCourse {
     engine::AudioSource* effects = nullptr;

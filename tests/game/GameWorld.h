@@ -67,8 +67,11 @@ inline std::filesystem::path assetsWithEveryStage() {
 struct MainScene {
     std::unique_ptr<engine::Engine> engine;
     explicit MainScene(std::optional<int> level = std::nullopt,
-                       const std::filesystem::path& assets = SWELL_SOURCE_ASSETS) {
-        engine = game::startGame(quietOptions(), assets, level);
+                       const std::filesystem::path& assets = SWELL_SOURCE_ASSETS)
+        : MainScene(quietOptions(), level, assets) {}
+    MainScene(engine::EngineOptions options, std::optional<int> level,
+              const std::filesystem::path& assets = SWELL_SOURCE_ASSETS) {
+        engine = game::startGame(std::move(options), assets, level);
         if (!engine) throw std::runtime_error("main scene failed to load");
         engine->frame(kFrame);
         engine->frame(kFrame);
@@ -91,9 +94,11 @@ struct FlatCourse {
     // The default assets root has no scenes, which keeps the stage loader from bringing in a
     // course; tests that need the shipped clips pass the real one (its stage then loads too,
     // but far below this course's water is nothing of it in the way).
+    // The water starts 100 units behind the surfer.
     explicit FlatCourse(float waterTop = 0.0f, bool isPlayer = true,
                         const std::filesystem::path& assets = std::string(SWELL_BINARY_DIR) +
-                                                              "/no-assets") {
+                                                              "/no-assets",
+                        engine::Vec3 waterSize = {40.0f, 1.0f, 600.0f}) {
         engine = std::make_unique<engine::Engine>(quietOptions());
         engine::Engine& e = *engine;
         engine::installEngine(e, assets);
@@ -102,9 +107,9 @@ struct FlatCourse {
         water = &e.createUnborn("Water", nullptr, -1);
         water->setTag("plan");
         water->setLayer(4);
-        water->setLocalPosition({0.0f, waterTop - 0.5f, 200.0f});
+        water->setLocalPosition({0.0f, waterTop - 0.5f, waterSize.z * 0.5f - 100.0f});
         auto& box = water->addComponent<engine::BoxCollider>();
-        box.setSize({40.0f, 1.0f, 600.0f});
+        box.setSize(waterSize);
         box.setFriction(0.0f);
         e.bringToLife(*water);
 
@@ -131,6 +136,13 @@ struct FlatCourse {
     engine::Engine& e() { return *engine; }
     void physicsStep() { engine->frame(engine->time().fixedDeltaTime); }
 };
+
+// A bare object with a tag, for a surfer to touch.
+inline engine::GameObject& tagged(engine::Engine& e, const char* name, const char* tag) {
+    engine::GameObject& o = e.createObject(name);
+    o.setTag(tag);
+    return o;
+}
 
 // What a contact callback hears when this surfer touches `other`.
 inline engine::Contact touching(engine::GameObject& other) {

@@ -29,9 +29,10 @@ start_game "$work" "$swell" --size 540x960 --seed 3 --data-dir "$work/played-dat
 # press that focused it, and a sanitizer build under load draws few frames a second: give it
 # time (the recording keeps whatever came).
 sleep 2.5
-# Window pixels are half the 1080 x 1920 layout's: the name field sits at (540, 1300) there,
-# START at (540, 1560).
-xdotool mousemove --window "$window" 270 650 click 1
+# Window pixels are half the 1080 x 1920 layout's. A fresh data folder is a first launch: the
+# guide is up and holds the name field above its button, at (540, 880) there; START is at
+# (540, 1560).
+xdotool mousemove --window "$window" 270 440 click 1
 sleep 1
 xdotool type --delay 150 banana
 sleep 0.5

@@ -1,8 +1,10 @@
-// The seeded generator: integer draws exclude the upper bound, float draws include both ends.
+// The seeded generator: integer draws exclude the upper bound, float draws include both ends,
+// and a seed gives the same numbers everywhere.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "RandomTable.h"
 #include "engine/core/Random.h"
 
 using engine::Random;
@@ -38,5 +40,18 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(a.range(0, 1000), b.range(0, 1000));
         ASSERT_EQ(a.range(0.0f, 1.0f), b.range(0.0f, 1.0f));
+    }
+}
+
+TEST(Random, SeedsGiveTheDrawsOfTheTable) {
+    for (const auto& row : random_table::kRows) {
+        SCOPED_TRACE(row.seed);
+        Random r(row.seed);
+        for (int i = 0; i < random_table::kRangeCount; ++i)
+            EXPECT_EQ(r.range(random_table::kRanges[i].lo, random_table::kRanges[i].hi),
+                      row.ints[i])
+                << i;
+        EXPECT_EQ(r.range(0.0f, 1.0f), row.unit);
+        EXPECT_EQ(r.range(-3.0f, 5.0f), row.wide);
     }
 }

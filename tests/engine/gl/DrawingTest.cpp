@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "TestScene.h"
+#include "engine/gl/Letterbox.h"
 #include "engine/gl/Screenshot.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
@@ -217,6 +219,51 @@ TEST_F(Drawing, WindowOfAnotherShapeIsLetterboxed) {
     EXPECT_LT(distance(pixel(img, 400, 590), Vec3(kWaterColor)),
               distance(pixel(img, 400, 590), bar));
     EXPECT_LT(distance(pixel(img, 794, 300), bar), 0.01f);
+}
+
+// The world drawn at a fraction of the window and scaled up; the interface stays at the
+// window's resolution. Inside the panel (opaque, so nothing of the world shows through) every
+// pixel, the title's letter edges included, must be what the full-scale frame has, in a window
+// that fits the screen's shape and in a letterboxed one; the world itself must have changed.
+TEST_F(Drawing, TheInterfaceIsTheSameAtEveryWorldScale) {
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{700, 960}}) {
+        TestWindow win(w, h);
+        ASSERT_TRUE(win.ok()) << win.error;
+        const gl::PixelRect box = gl::letterbox(win.width, win.height);
+        const Rect r = scene.panel->getComponent<RectTransform>()->screenRect();
+        const float k = float(box.w) / kReferenceWidth;
+        const float inset = 60.0f;  // the rounded corners and the soft shadow blend with the world
+        const int x0 = box.x + int(std::ceil((r.x + inset) * k));
+        const int x1 = box.x + int((r.x + r.w - inset) * k);
+        const int y0 = box.y + int(std::ceil((r.y + inset) * k));
+        const int y1 = box.y + int((r.y + r.h - inset) * k);
+        win.renderer->setRenderScale(1.0f);
+        const Picture full = win.render(*scene.engine);
+        for (const float scale : {0.5f, 0.75f}) {
+            win.renderer->setRenderScale(scale);
+            const Picture scaled = win.render(*scene.engine, 0);
+            save(scaled,
+                 "world_scale_" + std::to_string(w) + "_" + std::to_string(int(scale * 100)));
+            ASSERT_EQ(scaled.width, full.width);
+            int differing = 0, letters = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    differing += std::memcmp(full.at(x, y), scaled.at(x, y), 4) != 0;
+                    letters += full.at(x, y)[0] < 128;  // the dark title on the white panel
+                }
+            EXPECT_GT(letters, 1000) << "the panel's rectangle missed the title";
+            EXPECT_EQ(differing, 0) << w << "x" << h << " at scale " << scale;
+            int worldDiffers = 0;
+            for (int y = 0; y < y0 - 4; ++y)
+                for (int x = box.x; x < box.x + box.w; ++x)
+                    worldDiffers += std::memcmp(full.at(x, y), scaled.at(x, y), 4) != 0;
+            EXPECT_GT(worldDiffers, 100) << "the world was not drawn at scale " << scale;
+            // The bars are the bars.
+            if (box.x > 0) {
+                EXPECT_EQ(std::memcmp(full.at(0, 0), scaled.at(0, 0), 4), 0);
+            }
+        }
+    }
 }
 
 // A full-screen image that is clear but for a few texels is drawn as the parts that have ink; every
