@@ -27,7 +27,7 @@ target_link_options(swell_page PRIVATE
 file(GLOB_RECURSE page_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET swell_page APPEND PROPERTY LINK_DEPENDS ${page_assets})
 
-set(page_files index.html page.js sw.js manifest.webmanifest bench.js)
+set(page_files index.html page.js sw.js manifest.webmanifest bench.js turn.js)
 set(page_outputs)
 foreach(f ${page_files})
   add_custom_command(OUTPUT ${page}/${f}
