@@ -11,6 +11,7 @@
 #include "engine/services/EventJournal.h"
 #include "engine/services/JournalState.h"
 #include "engine/services/PlatformServices.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
 
@@ -224,7 +225,7 @@ nlohmann::json RaceRecorder::report(engine::Engine& e) const {
     engine::Log& log = e.log();
     nlohmann::json out = {{"races", races},
                           {"scenes", scenes},
-                          {"stored_level", e.settings().getInt("LEVEL", 1)},
+                          {"stored_level", e.settings().getInt(game::stored::kLevel, 1)},
                           {"frames", e.time().frameCount},
                           {"game_seconds", e.time().time},
                           {"log",
