@@ -92,6 +92,8 @@ Module.swellFail = function (kind, message) {
 (function () {
   var entry = document.getElementById('text-entry');
   var LOOP = function () { return Module.swellLoop || 0; };
+  // The states the game reads (engine::web::TextEntry).
+  var TYPING = 0, FOCUSED = 1, DONE = 2;
   var send = function (state) {
     if (!LOOP()) return;
     var text = entry.value;
@@ -113,9 +115,9 @@ Module.swellFail = function (kind, message) {
     entry.blur();
     entry.style.display = 'none';
   };
-  entry.addEventListener('focus', function () { send(1); });
-  entry.addEventListener('input', function () { send(0); });
-  entry.addEventListener('blur', function () { send(2); });
+  entry.addEventListener('focus', function () { send(FOCUSED); });
+  entry.addEventListener('input', function () { send(TYPING); });
+  entry.addEventListener('blur', function () { send(DONE); });
   entry.addEventListener('keydown', function (e) {
     e.stopPropagation();  // typed keys are the field's, not the game's shortcuts
     if (e.key === 'Enter') entry.blur();

@@ -14,6 +14,7 @@
 #include "game/core/Format.h"
 #include "game/core/GameConfig.h"
 #include "game/core/Show.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/GameCamera.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
@@ -73,7 +74,7 @@ bool isStageName(const std::string& name) { return name.rfind("level", 0) == 0; 
 
 void SurfingPlay::setLevel(int level) {
     mLevel = level;
-    engine().settings().setInt("LEVEL", mLevel);
+    engine().settings().setInt(stored::kLevel, mLevel);
 }
 
 int SurfingPlay::levelWithStage(int level) {
@@ -93,7 +94,7 @@ void SurfingPlay::onCreate() {
     // The name is drawn with the interface's fonts, so the field takes only what they draw.
     if (engine::InputField* field = NameField.get()) field->accepts = engine::fontDraws;
     if (Hero* player = Player.get()) player->IsPlayer = true;
-    setLevel(levelWithStage(engine().settings().getInt("LEVEL", 1)));
+    setLevel(levelWithStage(engine().settings().getInt(stored::kLevel, 1)));
 }
 
 void SurfingPlay::onFirstActive() {
@@ -120,7 +121,7 @@ void SurfingPlay::onStartClicked() {
 
 void SurfingPlay::onGuideStartClicked() {
     setShown(Guide, false);
-    engine().settings().setInt("NEW", 0);
+    engine().settings().setInt(stored::kNew, 0);
     onStartClicked();
 }
 

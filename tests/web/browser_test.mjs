@@ -4,7 +4,8 @@
 // hidden page that holds the game, a start with the network gone once the service worker has
 // the game's files; the address's switches kept to the test page; each start failure's message
 // and Retry; the cold start's transfer; deploys of two builds that never mix; sound that wakes
-// on the first tap and sleeps with the page. Screenshots go to OUT.
+// on the first tap and sleeps with the page; an object destroyed in a frame drawn in that frame
+// only. Screenshots go to OUT.
 //
 //   node browser_test.mjs SERVER_URL OUT_DIR [STEP...]    (STEP: only the steps so named)
 // SERVER_URL is scripts/serve_web.py --test-control over build/web: /page/ is the shipped page,
@@ -512,6 +513,23 @@ async function soundAsBrowsersExpect() {
   }
 }
 
+// An object whose destroy is asked for in a frame is still drawn in that frame, and gone from
+// the next: the page draws in the engine's drawing step, before the frame's destroys, as the
+// desktop does. The object covers the screen in magenta.
+async function destroyedObjectIsDrawnInItsFrame(browser) {
+  const page = await open(browser, shipped + '/index.html?seed=3');
+  await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);
+  await page.evaluate(() => Module._swell_add_destroy_probe(Module.swellRun));
+  const r = await waitFor(page, 'the frame after the destroy',
+                          (x) => x.destroy_probe && x.destroy_probe.pixels.length === 2);
+  const [inFrame, after] = r.destroy_probe.pixels;
+  const magenta = (p) => p[0] > 200 && p[1] < 60 && p[2] > 200;
+  check('an object destroyed in a frame is drawn in that frame', magenta(inFrame),
+        `frame ${r.destroy_probe.frame}: ${inFrame}`);
+  check('... and not in the next', !magenta(after), `${after}`);
+  await page.close();
+}
+
 // The steps, each on its own: one that fails is reported and the next still runs.
 async function run(name, step) {
   if (only.length && !only.includes(name)) return;
@@ -526,6 +544,7 @@ async function run(name, step) {
 const browser = await launch(['--autoplay-policy=no-user-gesture-required']);
 try {
   for (const [name, step] of [['play', playAndKeep],
+                              ['destroy', destroyedObjectIsDrawnInItsFrame],
                               ['switches', switchesOnTestPageOnly],
                               ['failures', startFailures],
                               ['transfer', coldStartTransfer],
