@@ -1,6 +1,8 @@
 // What the pilot sees and does, frame by frame.
 #include "app/Autopilot.h"
 
+#include "app/FlightPlan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,11 +21,6 @@ namespace swell {
 namespace {
 constexpr int kPointer = 7;         // any id the desktop never uses
 constexpr double kReadDelay = 0.6;  // a person glances at a screen before pressing
-// Degrees off the course that the pilot is glad to land at; 90 is a crash.
-constexpr float kComfortableLanding = 50.0f;
-// A flight at least this many physics steps long is worth a flip: the next one can still be
-// landed, however fast the spin has got.
-constexpr int kFlipFlightSteps = 40;
 constexpr float kLookAhead = 36.0f;  // units along +z: a second at full speed
 constexpr float kLaneEdge = 8.5f;    // the pilot keeps this far from the shores
 constexpr float kLaneScan = 0.25f;   // lanes looked at across the course
@@ -146,27 +143,6 @@ void Autopilot::beforeFrame(engine::Engine& e) {
     }
 }
 
-namespace {
-
-// The flight laws, per physics step: the spin rate eases towards its top by 4 % a step with the
-// finger down and loses 2 % a step with it up; the surfer turns nose up by the new rate.
-float spinAfter(float rate, float top, int holdSteps, int steps) {
-    float spin = 0.0f;
-    for (int i = 0; i < steps; ++i) {
-        rate = i < holdSteps ? rate + (top - rate) * 0.04f : rate * 0.98f;
-        spin += rate;
-    }
-    return spin;
-}
-
-float offCourse(float pitch) {
-    float a = std::fmod(pitch, 360.0f);
-    if (a < 0.0f) a += 360.0f;
-    return a > 180.0f ? 360.0f - a : a;
-}
-
-}  // namespace
-
 void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     const engine::GameObject& self = hero.gameObject();
     const engine::Vec3 fwd = self.forward();
@@ -185,30 +161,8 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     const float dt = e.time().fixedDeltaTime;
     const int steps = std::max(0, static_cast<int>(std::ceil(t / dt)));
 
-    // Every plan "hold for m more steps, then lift". Of those that land comfortably, a long
-    // flight takes the one with the most full turns (a person plays for the flips), a short one
-    // the fewest held steps, since the spin rate carries over to the next flight; with none
-    // comfortable, the one that lands closest to straight.
-    const bool showOff = steps >= kFlipFlightSteps;
-    int best = -1;
-    int bestTurns = -1;
-    int closest = 0;
-    float closestAngle = 1e9f;
-    for (int m = 0; m <= steps; ++m) {
-        const float spin = spinAfter(hero.RotateSpeed, hero.MaxRotateSpeed, m, steps);
-        const float angle = offCourse(pitch + spin);
-        if (angle < closestAngle) {
-            closest = m;
-            closestAngle = angle;
-        }
-        if (angle > kComfortableLanding) continue;
-        const int turns = showOff ? static_cast<int>((hero.flightSpin() + spin) / 360.0f) : 0;
-        if (turns > bestTurns) {
-            best = m;
-            bestTurns = turns;
-        }
-    }
-    if (best < 0) best = closest;
+    const int best = planHoldSteps(
+        {pitch, hero.RotateSpeed, hero.MaxRotateSpeed, hero.flightSpin(), steps});
     if (best > 0 && !mFingerDown)
         press(e, kHoldPoint);
     else if (best == 0 && mFingerDown)
