@@ -54,7 +54,7 @@ bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags
 
 // How far ahead the way is free along +z from `from`: free of hazards, and of rivals close
 // enough to run into; everything else is seen past.
-float freeAhead(const engine::PhysicsWorld& world, engine::Vec3 from) {
+float freeAhead(const engine::RayRegion& world, engine::Vec3 from) {
     float travelled = 0.0f;
     for (int look = 0; look < 4 && travelled < kLookAhead; ++look) {
         engine::RaycastHit hit;
@@ -169,7 +169,7 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
         lift(e);
 }
 
-float Autopilot::laneFree(const engine::PhysicsWorld& world, const engine::Vec3& pos,
+float Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos,
                           float x) const {
     float free = kLookAhead;
     for (float side : {-kShoulder, 0.0f, kShoulder})
@@ -182,7 +182,13 @@ void Autopilot::steer(engine::Engine& e) {
     game::Hero* hero = play ? play->Player.get() : nullptr;
     if (!hero || hero->inFlight()) return;
     const engine::Vec3 pos = hero->gameObject().position();
-    const engine::PhysicsWorld& world = engine::physics(e);
+    // Every look of this frame starts at the eyes' height, across the lanes and a little
+    // behind the nose, and reaches kLookAhead on: what lies there is gathered once.
+    const float eyes = pos.y + kEyeHeight, from = pos.z + kTail;
+    const float wide = kLaneEdge + kShoulder + 0.5f;
+    mAhead.gather(engine::physics(e), {-wide, eyes - 0.5f, from - 0.5f},
+                  {wide, eyes + 0.5f, from + kLookAhead + 1.0f});
+    const engine::RayRegion& world = mAhead;
 
     // Keep the lane while it is clear; otherwise take the clear lane nearest to where the
     // surfer is, or, with none clear, the one that is free the farthest.
