@@ -1,11 +1,10 @@
 // What the pilot sees and does, frame by frame.
 #include "app/Autopilot.h"
 
-#include "app/FlightPlan.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "app/FlightPlan.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -19,8 +18,8 @@
 namespace swell {
 
 namespace {
-constexpr int kPointer = 7;         // any id the desktop never uses
-constexpr double kReadDelay = 0.6;  // a person glances at a screen before pressing
+constexpr int kPointer = 7;          // any id the desktop never uses
+constexpr double kReadDelay = 0.6;   // a person glances at a screen before pressing
 constexpr float kLookAhead = 36.0f;  // units along +z: a second at full speed
 constexpr float kLaneEdge = 8.5f;    // the pilot keeps this far from the shores
 constexpr float kLaneScan = 0.25f;   // lanes looked at across the course
@@ -161,16 +160,15 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     const float dt = e.time().fixedDeltaTime;
     const int steps = std::max(0, static_cast<int>(std::ceil(t / dt)));
 
-    const int best = planHoldSteps(
-        {pitch, hero.RotateSpeed, hero.MaxRotateSpeed, hero.flightSpin(), steps});
+    const int best =
+        planHoldSteps({pitch, hero.RotateSpeed, hero.MaxRotateSpeed, hero.flightSpin(), steps});
     if (best > 0 && !mFingerDown)
         press(e, kHoldPoint);
     else if (best == 0 && mFingerDown)
         lift(e);
 }
 
-float Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos,
-                          float x) const {
+float Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const {
     float free = kLookAhead;
     for (float side : {-kShoulder, 0.0f, kShoulder})
         free = std::min(free, freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));

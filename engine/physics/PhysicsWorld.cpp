@@ -216,7 +216,8 @@ void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi
             // Widened as the broad phase's ray test widens it, with the same float sums.
             const btVector3 min = node->volume.Mins() - kSlack;
             const btVector3 max = node->volume.Maxs() - (-kSlack);
-            mLeaves.push_back({{min.x(), min.y(), min.z()}, {max.x(), max.y(), max.z()},
+            mLeaves.push_back({{min.x(), min.y(), min.z()},
+                               {max.x(), max.y(), max.z()},
                                static_cast<btDbvtProxy*>(node->data)});
         }
     }

@@ -1,11 +1,11 @@
 // The pilot's flight plan picks what weighing every plan step by step picks, for ordinary
 // flights and for flights where a plan lands within a few roundings of a boundary.
-#include "app/FlightPlan.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+
+#include "app/FlightPlan.h"
 
 namespace {
 

@@ -139,7 +139,8 @@ TEST(Raycast, ARegionAnswersAsTheWorld) {
     for (int i = 0; i < 60; ++i) {
         GameObject& o = s.boxObject("Box" + std::to_string(i), {across(rng), unit(rng), along(rng)},
                                     {size(rng), size(rng), size(rng)});
-        if (i % 3 == 0) o.setLocalRotation(engine::Quat(engine::Vec3(0.0f, unit(rng), 0.1f * unit(rng))));
+        if (i % 3 == 0)
+            o.setLocalRotation(engine::Quat(engine::Vec3(0.0f, unit(rng), 0.1f * unit(rng))));
         if (i % 7 == 0) o.getComponent<engine::BoxCollider>()->setTrigger(true);
         o.setLayer(i % 11 == 0 ? 2 : 0);
         s.e.bringToLife(o);
@@ -165,7 +166,7 @@ TEST(Raycast, ARegionAnswersAsTheWorld) {
         if (i % 5 == 1) dir = {unit(rng), 0.2f * unit(rng), 1.0f};
         if (i % 5 == 2) reach = 0.5f * reach;
         if (i % 5 == 3) from.x = -8.5f + 0.5f * static_cast<float>(i % 35);  // the twins' edges
-        if (i % 5 == 4) reach = 60.0f;  // out of the region
+        if (i % 5 == 4) reach = 60.0f;                                       // out of the region
         engine::RaycastHit a, b;
         const bool inWorld = s.world.raycast(from, dir, reach, a);
         ASSERT_EQ(region.raycast(from, dir, reach, b), inWorld) << i;
