@@ -3,12 +3,13 @@
 
 swell_library(swell_gl     engine/gl     swell_scene PkgConfig::STB)
 swell_library(swell_openal engine/openal swell_audio)
-swell_library(swell_web    engine/web    swell_gl swell_openal)
+swell_library(swell_web    engine/web    swell_gl swell_openal swell_frontend)
 target_link_options(swell_openal INTERFACE -lopenal)
 
 set(page ${CMAKE_BINARY_DIR}/page)
 set(fonts /usr/share/fonts/truetype/dejavu)
-add_executable(swell_page ${CMAKE_CURRENT_LIST_DIR}/../app/web/WebMain.cpp)
+add_executable(swell_page ${CMAKE_CURRENT_LIST_DIR}/../app/web/WebMain.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/../app/web/WebProbes.cpp)
 target_link_libraries(swell_page PRIVATE swell_app swell_web)
 set_target_properties(swell_page PROPERTIES OUTPUT_NAME swell SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${page})
