@@ -181,12 +181,21 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     Race& race = mRaces.back();
     race.seconds = now - race.start;
     follow(race, now, true);
-    race.order = finishingOrder(race);
+    // The order of a race still on is read only by the report: it is taken there, from the
+    // same standings the last frame left.
 }
 
 nlohmann::json RaceRecorder::report(engine::Engine& e) const {
     nlohmann::json races = nlohmann::json::array();
-    for (const Race& r : mRaces) races.push_back(describe(r));
+    for (size_t i = 0; i < mRaces.size(); ++i) {
+        if (static_cast<int>(i) < mEnded) {
+            races.push_back(describe(mRaces[i]));
+        } else {
+            Race running = mRaces[i];
+            running.order = finishingOrder(running);
+            races.push_back(describe(running));
+        }
+    }
     nlohmann::json scenes = nlohmann::json::array();
     const engine::SceneManager& manager = engine::sceneManager(e);
     for (int i = 0; i < manager.sceneCount(); ++i) scenes.push_back(manager.sceneAt(i).name);

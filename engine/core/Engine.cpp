@@ -43,6 +43,8 @@ Engine::~Engine() {
     }
     mRoutines->clear();
     mInvokes.clear();
+    mClosing = true;
+    mFound.clear();
     mModules.clear();
     objects.clear();
     mObjects.clear();
