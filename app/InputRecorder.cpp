@@ -7,6 +7,7 @@
 #include "engine/core/Compat.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Services.h"
+#include "game/core/StoredKeys.h"
 
 namespace swell {
 
@@ -49,7 +50,7 @@ void InputRecorder::start(engine::Engine& e, std::uint64_t seed) {
     mOut << "# swell --record: one run's input; it replays with --input FILE (headless too)\n"
          << "# seed " << seed << "\n";
     // What the run began with in its data directory: a replay needs the same.
-    for (const char* key : {"LEVEL", "NEW"})
+    for (const std::string_view key : game::stored::kRunState)
         if (e.settings().hasKey(key))
             mOut << "# stored " << key << " " << e.settings().getInt(key, 0) << "\n";
     engine::ui(e).setInputListener([this](const engine::InputNote& n) { mHeard.push_back(n); });

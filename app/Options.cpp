@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/services/ServiceConfig.h"
+#include "game/core/StoredKeys.h"
 
 namespace {
 
@@ -255,10 +256,10 @@ RenderScaleChoice renderScale(const AppOptions& options, engine::Settings& setti
 
 int msaaSamples(const AppOptions& options, engine::Settings& settings) {
     if (options.msaa) {
-        settings.setInt("MSAA", *options.msaa);
+        settings.setInt(game::stored::kMsaa, *options.msaa);
         return *options.msaa;
     }
-    const int stored = settings.getInt("MSAA", -1);
+    const int stored = settings.getInt(game::stored::kMsaa, -1);
     return stored == 0 || stored == 2 || stored == 4 ? stored : -1;
 }
 

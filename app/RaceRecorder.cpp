@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Services.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
 
@@ -202,7 +203,7 @@ nlohmann::json RaceRecorder::report(engine::Engine& e) const {
     engine::Log& log = e.log();
     return {{"races", races},
             {"scenes", scenes},
-            {"stored_level", e.settings().getInt("LEVEL", 1)},
+            {"stored_level", e.settings().getInt(game::stored::kLevel, 1)},
             {"frames", e.time().frameCount},
             {"game_seconds", e.time().time},
             {"log",

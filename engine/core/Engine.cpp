@@ -363,7 +363,7 @@ void Engine::unlinkFromParent(GameObject& o) {
         o.mParent = nullptr;
         o.refreshActiveInTree();
     } else {
-        moveToScene(o, -2);
+        moveToScene(o, kDetached);
     }
 }
 

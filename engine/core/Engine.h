@@ -114,7 +114,8 @@ public:
 
     // Objects. createObject makes a live object at once (creation and enable steps run);
     // loaders build with createUnborn and bring the finished tree to life in one go.
-    GameObject& createObject(std::string name, GameObject* parent = nullptr, SceneId scene = -1);
+    GameObject& createObject(std::string name, GameObject* parent = nullptr,
+                             SceneId scene = kNoScene);
     GameObject& createUnborn(std::string name, GameObject* parent, SceneId scene);
     void bringToLife(GameObject& root);
     // Destroys at the end of this frame, or `delay` seconds from now.
@@ -226,7 +227,7 @@ private:
     std::vector<Invoke> mInvokes;
     std::vector<PendingDestroy> mDestroys;
     std::vector<SceneRecord> mScenes;
-    SceneId mActiveScene = -1;
+    SceneId mActiveScene = kNoScene;
     SceneId mNextScene = 1;
     std::uint64_t mNextObjectId = 1;
     std::uint64_t mStampCounter = 0;

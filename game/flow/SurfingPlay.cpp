@@ -13,6 +13,7 @@
 #include "game/core/Format.h"
 #include "game/core/GameConfig.h"
 #include "game/core/Show.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/GameCamera.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
@@ -72,7 +73,7 @@ bool isStageName(const std::string& name) { return name.rfind("level", 0) == 0; 
 
 void SurfingPlay::setLevel(int level) {
     mLevel = level;
-    engine().settings().setInt("LEVEL", mLevel);
+    engine().settings().setInt(stored::kLevel, mLevel);
 }
 
 int SurfingPlay::levelWithStage(int level) {
@@ -90,7 +91,7 @@ void SurfingPlay::setProgress(float fill) {
 void SurfingPlay::onCreate() {
     Instance = ref<SurfingPlay>();
     if (Hero* player = Player.get()) player->IsPlayer = true;
-    setLevel(levelWithStage(engine().settings().getInt("LEVEL", 1)));
+    setLevel(levelWithStage(engine().settings().getInt(stored::kLevel, 1)));
 }
 
 void SurfingPlay::onFirstActive() {
@@ -117,7 +118,7 @@ void SurfingPlay::onStartClicked() {
 
 void SurfingPlay::onGuideStartClicked() {
     setShown(Guide, false);
-    engine().settings().setInt("NEW", 0);
+    engine().settings().setInt(stored::kNew, 0);
     onStartClicked();
 }
 

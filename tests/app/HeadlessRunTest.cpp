@@ -13,23 +13,12 @@
 
 #include "app/HeadlessRun.h"
 #include "app/InputScript.h"
+#include "app/RunFixture.h"
 
 namespace {
 
-std::filesystem::path freshDir(const std::string& name) {
-    auto dir = std::filesystem::path(SWELL_BINARY_DIR) / "test-data" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-swell::RunSettings settingsIn(const std::filesystem::path& dir) {
-    swell::RunSettings s;
-    s.engine.dataDir = dir;
-    s.engine.consoleLevel = engine::LogLevel::Error;
-    s.assetsRoot = SWELL_SOURCE_ASSETS;
-    return s;
-}
+using swell::test::freshDir;
+using swell::test::settingsIn;
 
 swell::RunResult piloted(const std::string& name, int races) {
     swell::RunSettings s = settingsIn(freshDir(name));
