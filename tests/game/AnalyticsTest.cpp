@@ -299,9 +299,13 @@ TEST(AnalyticsKeys, NoSecretReachesTheLogOrTheJournal) {
     game::GAWrapper::Instance->HomePageStartEvent();
     game::GAWrapper::Instance->ReliveEvent();
     runFor(g.e(), 1.5);
-    EXPECT_EQ(engine::platformServices(g.e())->config().secretKey, "CLI-SECRET-2");
+    // The command line's secret is refused: any local user could read it there.
+    EXPECT_EQ(engine::platformServices(g.e())->config().secretKey, "FILE-SECRET-1");
+    EXPECT_TRUE(g.e().log().contains("a secret is not taken from the command line"));
     EXPECT_TRUE(g.e().log().contains("app id app9"));
-    for (const auto& line : g.lines()) EXPECT_EQ(line.text.find("SECRET"), std::string::npos);
+    for (const auto& line : g.lines())
+        for (const char* secret : {"FILE-SECRET", "CLI-SECRET"})
+            EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
     const std::string journal = testing_files::readFile(g.dir / "analytics.jsonl");
     EXPECT_NE(journal.find("homePage:start"), std::string::npos);
     EXPECT_EQ(journal.find("SECRET"), std::string::npos);
