@@ -2,6 +2,7 @@
 // twice, through failed requests, a killed sender and a stopped worker.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +191,31 @@ TEST_F(Upload, ANewJournalIsSentFromItsStart) {
     drain(*uploader());
     const auto got = collector.received();
     for (const auto& id : written) EXPECT_EQ(got.count(id), 1u) << id;
+}
+
+// The position file is read like every other file: a pipe with no writer or a link to an
+// endless device there is refused at once, not waited on or read into memory, and the
+// upload starts from the journal's beginning.
+TEST_F(Upload, APositionFileThatIsAPipeOrADeviceIsRefusedNotRead) {
+    writeEvents(4);
+    const fs::path state = dir / JournalUploader::kStateFileName;
+    for (const char* kind : {"fifo", "zero device"}) {
+        SCOPED_TRACE(kind);
+        fs::remove(state);
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(::mkfifo(state.c_str(), 0600), 0);
+        else
+            fs::create_symlink("/dev/zero", state);
+        auto u = uploader();
+        EXPECT_EQ(u->savedOffset(), 0u);
+        EXPECT_EQ(u->secondsUntilNextAttempt(), 0.0);
+        u->sendNextBatch();  // sends; saving the position there is refused, not hung on
+        EXPECT_EQ(fs::symlink_status(state).type(),
+                  std::string(kind) == "fifo" ? fs::file_type::fifo : fs::file_type::symlink);
+    }
+    fs::remove(state);
+    drain(*uploader());
+    expectEveryEventOnce();
 }
 
 // A batch the collector refuses for good is set aside, counted and never sent again, and the
