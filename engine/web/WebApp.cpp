@@ -109,7 +109,7 @@ private:
     double mCssW = 1.0, mCssH = 1.0;
     int mDrawW = 1, mDrawH = 1;
     bool mEntryShown = false;
-    std::filesystem::file_time_type mSettingsStamp{};
+    int mSettingsChanges = 0;  // the settings' writes already copied to the browser's storage
 };
 
 bool WebLoop::open() {
@@ -136,9 +136,7 @@ bool WebLoop::open() {
     stage.setSurface(this);
     mFront.setBeforeFrame(mOptions.beforeFrame);
     installSound();
-    const auto& settingsFile = mEngine->settings().file();
-    std::error_code ec;
-    if (!settingsFile.empty()) mSettingsStamp = std::filesystem::last_write_time(settingsFile, ec);
+    mSettingsChanges = mEngine->settings().changes();
     return true;
 }
 
@@ -176,13 +174,11 @@ void WebLoop::frame(double nowMs) {
     fitCanvas();
     mFront.frame(nowMs / 1000.0);
     updateTextEntry();
-    // A write to the stored settings goes on to the browser's storage at once.
-    const auto& settingsFile = mEngine->settings().file();
-    std::error_code ec;
-    const auto stamp = settingsFile.empty() ? std::filesystem::file_time_type{}
-                                            : std::filesystem::last_write_time(settingsFile, ec);
-    if (!ec && stamp != mSettingsStamp) {
-        mSettingsStamp = stamp;
+    // A write to the stored settings goes on to the browser's storage at once. Counted, not
+    // read from the file's time: the browser's file system keeps whole seconds, and a best time
+    // and the next level are stored within one.
+    if (const int changes = mEngine->settings().changes(); changes != mSettingsChanges) {
+        mSettingsChanges = changes;
         if (mOptions.settingsWritten) mOptions.settingsWritten();
     }
     if (mOptions.afterFrame) mOptions.afterFrame();
