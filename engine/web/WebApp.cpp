@@ -15,7 +15,6 @@
 #include "engine/frontend/FrontEnd.h"
 #include "engine/gl/DrawStage.h"
 #include "engine/gl/FrameRenderer.h"
-#include "engine/gl/Gl.h"
 #include "engine/gl/Letterbox.h"
 #include "engine/openal/OpenAlBackend.h"
 #include "engine/ui/KeyNames.h"
@@ -72,17 +71,14 @@ public:
     }
     void drawableSize(int& w, int& h) const override { drawingSize(w, h); }
     std::array<std::uint8_t, 4> drawnPixel(int x, int y) {
-        std::array<std::uint8_t, 4> rgba{};
         emscripten_webgl_make_context_current(mContext);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(x, mDrawH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
+        return gl::DrawStage::of(*mEngine).renderer()->pixel(x, y, mDrawH);
     }
     void beforeDraw() override { emscripten_webgl_make_context_current(mContext); }
-    void afterDraw(gl::FrameRenderer&) override {
+    void afterDraw(gl::FrameRenderer& renderer) override {
         // The page's benchmark reads each frame's work: simulation and drawing, until the GPU
         // has taken the picture.
-        if (mOptions.fixedStep) glFinish();
+        if (mOptions.fixedStep) renderer.finish();
     }
 
     // Events, from the browser's handlers.
