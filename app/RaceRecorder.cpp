@@ -6,8 +6,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
 #include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "app/RunDirector.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 #include "game/core/StoredKeys.h"
 
 #ifdef SWELL_HAVE_DESKTOP
