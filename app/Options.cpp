@@ -165,8 +165,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             "");
     // The message names the key at most: the value may be a secret.
     app.add_option("--analytics", analytics,
-                   "Set a key of the analytics clients (game_key, secret_key, collector_url, "
-                   "social_app_id), over DIR/analytics.json (repeatable)")
+                   "Set a key of the analytics clients (game_key, collector_url, social_app_id), "
+                   "over DIR/analytics.json (repeatable); the signing secret is read only from "
+                   "that file or SWELL_ANALYTICS_SECRET")
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false)
         ->check(

@@ -50,7 +50,11 @@ TEST(DesktopRun, ScreenshotIsWrittenAtItsGameTime) {
     const unsigned char* p = data + (std::size_t(h - 10) * std::size_t(w) + std::size_t(w / 2)) * 3;
     EXPECT_GT(int(p[2]), int(p[0]) + 80);
     stbi_image_free(data);
-    EXPECT_FALSE(std::filesystem::exists(atomicTempFile(file)));
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+        EXPECT_FALSE(isTempFileOf(entry.path().filename().string(),
+                                  std::filesystem::path(file).filename().string()))
+            << entry.path();
 }
 
 TEST(DesktopRun, ScreenshotThatCannotBeWrittenFailsTheRun) {
