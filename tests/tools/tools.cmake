@@ -14,12 +14,13 @@ if(Python3_FOUND)
   set_tests_properties(Content.ScenesMatchTheirSources Content.CheckerPasses PROPERTIES
     TIMEOUT 120)
 
-  # Each level, raced by the pilot on three seeds: one test per level so that they run side by side.
+  # Each level, raced by the pilot on three seeds and on seed 74, on which it once stopped against
+  # a flip board's post: one test per level so that they run side by side.
   foreach(level 1 2 3 4 5)
     add_test(NAME Course.PilotWinsLevel${level}
              COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/level_race.py
                      $<TARGET_FILE:swell> ${level}
-                     ${PROJECT_BINARY_DIR}/test-data/level-race-${level} 1 2 3)
+                     ${PROJECT_BINARY_DIR}/test-data/level-race-${level} 1 2 3 74)
     set_tests_properties(Course.PilotWinsLevel${level} PROPERTIES TIMEOUT 300)
   endforeach()
 endif()
