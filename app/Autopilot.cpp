@@ -124,15 +124,17 @@ void Autopilot::beforeFrame(engine::Engine& e) {
         case Screen::Racing: {
             game::SurfingPlay* play = game::SurfingPlay::Instance.get();
             const game::Hero* hero = play ? play->Player.get() : nullptr;
-            if (hero && hero->inFlight())
+            if (hero && hero->inFlight() && mSkill == Skill::Expert)
                 fly(e, *hero);
+            else if (hero && hero->inFlight())
+                break;  // the novice just keeps holding on
             else if (!mFingerDown)
                 press(e, kHoldPoint);
             else if (hero && !hero->pressing())
                 lift(e);  // a crash landing cancelled the press: lift, and press again next
             else if (hero && capsized(*hero) && t - mPressedAt >= kRightingWait)
                 lift(e);  // a press rights a capsized surfer only when it is fresh
-            else
+            else if (mSkill == Skill::Expert)
                 steer(e);
             break;
         }

@@ -16,7 +16,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import game_tables  # noqa: E402
-from make_scenes import comp, dumps, obj, part, write  # noqa: E402
+from make_scenes import comp, dumps, mesh, obj, part, write  # noqa: E402
 
 TAGS = game_tables.tags()
 LAYERS = game_tables.layers()
@@ -419,14 +419,15 @@ def gold_line(course, f, k):
 
 
 def bomb(course, f, k):
-    """A barrel bomb: a trigger round it, and leaf pieces held kinematic until it goes off."""
+    """A barrel bomb: a trigger round it, and leaf pieces held kinematic until it goes off.
+    The set-off lets go only of pieces without children, so each piece carries its own look:
+    scaled to its size, with a unit box that the scale brings to the same size."""
     def piece(name, material, position, size):
         return obj(name, [comp("Rigidbody", mass=0.3, drag=0.5, angularDrag=0.5, useGravity=True,
                                isKinematic=True, freezeRotationX=False, freezeRotationY=False,
                                freezeRotationZ=False),
-                          box(size)],
-                   [part("Look", "cube", material, [0, 0, 0], vec(*size))],
-                   position=vec(*position))
+                          box((1, 1, 1)), mesh("cube", [material])],
+                   position=vec(*position), scale=vec(*size))
     staves = [piece("Stave%d" % i, "bomb_body" if i % 2 else "buoy_red",
                     (0.45 * math.sin(i * math.pi / 2), 0.7, 0.45 * math.cos(i * math.pi / 2)),
                     (0.5 if i % 2 == 0 else 0.2, 1.3, 0.2 if i % 2 == 0 else 0.5))
