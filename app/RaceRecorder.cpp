@@ -49,7 +49,8 @@ void RaceRecorder::watchFlight(Race& race, double now, float step) {
     if (flying && !mWasFlying) {
         const engine::Rigidbody* body = hero->Board.get();
         mTakeOffAt = now;
-        race.flights.push_back({{"z", o.position().z},
+        race.flights.push_back({{"at", now},
+                                {"z", o.position().z},
                                 {"speed", body ? glm::length(body->velocity()) : 0.0f},
                                 {"pitch", pitch},
                                 {"rate", hero->RotateSpeed}});

@@ -40,18 +40,14 @@ def flight_reach(height, length, speed=TOP_SPEED):
 # The water tile templates, counted from 1 in a course's "tiles" text: name, length along z.
 WATER_TILES = [("WaterShort", 20.0), ("WaterLong", 40.0)]
 
-# Each level looks different: water, sand, rocks, buoys and what grows on the banks.
+# What each kind of place is built from: sand, rocks, buoys and what grows on the banks. Its
+# sky, fog, light and water are lines of the course file (see AIR).
 LOOKS = {
-    "lagoon": dict(water="water", face="wave_face", sand="sand", rock="rock", buoy="buoy_red",
-                   trees="palm", seed=1),
-    "reef": dict(water="water_reef", face="wave_face_reef", sand="sand_white", rock="rock",
-                 buoy="buoy_white", trees="palm", seed=2),
-    "sunset": dict(water="water_dusk", face="wave_face_dusk", sand="sand_warm", rock="rock",
-                   buoy="buoy_red", trees="palm", seed=3),
-    "storm": dict(water="water_deep", face="wave_face_deep", sand="sand_dark", rock="rock_dark",
-                  buoy="buoy_white", trees="pine", seed=4),
-    "volcano": dict(water="water_deep", face="wave_face_deep", sand="sand_black",
-                    rock="rock_dark", buoy="buoy_red", trees="cone", seed=5),
+    "lagoon": dict(sand="sand", rock="rock", buoy="buoy_red", trees="palm", seed=1),
+    "reef": dict(sand="sand_white", rock="rock", buoy="buoy_white", trees="palm", seed=2),
+    "sunset": dict(sand="sand_warm", rock="rock", buoy="buoy_red", trees="palm", seed=3),
+    "storm": dict(sand="sand_dark", rock="rock_dark", buoy="buoy_white", trees="pine", seed=4),
+    "volcano": dict(sand="sand_black", rock="rock_dark", buoy="buoy_red", trees="cone", seed=5),
 }
 
 
@@ -85,7 +81,23 @@ GRAMMAR = {
     "board": (r"z=(?P<z>%s) x=(?P<x>%s)" % (NUM, NUM), "board z=Z x=X"),
     "root": (r"z=(?P<z>%s) x=(?P<x>%s)" % (NUM, NUM), "root z=Z x=X"),
 }
-ONCE = {"title", "look", "water", "finish"}
+# The place's air and water: colours as six hex digits (rrggbb), distances in units.
+HEX = r"[0-9a-fA-F]{6}"
+GRAMMAR.update({
+    "sky": (r"zenith=(?P<zenith>%s) horizon=(?P<horizon>%s)" % (HEX, HEX),
+            "sky zenith=RRGGBB horizon=RRGGBB"),
+    "fog": (r"color=(?P<color>%s) distance=(?P<distance>%s)" % (HEX, NUM),
+            "fog color=RRGGBB distance=D"),
+    "light": (r"color=(?P<color>%s) intensity=(?P<intensity>%s) ambient=(?P<ambient>%s) "
+              r"sun=(?P<height>%s),(?P<turn>%s)" % (HEX, NUM, HEX, NUM, NUM),
+              "light color=RRGGBB intensity=I ambient=RRGGBB sun=HEIGHT,TURN"),
+    "sea": (r"color=(?P<color>%s) deep=(?P<deep>%s) foam=(?P<foam>%s) "
+            r"pattern=(?P<glints>%s),(?P<ripples>%s),(?P<caps>%s),(?P<scale>%s)"
+            % (HEX, HEX, HEX, NUM, NUM, NUM, NUM),
+            "sea color=RRGGBB deep=RRGGBB foam=RRGGBB pattern=GLINTS,RIPPLES,WHITECAPS,SCALE"),
+})
+AIR = ("sky", "fog", "light", "sea")
+ONCE = {"title", "look", "water", "finish", *AIR}
 
 
 class Feature:
@@ -203,6 +215,21 @@ class Course:
                              "the racing band", reach, reach))
             getattr(self, "check_" + f.kind, lambda f: None)(f)
         self.check_flight_paths()
+        self.check_air()
+
+    def check_air(self):
+        fog, light, sea = (self.one.get(k) for k in ("fog", "light", "sea"))
+        if fog and not 30.0 <= fog.num("distance") <= 2000.0:
+            self.fail(fog, "distance=%g is not within 30..2000" % fog.num("distance"))
+        if light and not 0.0 <= light.num("intensity") <= 3.0:
+            self.fail(light, "intensity=%g is not within 0..3" % light.num("intensity"))
+        if light and not -10.0 <= light.num("height") <= 90.0:
+            self.fail(light, "sun height %g is not within -10..90 degrees" % light.num("height"))
+        for key in ("glints", "ripples", "caps"):
+            if sea and not 0.0 <= sea.num(key) <= 2.0:
+                self.fail(sea, "pattern %s=%g is not within 0..2" % (key, sea.num(key)))
+        if sea and not 0.1 <= sea.num("scale") <= 4.0:
+            self.fail(sea, "pattern scale=%g is not within 0.1..4" % sea.num("scale"))
 
     def check_flight_paths(self):
         # A surfer in the air over a rock or a bomb comes down on it, not on the water, and
@@ -327,19 +354,12 @@ def wave(course, f, k):
     # The box's top face runs from (z, 0) to (z + length, h).
     cy = h / 2 - thick / 2 * math.cos(slope)
     cz = z + length / 2 + thick / 2 * math.sin(slope)
-    face = obj("Face", [box((width, thick, face_len))],
-               [part("Surface", "cube", course.look["face"], [0, 0, 0],
-                     vec(width, thick, face_len))],
-               tag=TAGS["kWater"], layer=LAYERS["kWater"], position=vec(xc, cy, cz),
-               rotation=vec(-deg, 0, 0))
-    back_len = max(2.0, h * 1.5)
-    back_slope = math.atan2(h, back_len)
-    back = part("Back", "cube", course.look["face"],
-                vec(xc, h / 2 - thick / 2 * math.cos(back_slope),
-                    z + length + back_len / 2 - thick / 2 * math.sin(back_slope)),
-                vec(width, thick, math.hypot(h, back_len)), vec(math.degrees(back_slope), 0, 0))
-    crest = part("Crest", "cylinder", "foam", vec(xc, h, z + length),
-                 vec(0.5, width / 2, 0.5), [0, 0, 90])
+    # The collider is the straight face; what shows is a swell over it (see swell_mesh).
+    face = obj("Face", [box((width, thick, face_len))], tag=TAGS["kWater"],
+               layer=LAYERS["kWater"], position=vec(xc, cy, cz), rotation=vec(-deg, 0, 0))
+    swell = obj("Swell", [comp("MeshRenderer", mesh=SWELL_MESH,
+                               sharedMaterials=["water", "foam"])],
+                position=vec(xc, 0, z), scale=vec(width, h, length))
     top = h + 3.0
     zones = [
         zone("Wave", TAGS["kWave"], z - 1.0, z, x0, x1, -0.5, 3.0),
@@ -355,7 +375,7 @@ def wave(course, f, k):
         zone("TooLate", TAGS["kTakeOff"], z + length + 2.2, z + length + 3.4, x0, x1, -0.5,
              top),
     ]
-    return obj("Wave%d" % k, children=[face, back, crest, *zones])
+    return obj("Wave%d" % k, children=[face, swell, *zones])
 
 
 def rock(name, x, z, size, look):
@@ -569,6 +589,32 @@ BUILDERS = {"wave": wave, "rocks": rocks, "gold": gold_line, "bomb": bomb, "shor
                                                   f.num("z"), c.look)}
 
 
+def colour(hex_digits):
+    return [r(int(hex_digits[i:i + 2], 16) / 255.0) for i in (0, 2, 4)] + [1.0]
+
+
+def stage_look(course):
+    """The place's sky, fog, light and water, which the stage hands to the renderer. A line the
+    course leaves out keeps the component's own values, a clear day on blue water."""
+    fields = {}
+    sky, fog, light, sea = (course.one.get(k) for k in AIR)
+    if sky:
+        fields.update(SkyZenith=colour(sky.v["zenith"]), SkyHorizon=colour(sky.v["horizon"]))
+    if fog:
+        fields.update(FogColor=colour(fog.v["color"]), FogDistance=r(fog.num("distance")))
+    if light:
+        fields.update(LightColor=colour(light.v["color"]),
+                      LightIntensity=r(light.num("intensity")),
+                      Ambient=colour(light.v["ambient"]), SunHeight=r(light.num("height")),
+                      SunTurn=r(light.num("turn")))
+    if sea:
+        fields.update(WaterColor=colour(sea.v["color"]), WaterDeep=colour(sea.v["deep"]),
+                      FoamColor=colour(sea.v["foam"]),
+                      WaterPattern=vec(*(sea.num(k)
+                                         for k in ("glints", "ripples", "caps", "scale"))))
+    return comp("StageLook", **fields)
+
+
 def stage_scene(name, course):
     start = part("StartMark", "cube", "buoy_white", [0, 0.01, 1.6], [20, 0.02, 0.3])
     pieces = []
@@ -577,7 +623,7 @@ def stage_scene(name, course):
         if f.kind in BUILDERS:
             counts[f.kind] = counts.get(f.kind, 0) + 1
             pieces.append(BUILDERS[f.kind](course, f, counts[f.kind]))
-    stage = obj("Stage", children=[finish_line(course), water(course), *banks(course), start,
+    stage = obj("Stage", [stage_look(course)], children=[finish_line(course), water(course), *banks(course), start,
                                    *pieces, *scenery(course)])
     return {"name": name, "objects": [stage]}
 
@@ -600,6 +646,78 @@ def water_mesh(length, width=2 * WATER_HALF, step_x=2.0, step_z=2.5):
             b, c, d = a + 1, a + nx + 1, a + nx + 2
             indices += [a, c, b, b, c, d]
     return {"positions": positions, "uvs": uvs, "normals": normals, "indices": indices}
+
+
+# A wave as it shows: one mesh for every wave, scaled to its width, height and face length.
+SWELL_MESH = "swell"
+SWELL_BACK = 0.6    # the back falls away over this share of the face's length
+SWELL_TOE = 0.12    # the face curves up out of the flat water over +-this share
+SWELL_SINK = -0.05  # where the swell meets the flat water, just under it
+SWELL_FOAM = (0.84, 1.0 + 0.18)  # the foam's span along, from low on the face over the crest
+
+
+def swell_height(t, u):
+    """The swell's height (1 = the crest) at t along (0 the face's foot, 1 its crest) and u
+    across (-0.5..0.5). The face follows the collider's straight ramp between a curved foot and
+    a rounded crest; the back falls away in a smooth curve; the ends sink into the water."""
+    a = SWELL_TOE
+    if t <= -a:
+        face = 0.0
+    elif t < a:
+        face = (t + a) ** 2 / (4 * a)
+    else:
+        face = t
+    back = math.cos(min(1.0, max(0.0, (t - 1.0) / SWELL_BACK)) * math.pi / 2) ** 2 if t > 1 \
+        else 2.0
+    k = 0.1  # a polynomial smooth minimum rounds the crest
+    m = max(k - abs(face - back), 0.0) / k
+    y = min(face, back) - m * m * k / 4
+    ends = 1.0 - smoothstep(0.43, 0.5, abs(u))
+    return SWELL_SINK + (y - SWELL_SINK) * ends
+
+
+def smoothstep(e0, e1, x):
+    t = min(1.0, max(0.0, (x - e0) / (e1 - e0)))
+    return t * t * (3 - 2 * t)
+
+
+def swell_mesh(nu=24, nt=48):
+    """Part 0 the water, brighter towards the crest as a thin lip lets light through; part 1
+    the foam along the crest, fading down the face, a hair above the water."""
+    t0, t1 = -SWELL_TOE - 0.03, 1.0 + SWELL_BACK + 0.03
+    positions, colors, indices = [], [], []
+
+    def grid(ts, lift, color_of):
+        first = len(positions)
+        for t in ts:
+            for i in range(nu + 1):
+                u = -0.5 + i / nu
+                positions.append(vec(u, swell_height(t, u) + lift, t))
+                colors.append(color_of(t))
+        out = []
+        for j in range(len(ts) - 1):
+            for i in range(nu):
+                a = first + j * (nu + 1) + i
+                b, c, d = a + 1, a + nu + 1, a + nu + 2
+                out += [a, c, b, b, c, d]
+        return out
+
+    def water_tone(t):
+        v = 0.82 + 0.4 * smoothstep(0.0, 1.0, t) if t <= 1.0 else 1.22 - 0.4 * (t - 1.0) / SWELL_BACK
+        return vec(v, v, v, 1)
+
+    def foam_tone(t):
+        fa, fb = SWELL_FOAM
+        alpha = smoothstep(fa, fa + 0.1, t) * (1.0 - smoothstep(fb - 0.08, fb, t))
+        return vec(1, 1, 1, alpha)
+
+    ts = [t0 + (t1 - t0) * j / nt for j in range(nt + 1)]
+    indices += grid(ts, 0.0, water_tone)
+    water_count = len(indices)
+    fa, fb = SWELL_FOAM
+    indices += grid([fa + (fb - fa) * j / 12 for j in range(13)], 0.025, foam_tone)
+    return {"positions": positions, "colors": colors, "indices": indices,
+            "subMeshes": [[0, water_count], [water_count, len(indices) - water_count]]}
 
 
 def water_template(name, mesh_name):
@@ -665,6 +783,7 @@ def main():
         mesh_name = "water_%d" % int(length)
         write(os.path.join(args.out, "meshes", mesh_name + ".json"), water_mesh(length))
         write(os.path.join(args.out, "prefabs", name + ".json"), water_template(name, mesh_name))
+    write(os.path.join(args.out, "meshes", SWELL_MESH + ".json"), swell_mesh())
     env = dict(os.environ, SWELL_ASSETS=args.out)
     for name, course in courses.items():
         scene = os.path.join(args.out, "scenes", name + ".json")

@@ -1,13 +1,15 @@
 // The game in headless Chromium with a phone's screen and touch, driven over the DevTools
-// protocol: start screen, START, a held finger, a swipe, a finished race, a reload that keeps
-// the level, a hidden page that holds the game, and a start with the network gone once the
-// service worker has the game's files. Screenshots of each step go to OUT.
+// protocol: the desktop's random draws and seed 7's robots (same_numbers.mjs), the start
+// screen, START, a held finger, a swipe, a finished race, a reload that keeps the level, a
+// hidden page that holds the game, and a start with the network gone once the service worker
+// has the game's files. Screenshots of each step go to OUT.
 //
 //   node browser_test.mjs PAGE_URL OUT_DIR
 // Prints "N passed, N failed" and exits non-zero when a step failed.
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { checkSameNumbers } from './same_numbers.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -68,6 +70,7 @@ const browser = await puppeteer.launch({
 });
 let code = 1;
 try {
+  await checkSameNumbers((query) => open(browser, query), check);
   // 1. The start screen, then START by touch, then a held finger and a swipe.
   let page = await open(browser, '?seed=7');
   let r = await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);

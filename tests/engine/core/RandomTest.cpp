@@ -2,9 +2,11 @@
 // and a seed gives the same numbers everywhere.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
-#include "RandomTable.h"
 #include "engine/core/Random.h"
 
 using engine::Random;
@@ -43,15 +45,25 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
     }
 }
 
+// The table is shared with the browser test, which asks the page for the same draws.
 TEST(Random, SeedsGiveTheDrawsOfTheTable) {
-    for (const auto& row : random_table::kRows) {
-        SCOPED_TRACE(row.seed);
-        Random r(row.seed);
-        for (int i = 0; i < random_table::kRangeCount; ++i)
-            EXPECT_EQ(r.range(random_table::kRanges[i].lo, random_table::kRanges[i].hi),
-                      row.ints[i])
+    const auto file = std::filesystem::path(SWELL_SOURCE_ASSETS).parent_path() / "tests" /
+                      "engine" / "core" / "random_draws.json";
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const nlohmann::json table = nlohmann::json::parse(in);
+    ASSERT_FALSE(table["rows"].empty());
+    for (const auto& row : table["rows"]) {
+        SCOPED_TRACE(row["seed"].dump());
+        Random r(row["seed"].get<std::uint64_t>());
+        for (size_t i = 0; i < table["ints"].size(); ++i)
+            EXPECT_EQ(r.range(table["ints"][i][0].get<int>(), table["ints"][i][1].get<int>()),
+                      row["ints"][i].get<int>())
                 << i;
-        EXPECT_EQ(r.range(0.0f, 1.0f), row.unit);
-        EXPECT_EQ(r.range(-3.0f, 5.0f), row.wide);
+        for (size_t i = 0; i < table["floats"].size(); ++i)
+            EXPECT_EQ(
+                r.range(table["floats"][i][0].get<float>(), table["floats"][i][1].get<float>()),
+                row["floats"][i].get<float>())
+                << i;
     }
 }
