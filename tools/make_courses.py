@@ -16,7 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import game_tables  # noqa: E402
-from make_scenes import comp, dumps, mesh, obj, part, write  # noqa: E402
+from make_scenes import (ROBOT_DRAG, ROBOT_TUNING, comp, dumps, mesh, obj, part,  # noqa: E402
+                         write)
 
 TAGS = game_tables.tags()
 LAYERS = game_tables.layers()
@@ -97,7 +98,13 @@ GRAMMAR.update({
             "sea color=RRGGBB deep=RRGGBB foam=RRGGBB pattern=GLINTS,RIPPLES,WHITECAPS,SCALE"),
 })
 AIR = ("sky", "fog", "light", "sea")
-ONCE = {"title", "look", "water", "finish", *AIR}
+# How hard the robots race here, written into them when the stage loads; a key left out keeps
+# the robot template's value. Keys: the course file's name, the field it sets.
+ROBOT_KEYS = {"max": "MaxForce", "min": "MinForce", "accel": "AccelerationForce",
+              "add": "AISpeedAdd", "speed": "MaxForwardSpeed", "drag": "Drag"}
+GRAMMAR["robots"] = (r"(?P<pairs>[a-z]+=%s(?: [a-z]+=%s)*)" % (NUM, NUM),
+                     "robots [max=F] [min=F] [accel=F] [add=F] [speed=F] [drag=F]")
+ONCE = {"title", "look", "water", "finish", "robots", *AIR}
 
 
 class Feature:
@@ -216,6 +223,37 @@ class Course:
             getattr(self, "check_" + f.kind, lambda f: None)(f)
         self.check_flight_paths()
         self.check_air()
+        self.check_robots()
+
+    def robot_tuning(self):
+        """The robots' fields on this course: the template's, with the course's own over them."""
+        fields = {v: ROBOT_TUNING[v] for v in ROBOT_KEYS.values() if v in ROBOT_TUNING}
+        fields["Drag"] = ROBOT_DRAG
+        line = self.one.get("robots")
+        if line:
+            for pair in line.v["pairs"].split():
+                key, value = pair.split("=")
+                fields[ROBOT_KEYS[key]] = float(value)
+        return fields
+
+    def check_robots(self):
+        line = self.one.get("robots")
+        if not line:
+            return
+        keys = [pair.split("=")[0] for pair in line.v["pairs"].split()]
+        for key in keys:
+            if key not in ROBOT_KEYS:
+                self.fail(line, "unknown key %r (known: %s)" % (key, ", ".join(ROBOT_KEYS)))
+        if len(set(keys)) != len(keys):
+            self.fail(line, "a key given twice")
+        t = self.robot_tuning()
+        if not 0.0 <= t["MinForce"] <= t["MaxForce"]:
+            self.fail(line, "min=%g and max=%g: need 0 <= min <= max"
+                      % (t["MinForce"], t["MaxForce"]))
+        if not 0.0 <= t["Drag"] <= 5.0:
+            self.fail(line, "drag=%g is not within 0..5" % t["Drag"])
+        if t["MaxForwardSpeed"] <= 0.0 or t["AccelerationForce"] <= 0.0:
+            self.fail(line, "speed and accel must be above 0")
 
     def check_air(self):
         fog, light, sea = (self.one.get(k) for k in ("fog", "light", "sea"))
@@ -623,7 +661,8 @@ def stage_scene(name, course):
         if f.kind in BUILDERS:
             counts[f.kind] = counts.get(f.kind, 0) + 1
             pieces.append(BUILDERS[f.kind](course, f, counts[f.kind]))
-    stage = obj("Stage", [stage_look(course)], children=[finish_line(course), water(course), *banks(course), start,
+    tuning = comp("RobotTuning", **{k: r(v) for k, v in course.robot_tuning().items()})
+    stage = obj("Stage", [stage_look(course), tuning], children=[finish_line(course), water(course), *banks(course), start,
                                    *pieces, *scenery(course)])
     return {"name": name, "objects": [stage]}
 

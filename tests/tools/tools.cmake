@@ -14,6 +14,12 @@ if(Python3_FOUND)
   set_tests_properties(Content.ScenesMatchTheirSources Content.CheckerPasses PROPERTIES
     TIMEOUT 120)
 
+  # The pilot, a novice and an idle player against the robots on every level, seeds 1-4.
+  add_test(NAME Course.ContestOnEveryLevel
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/contest_test.py
+                   $<TARGET_FILE:swell>)
+  set_tests_properties(Course.ContestOnEveryLevel PROPERTIES TIMEOUT 300)
+
   # Each level, raced by the pilot on three seeds: one test per level so that they run side by side.
   foreach(level 1 2 3 4 5)
     add_test(NAME Course.PilotWinsLevel${level}
