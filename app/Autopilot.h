@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "engine/core/Math.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 class Engine;
-class PhysicsWorld;
 }  // namespace engine
 namespace game {
 class Hero;
@@ -36,7 +36,7 @@ private:
     void fly(engine::Engine& e, const game::Hero& hero);
 
     // How far ahead a board at lane `x` would ride before it met a hazard.
-    float laneFree(const engine::PhysicsWorld& world, const engine::Vec3& pos, float x) const;
+    float laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const;
     static bool capsized(const game::Hero& hero);
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);
@@ -54,6 +54,7 @@ private:
     float mSteeredBy = 0.0f;    // and how far that drag moves it
     std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
+    engine::RayRegion mAhead;  // what the looks ahead of a frame can meet
 };
 
 }  // namespace swell

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/RunDirector.h"
+#include "engine/frontend/FrontEnd.h"
 #include "game/GameSession.h"
 
 namespace swell {
@@ -30,11 +31,12 @@ RunResult runHeadless(const RunSettings& given) {
     }
     engine::Engine& e = *session;
     director.start(e);
-    do {
-        const float dt = director.frameTime(e, kHeadlessFrameTime);
-        director.beforeFrame(e, dt);
-        e.frame(dt);
-    } while (!director.afterFrame(e));
+    engine::FrontEnd front(e, engine::FrameClock(engine::FrameClock::Pace::Fixed));
+    front.clock().setSource(director.frameTimes());
+    front.setBeforeFrame([&](float dt) { director.beforeFrame(e, dt); });
+    // Fixed or scripted frames never read the real clock.
+    do front.frame(0.0);
+    while (!director.afterFrame(e));
     result.exitCode = director.finish(e, &result.report);
     return result;
 }

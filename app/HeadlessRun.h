@@ -1,5 +1,5 @@
-// A whole run without a display: fixed 1/60 s frames (or a recording's own), scripted or
-// piloted input, a report.
+// A whole run without a display: fixed frames (or a script's own), scripted or piloted input,
+// a report.
 #pragma once
 
 #include <filesystem>
@@ -35,7 +35,6 @@ struct RunResult {
     nlohmann::json report;
 };
 
-inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 // Without --races or --max-seconds a headless run stops after this much game time.
 inline constexpr double kDefaultHeadlessSeconds = 120.0;
 

@@ -30,8 +30,9 @@ void RunDirector::start(engine::Engine& e) {
     if (mRecording) mRecording->start(e, mSettings.engine.seed);
 }
 
-float RunDirector::frameTime(const engine::Engine& e, float fallback) {
-    return mInput ? mInput->frameTime(e.time().time, fallback) : fallback;
+engine::FrameClock::Source RunDirector::frameTimes() {
+    if (!mInput) return {};
+    return [this](double start, float paced) { return mInput->frameTime(start, paced); };
 }
 
 void RunDirector::beforeFrame(engine::Engine& e, float dt) {

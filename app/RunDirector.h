@@ -10,6 +10,7 @@
 #include "app/InputScript.h"
 #include "app/RaceRecorder.h"
 #include "app/StallWatch.h"
+#include "engine/frontend/FrameClock.h"
 
 namespace swell {
 
@@ -26,8 +27,9 @@ public:
     void start(engine::Engine& e);
     // True when the input script says where the run ends.
     bool scriptEnds() const { return mInput && mInput->hasEnd(); }
-    // How long the frame that starts now lasts: the script's frame time, else `fallback`.
-    float frameTime(const engine::Engine& e, float fallback);
+    // Each frame's time as the input script has it, for the front end's clock; empty without
+    // a script.
+    engine::FrameClock::Source frameTimes();
     void beforeFrame(engine::Engine& e, float dt);
     // True once the run should end.
     bool afterFrame(engine::Engine& e);

@@ -3,7 +3,7 @@
 
 swell_library(swell_gl     engine/gl     swell_scene PkgConfig::STB)
 swell_library(swell_openal engine/openal swell_audio)
-swell_library(swell_web    engine/web    swell_gl swell_openal)
+swell_library(swell_web    engine/web    swell_gl swell_openal swell_frontend)
 target_link_options(swell_openal INTERFACE -lopenal)
 
 set(page ${CMAKE_BINARY_DIR}/page)

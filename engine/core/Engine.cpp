@@ -43,6 +43,8 @@ Engine::~Engine() {
     }
     mRoutines->clear();
     mInvokes.clear();
+    mClosing = true;
+    mFound.clear();
     mModules.clear();
     objects.clear();
     mObjects.clear();
@@ -361,7 +363,7 @@ void Engine::unlinkFromParent(GameObject& o) {
         o.mParent = nullptr;
         o.refreshActiveInTree();
     } else {
-        moveToScene(o, -2);
+        moveToScene(o, kDetached);
     }
 }
 

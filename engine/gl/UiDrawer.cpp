@@ -51,11 +51,11 @@ bool UiDrawer::init(const ShaderLibrary& library, const std::string& version, st
         glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offset));
     };
-    attr(0, 2, offsetof(Vertex, pos));
-    attr(1, 2, offsetof(Vertex, uv));
-    attr(2, 4, offsetof(Vertex, color));
-    attr(3, 4, offsetof(Vertex, extra));
-    attr(4, 4, offsetof(Vertex, params));
+    attr(slot(Attribute::Position), 2, offsetof(Vertex, pos));
+    attr(slot(Attribute::Uv), 2, offsetof(Vertex, uv));
+    attr(slot(Attribute::Color), 4, offsetof(Vertex, color));
+    attr(slot(Attribute::Extra), 4, offsetof(Vertex, extra));
+    attr(slot(Attribute::Params), 4, offsetof(Vertex, params));
     glBindVertexArray(0);
     return true;
 }

@@ -20,7 +20,6 @@ namespace engine::gl {
 namespace {
 
 constexpr float kLabelBakeSize = 64.0f;  // pixels a 3D text line is rendered at
-constexpr int kModeSprite = 0, kModeText = 1, kModeParticle = 2;
 
 Vec3 horizonOf(const Vec4& bg) { return glm::mix(Vec3(bg), Vec3(1.0f), 0.35f); }
 Vec3 zenithOf(const Vec4& bg) { return Vec3(bg) * Vec3(0.7f, 0.85f, 1.0f); }
@@ -98,15 +97,14 @@ bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
     glGenBuffers(1, &mBbVbo);
     glBindVertexArray(mBbVao);
     glBindBuffer(GL_ARRAY_BUFFER, mBbVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    const auto attr = [](Attribute a, int n, std::size_t offset) {
+        glEnableVertexAttribArray(slot(a));
+        glVertexAttribPointer(slot(a), n, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                              reinterpret_cast<void*>(offset));
+    };
+    attr(Attribute::Position, 3, offsetof(BillboardVertex, pos));
+    attr(Attribute::Uv, 2, offsetof(BillboardVertex, uv));
+    attr(Attribute::Color, 4, offsetof(BillboardVertex, color));
     glBindVertexArray(0);
     return true;
 }
@@ -151,7 +149,7 @@ void WorldDrawer::warmUp(GpuCache& gpu) {
         drawInstances(d, mSingle, gpu);
     }
     mBillboard.use();
-    billboards(kModeSprite, gpu.whiteTexture());
+    billboards(BillboardMode::Sprite, gpu.whiteTexture());
     quad(Vec3(0.0f), Vec3(0.0f), Vec3(0.0f), Vec4(0, 0, 1, 1), Vec4(0.0f));
     flushBillboards();
     mBoundProgram = -1;
@@ -291,7 +289,7 @@ void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& 
     }
 }
 
-void WorldDrawer::billboards(int mode, unsigned texture) {
+void WorldDrawer::billboards(BillboardMode mode, unsigned texture) {
     if (!mBbVerts.empty() && (mode != mBbMode || texture != mBbTexture)) flushBillboards();
     mBbMode = mode;
     mBbTexture = texture;
@@ -299,7 +297,7 @@ void WorldDrawer::billboards(int mode, unsigned texture) {
 
 void WorldDrawer::flushBillboards() {
     if (mBbVerts.empty()) return;
-    mBillboard.set("uMode", mBbMode);
+    mBillboard.set("uMode", int(mBbMode));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, mBbTexture);
     glBindVertexArray(mBbVao);
@@ -327,7 +325,7 @@ void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCach
         uv = sr.sprite->rect;
         tex = gpu.texture(sr.sprite->texture, false);
     }
-    billboards(kModeSprite, tex);
+    billboards(BillboardMode::Sprite, tex);
     const Vec3 at = bb && sr.keepOnScreen ? keptOnScreen(s.position, right, up) : s.position;
     quad(at, right, up, uv, sr.color);
 }
@@ -356,7 +354,7 @@ void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache
         const Vec2 offset = pass < kRim ? rim * Vec2(std::cos(a), std::sin(a)) : Vec2(0.0f);
         const Vec4 color = pass < kRim ? Vec4(0.04f, 0.06f, 0.12f, 0.9f * t.color.a) : t.color;
         for (const PlacedGlyph& g : block.glyphs) {
-            billboards(kModeText, fonts.pageTexture(g.page));
+            billboards(BillboardMode::Text, fonts.pageTexture(g.page));
             const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
             const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
             const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
@@ -408,7 +406,7 @@ void WorldDrawer::drawEffect(const EffectItem& e, const SceneView& view,
     mSprites.clear();
     particles.sprites(e.id, mSprites);
     const Vec3 r = view.camera.right(), u = view.camera.up();
-    if (!mSprites.empty()) billboards(kModeParticle, 0);
+    if (!mSprites.empty()) billboards(BillboardMode::Particle, 0);
     for (const ParticleSprite& s : mSprites)
         quad(s.position, r * (0.5f * s.size), u * (0.5f * s.size), Vec4(0, 0, 1, 1), s.color);
 }
@@ -491,7 +489,7 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
         const float d = glm::dot(m.center - cam.position, fwd);
         if (d + m.radius < cam.nearPlane || d - m.radius > cam.farPlane) continue;
         if (m.material && m.material->transparent) {
-            addLater(d, 0, i);
+            addLater(d, Kind::Mesh, i);
             continue;
         }
         MeshDraw draw;
@@ -512,7 +510,7 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
     }
 }
 
-void WorldDrawer::addLater(float depth, int kind, std::size_t index) {
+void WorldDrawer::addLater(float depth, Kind kind, std::size_t index) {
     mLater.push_back({depth, kind, int(index), int(mLater.size())});
 }
 
@@ -527,12 +525,12 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
     const float onTop = 2.0f * cam.farPlane + 1.0f;
     for (std::size_t i = 0; i < view.sprites.size(); ++i)
         addLater(depthOf(view.sprites[i].position) - (view.sprites[i].sprite->onTop ? onTop : 0.0f),
-                 1, i);
+                 Kind::Sprite, i);
     for (std::size_t i = 0; i < view.labels.size(); ++i)
-        addLater(depthOf(view.labels[i].position) - (view.labels[i].label->onTop ? onTop : 0.0f), 2,
-                 i);
+        addLater(depthOf(view.labels[i].position) - (view.labels[i].label->onTop ? onTop : 0.0f),
+                 Kind::Label, i);
     for (std::size_t i = 0; i < view.effects.size(); ++i)
-        addLater(depthOf(view.effects[i].position), 3, i);
+        addLater(depthOf(view.effects[i].position), Kind::Effect, i);
     // Far to near; equal depths in the order they came (a stable sort, without its buffer).
     std::sort(mLater.begin(), mLater.end(), [](const Transparent& a, const Transparent& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
@@ -547,20 +545,21 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
     bool billboardBound = true;
     bool depthTested = true;
     for (const Transparent& t : mLater) {
-        if (t.kind == 0) flushBillboards();
+        const bool mesh = t.kind == Kind::Mesh;
+        if (mesh) flushBillboards();
         if (depthTested && t.depth < -cam.farPlane) {
             // From here on the items drawn over the world: nothing hides them.
             flushBillboards();
             glDisable(GL_DEPTH_TEST);
             depthTested = false;
         }
-        if (t.kind != 0 && !billboardBound) {
+        if (!mesh && !billboardBound) {
             mBillboard.use();
             mBoundProgram = -1;
         }
-        billboardBound = t.kind != 0;
+        billboardBound = !mesh;
         switch (t.kind) {
-            case 0: {
+            case Kind::Mesh: {
                 MeshDraw d;
                 if (prepare(view.meshes[std::size_t(t.index)], gpu, d)) {
                     mSingle.assign(1, d.instance);
@@ -569,9 +568,11 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
                 }
                 break;
             }
-            case 1: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
-            case 2: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
-            default: drawEffect(view.effects[std::size_t(t.index)], view, particles); break;
+            case Kind::Sprite: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
+            case Kind::Label: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
+            case Kind::Effect:
+                drawEffect(view.effects[std::size_t(t.index)], view, particles);
+                break;
         }
     }
     flushBillboards();

@@ -74,9 +74,13 @@ private:
         float uv[2];
         float color[4];
     };
+    // What a transparent draw is.
+    enum class Kind { Mesh, Sprite, Label, Effect };
+    // How the billboard program colours its quads: the values of its uMode.
+    enum class BillboardMode { Sprite = 0, Text = 1, Particle = 2 };
     struct Transparent {
         float depth = 0.0f;
-        int kind = 0;  // 0 mesh, 1 sprite, 2 label, 3 effect
+        Kind kind = Kind::Mesh;
         int index = 0;
         int order = 0;  // when it was added, for equal depths
     };
@@ -117,7 +121,7 @@ private:
     void chooseAir(const SceneView& view, const ShaderGlobals* globals);
     void drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts, ParticleSimulator& particles);
 
-    void addLater(float depth, int kind, std::size_t index);
+    void addLater(float depth, Kind kind, std::size_t index);
     void setFrameUniforms(GlProgram& p, const Frame& f);
     bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out);
     void useProgram(int program);
@@ -136,7 +140,7 @@ private:
     void quad(const Vec3& center, const Vec3& right, const Vec3& up, const Vec4& uv,
               const Vec4& color);
     // The quads that follow draw in `mode` from `texture`; what waits in another is sent first.
-    void billboards(int mode, unsigned texture);
+    void billboards(BillboardMode mode, unsigned texture);
     void flushBillboards();
 
     WorldPrograms mPrograms;
@@ -152,7 +156,7 @@ private:
     unsigned mSkyVao = 0;
     unsigned mBbVao = 0, mBbVbo = 0;
     std::vector<BillboardVertex> mBbVerts;  // waiting to be drawn in mBbMode from mBbTexture
-    int mBbMode = 0;
+    BillboardMode mBbMode = BillboardMode::Sprite;
     unsigned mBbTexture = 0;
     std::vector<ParticleSprite> mSprites;
     // The lists of one frame, kept between frames for their memory.

@@ -56,8 +56,6 @@ public:
     bool hasDevice() const;
     // Loopback only: mixes the next `frames` stereo frames into `out` (2 * frames samples).
     void render(std::int16_t* out, int frames);
-    // Holds every sound while the game is paused; resumes those that were playing.
-    void setPaused(bool paused);
     int buffersCached() const;
 
     void play(AudioSource& source) override;
@@ -66,6 +64,7 @@ public:
     // Also moves the spatial sources to their objects and frees the sources of destroyed ones.
     void setListener(const Vec3& position, const Quat& rotation) override;
     void vibrate() override;
+    void setPaused(bool paused) override;
 
 private:
     struct Impl;

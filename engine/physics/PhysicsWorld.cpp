@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletConvert.h"
@@ -147,29 +148,99 @@ Vec3 PhysicsWorld::gravity() const { return mImpl->gravity; }
 
 void PhysicsWorld::onSimulate(Engine&, float dt) { mImpl->simulate(dt); }
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           RaycastHit& hit, std::uint32_t layerMask) const {
+namespace {
+
+// The cast of a ray, its hit cleared; none if the ray is no ray at all.
+std::optional<ExactRay> startRay(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                 std::uint32_t layerMask, RaycastHit& hit) {
     hit = RaycastHit{};
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !finite(origin) || !finite(direction))
-        return false;
-    const float reach = std::min(maxDistance, kLongestRay);
-    mImpl->sync(PhysicsImpl::SyncFor::Query);
-    const Vec3 dir = direction / len;
-    ExactRay query(origin, dir, reach, layerMask);
-    const btVector3 slack(kCandidateSlack, kCandidateSlack, kCandidateSlack);
-    mImpl->broadphase.rayTest(query.from, query.to, query, -slack, slack);
+        return std::nullopt;
+    return ExactRay(origin, direction / len, std::min(maxDistance, kLongestRay), layerMask);
+}
+
+bool answer(const ExactRay& query, RaycastHit& hit) {
     if (!query.hit) return false;
     Collider* c = query.hit->owner;
     hit.collider = c;
     hit.object = &c->gameObject();
     hit.bodyObject = query.hit->body ? &query.hit->body->owner->gameObject() : hit.object;
-    const DVec3 point = DVec3(origin) + DVec3(dir) * query.best;
+    const DVec3 point = query.o + query.d * query.best;
     hit.point = Vec3(point);
     const double n = glm::length(query.hitNormal);
     hit.normal = Vec3(n > 0.0 ? query.hitNormal / n : query.hitNormal);
     hit.distance = static_cast<float>(query.best);
     return true;
+}
+
+const btVector3 kSlack(kCandidateSlack, kCandidateSlack, kCandidateSlack);
+
+}  // namespace
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           RaycastHit& hit, std::uint32_t layerMask) const {
+    std::optional<ExactRay> query = startRay(origin, direction, maxDistance, layerMask, hit);
+    if (!query) return false;
+    mImpl->sync(PhysicsImpl::SyncFor::Query);
+    mImpl->broadphase.rayTest(query->from, query->to, *query, -kSlack, kSlack);
+    return answer(*query, hit);
+}
+
+void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi) {
+    mWorld = &world;
+    mLo = lo;
+    mHi = hi;
+    mLeaves.clear();
+    PhysicsImpl& impl = *world.mImpl;
+    impl.sync(PhysicsImpl::SyncFor::Query);
+    // A ray inside the box can be offered a broad-phase box only a rounding away from it: a
+    // metre around the box takes in all of those.
+    const btVector3 wide(1.0f, 1.0f, 1.0f);
+    const btDbvtVolume box = btDbvtVolume::FromMM(bt::toBt(lo) - wide, bt::toBt(hi) + wide);
+    // The broad phase's own walk of its two trees (children pushed first to last, the last
+    // taken first), so that the leaves come in the order a ray cast meets them.
+    std::vector<const btDbvtNode*> stack;
+    for (const btDbvt& tree : impl.broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        stack.assign(1, tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+                continue;
+            }
+            // Widened as the broad phase's ray test widens it, with the same float sums.
+            const btVector3 min = node->volume.Mins() - kSlack;
+            const btVector3 max = node->volume.Maxs() - (-kSlack);
+            mLeaves.push_back({{min.x(), min.y(), min.z()},
+                               {max.x(), max.y(), max.z()},
+                               static_cast<btDbvtProxy*>(node->data)});
+        }
+    }
+}
+
+bool RayRegion::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        RaycastHit& hit, std::uint32_t layerMask) const {
+    std::optional<ExactRay> cast = startRay(origin, direction, maxDistance, layerMask, hit);
+    if (!cast) return false;
+    ExactRay& query = *cast;
+    for (int i = 0; i < 3; ++i)
+        if (std::min(query.from[i], query.to[i]) < mLo[i] ||
+            std::max(query.from[i], query.to[i]) > mHi[i])
+            return mWorld->raycast(origin, direction, maxDistance, hit, layerMask);
+    for (const Leaf& leaf : mLeaves) {
+        const btVector3 bounds[2] = {btVector3(leaf.lo[0], leaf.lo[1], leaf.lo[2]),
+                                     btVector3(leaf.hi[0], leaf.hi[1], leaf.hi[2])};
+        btScalar tmin = 1.0f;
+        if (btRayAabb2(query.from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0.0f,
+                       query.m_lambda_max))
+            query.process(static_cast<btDbvtProxy*>(leaf.proxy));
+    }
+    return answer(query, hit);
 }
 
 int PhysicsWorld::collisionObjectCount() const { return mImpl->world.getNumCollisionObjects(); }

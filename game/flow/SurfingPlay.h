@@ -56,7 +56,8 @@ public:
     const RaceTally& races() const { return mRaces; }
     // A bomb let go of its first piece (each bomb counts once).
     void countBombBurst() { ++mRaces.bombsBurst; }
-    // The stage scene the loader asked for last when there is no such scene; else empty.
+    // The stage scene the loader asked for last when there is no such scene or its file did
+    // not load; else empty.
     const std::string& missingStage() const { return mMissingStage; }
 
     // The level number; writing it also stores it as "LEVEL".
@@ -94,6 +95,8 @@ private:
     // that has not come alive yet is dropped, so exactly the newest level's stage arrives.
     void runStageLoader();
     engine::Routine countDown();
+    // The stage loader is running, or the stage it asked for has not come alive yet.
+    bool stageLoading();
     // The progress bar's ends: this level and the next, unwrapped.
     void showLevelNumbers();
     // The level itself when its stage scene exists, else 1 (with a warning).

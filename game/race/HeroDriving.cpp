@@ -37,6 +37,9 @@ constexpr float kEscapeStep = 2.0f;
 // into the nearest lane that is clear ahead.
 constexpr int kStuckTests = 10;
 constexpr float kCapsizedAngle = 100.0f;
+// A robot stuck standing on its tail (against a post, say) is turned too little for ResetHero,
+// and no sidestep stands it back on the water: turned this far, it is set straight too.
+constexpr float kNotRidingAngle = 45.0f;
 
 bool isObstacle(const GameObject* o) { return o && o->compareTag(tags::kObstacle); }
 }  // namespace
@@ -123,9 +126,15 @@ engine::Routine Hero::chossseRightRoad() {
 
 bool Hero::recover() {
     if (mCanFlip) return false;
-    if (turnedAway() > kCapsizedAngle) {
+    const float turned = turnedAway();
+    if (turned > kCapsizedAngle) {
         ++mDriving.recoveries;
         ResetHero();
+        return true;
+    }
+    if (turned > kNotRidingAngle) {
+        ++mDriving.recoveries;
+        gameObject().setLocalEulerAngles(mOriginAngles);
         return true;
     }
     engine::PhysicsWorld& world = engine::physics(engine());

@@ -138,7 +138,9 @@ private:
     void flyWithFingerDown();
     void flyWithFingerUp();
     void push();
-    void setDirection(int direction);
+    // Which way the body leans; the animator's "direction" takes these values.
+    enum class Lean { Straight = 0, Left = 1, Right = 2 };
+    void setDirection(Lean lean);
     void stopBody();
     float turnedAway() const;  // degrees between the course direction and the nose
     engine::Routine resumeForward();
@@ -160,7 +162,8 @@ private:
     engine::Routine avoidAdvance(float x);
     engine::Routine avoidObstacle();
     // A robot that has made no progress for many tests in a row: righted when capsized on the
-    // water, else moved once into the nearest lane clear ahead. False when neither could be done.
+    // water or standing on its tail, else moved once into the nearest lane clear ahead. False
+    // when none of these could be done.
     bool recover();
     bool raceRunning() const;
 

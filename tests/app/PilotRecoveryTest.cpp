@@ -8,6 +8,7 @@
 
 #include "app/RunDirector.h"
 #include "engine/core/Engine.h"
+#include "engine/frontend/FrameClock.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/GameSession.h"
 #include "game/flow/SurfingPlay.h"
@@ -48,8 +49,8 @@ struct PilotedRun {
         director.start(e);
         double raceStart = -1.0;
         do {
-            director.beforeFrame(e, swell::kHeadlessFrameTime);
-            e.frame(swell::kHeadlessFrameTime);
+            director.beforeFrame(e, engine::FrameClock::kFixedStep);
+            e.frame(engine::FrameClock::kFixedStep);
             game::SurfingPlay* play = game::SurfingPlay::Instance.get();
             if (play && play->IsGameStart && play->Player) {
                 if (raceStart < 0.0) raceStart = e.time().time;

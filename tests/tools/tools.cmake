@@ -8,6 +8,8 @@ if(Python3_FOUND)
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/courses_test.py)
   add_test(NAME Content.BombsAreReleasable
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/bomb_content_test.py)
+  add_test(NAME Content.BanksAndProps
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/shores_test.py)
   add_test(NAME Content.CheckerPasses
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_content.py
                    --swell $<TARGET_FILE:swell>)

@@ -62,6 +62,23 @@ async function open(browser, query) {
   return page;
 }
 
+// An object whose destroy is asked for in a frame is still drawn in that frame, and gone from
+// the next: the page draws in the engine's drawing step, before the frame's destroys, as the
+// desktop does. The object covers the screen in magenta.
+async function destroyedObjectIsDrawnInItsFrame(browser) {
+  const page = await open(browser, '?seed=3');
+  await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);
+  await page.evaluate(() => Module._swell_add_destroy_probe(Module.swellRun));
+  const r = await waitFor(page, 'the frame after the destroy',
+                          (x) => x.destroy_probe && x.destroy_probe.pixels.length === 2);
+  const [inFrame, after] = r.destroy_probe.pixels;
+  const magenta = (p) => p[0] > 200 && p[1] < 60 && p[2] > 200;
+  check('an object destroyed in a frame is drawn in that frame', magenta(inFrame),
+        `frame ${r.destroy_probe.frame}: ${inFrame}`);
+  check('... and not in the next', !magenta(after), `${after}`);
+  await page.close();
+}
+
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: 'new',
@@ -189,6 +206,8 @@ try {
                     (x) => x.shown.includes('CountDown') || x.race_running);
   await shot(page, '09-offline-countdown');
   check('offline, START starts the countdown', true);
+
+  await destroyedObjectIsDrawnInItsFrame(browser);
   code = failed === 0 ? 0 : 1;
 } catch (e) {
   failed++;
