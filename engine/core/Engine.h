@@ -154,6 +154,9 @@ private:
     friend class ModuleHooks;
     void activeChanged(GameObject& object, bool wasActive);
     void componentAdded(GameObject& object, Component& c);
+    void componentAttached(GameObject& object, Component& c) {
+        for (auto& m : mModules) m->onComponentAttached(object, c);
+    }
     void enabledChanged(Behaviour& b);
     std::uint64_t nextStamp() { return ++mStampCounter; }
     void hierarchyChanged() { ++mHierarchyVersion; }

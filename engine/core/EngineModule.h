@@ -3,7 +3,9 @@
 
 namespace engine {
 
+class Component;
 class Engine;
+class GameObject;
 
 class EngineModule {
 public:
@@ -14,6 +16,9 @@ public:
     virtual void onAnimate(Engine&, float /*dt*/) {}   // 7: value animations advance
     virtual void onDraw(Engine&) {}                    // 9: desktop only
     virtual void onFrameEnd(Engine&) {}                // 10: after destroys took effect
+    // A component was put on an object (live or not yet): lets a module keep the objects that
+    // matter to it without walking the hierarchy. Components never leave their object.
+    virtual void onComponentAttached(GameObject&, Component&) {}
 };
 
 }  // namespace engine

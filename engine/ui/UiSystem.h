@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -77,6 +78,7 @@ public:
     std::vector<int> pointersDown() const;
 
     void onInput(Engine& engine) override;
+    void onComponentAttached(GameObject& o, Component& c) override;
 
     // The pointer id that click() presses with; real pointers use ids of 0 and up.
     static constexpr int kClickPointer = -1;
@@ -126,6 +128,12 @@ private:
     bool hasRect(const GameObject& o) const;
     std::uint8_t roleOf(const Component& c) const;
     mutable std::unordered_map<const std::type_info*, std::uint8_t> mRoles;
+    // Objects that were given a widget component (components never leave their object), so
+    // that the walk for the drawing order goes only down the paths that lead to them; those
+    // made before this module came are found by one whole walk, the first time.
+    mutable std::vector<ObjectRef> mWidgetObjects;
+    mutable bool mWidgetsSeeded = false;
+    mutable std::unordered_set<const GameObject*> mOnPath;  // they and their ancestors
     mutable std::vector<GameObject*> mDrawOrder;
     mutable std::uint64_t mDrawOrderVersion = 0;
     mutable bool mDrawOrderKept = false;

@@ -9,6 +9,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Services.h"
+#include "engine/ui/FontCharacters.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/AudioManager.h"
 #include "game/core/Format.h"
@@ -91,6 +92,8 @@ void SurfingPlay::setProgress(float fill) {
 
 void SurfingPlay::onCreate() {
     Instance = ref<SurfingPlay>();
+    // The name is drawn with the interface's fonts, so the field takes only what they draw.
+    if (engine::InputField* field = NameField.get()) field->accepts = engine::fontDraws;
     if (Hero* player = Player.get()) player->IsPlayer = true;
     setLevel(levelWithStage(engine().settings().getInt(stored::kLevel, 1)));
 }
