@@ -6,6 +6,8 @@
 #include "game/analytics/GAWrapper.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/SeaSound.h"
+#include "game/core/SoundSwitch.h"
 #include "game/course/AutoDestroy.h"
 #include "game/course/Board.h"
 #include "game/course/BombTrigger.h"
@@ -29,6 +31,8 @@ namespace game {
 void registerGameTypes(engine::TypeRegistry& types) {
     GameConfig::registerType(types);
     AudioManager::registerType(types);
+    SoundSwitch::registerType(types);
+    SeaSound::registerType(types);
     Hero::registerType(types);
     TouchPad::registerType(types);
     SurfingPlay::registerType(types);

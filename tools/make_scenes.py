@@ -330,6 +330,27 @@ def sound_player():
     return obj("AudioManager", [src, comp("AudioManager")])
 
 
+def sea_sound():
+    """The surf under the start screen and the race: a source of its own, never the sound
+    player, and quiet beside the effects."""
+    src = comp("AudioSource", clip="surf_loop", volume=0.22, loop=True, playOnEnable=False,
+               spatial=False)
+    return obj("SeaSound", [src, comp("SeaSound")])
+
+
+def sound_toggle(name, cx, cy, anchor_y=0.5):
+    """A round button that turns all sound on or off, showing which it is."""
+    own = comp("SoundSwitch", OnIcon=ref(name + "/On"), OffIcon=ref(name + "/Off"))
+    press = comp("Button", target=ref(name, "SoundSwitch"), operation="toggle",
+                 interactable=True)
+    leaf = name.split("/")[-1]
+    return obj(leaf, [rect_screen(cx, cy, 120, 120, anchor_y), image(BLUE, 60, raycast=True),
+                      press, own], [
+        obj("On", [rect_fill(), image(WHITE, sprite="ui/sound_on")]),
+        obj("Off", [rect_fill(), image(WHITE, sprite="ui/sound_off")], active=False),
+    ])
+
+
 def hud():
     progress = obj("LevelProgress", [rect_screen(540, 140, 780, 110, anchor_y=0)], [
         panel("Bar", rect_local(0, 0, 580, 40), [0, 0, 0, 0.3], 20),
@@ -365,6 +386,7 @@ def start_screen():
         *button("StartButton", 540, 1560, 600, 180, "START", "onStartClicked", GREEN,
                 GREEN_DARK, font=86),
         guide(),
+        sound_toggle("Canvas/Logo/SoundButton", 990, 300, anchor_y=0),
     ])
     name_field = obj("NameField", [
         rect_screen(540, 1300, 720, 130),
@@ -418,6 +440,9 @@ def continue_panel():
         label("Message", rect_screen(540, 820, 800, 80), "Give it another go!", 52, MUTED),
         *button("ContinueButton", 540, 1030, 560, 170, "TRY AGAIN", "continueThisLevel", GREEN,
                 GREEN_DARK, font=72),
+        # Its own sting as the card comes up, beside whatever effect the sound player plays.
+        obj("Sting", [comp("AudioSource", clip="continue_sting", volume=0.6, loop=False,
+                           playOnEnable=True, spatial=False)]),
     ], active=False)
 
 
@@ -475,7 +500,7 @@ def trick_feedback():
     popup = label("TrickPopup", rect_screen(540, 720, 900, 140), "", 96, GOLD, active=False)
     coin = obj("Coin", [rect_local(-60, 0, 80, 80), image(GOLD, 40)],
                [label("Shine", rect_local(-10, -10, 30, 30), "", 10)])
-    gold = obj("GoldCounter", [rect_screen(930, 300, 240, 110, anchor_y=0)], [
+    gold = obj("GoldCounter", [rect_screen(450, 300, 240, 110, anchor_y=0)], [
         panel("Back", rect_fill(), [0, 0, 0, 0.25], 55),
         coin,
         label("Count", rect_local(40, 0, 120, 100), "0", 64, WHITE, align=0),
@@ -505,7 +530,8 @@ def analytics():
 
 def main_scene():
     return {"name": "main",
-            "objects": [controller(), player(), camera(), light(), sound_player(), canvas()]
+            "objects": [controller(), player(), camera(), light(), sound_player(), sea_sound(),
+                        canvas()]
             + analytics()}
 
 

@@ -274,6 +274,11 @@ void OpenAlBackend::setPaused(bool pause) {
     }
 }
 
+void OpenAlBackend::setMasterGain(float gain) {
+    if (!mImpl->device) return;
+    alListenerf(AL_GAIN, std::max(0.0f, gain));
+}
+
 void OpenAlBackend::play(AudioSource& source) {
     Impl& m = *mImpl;
     if (!m.device || !source.clip) return;

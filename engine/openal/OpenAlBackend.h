@@ -66,6 +66,7 @@ public:
     // Also moves the spatial sources to their objects and frees the sources of destroyed ones.
     void setListener(const Vec3& position, const Quat& rotation) override;
     void vibrate() override;
+    void setMasterGain(float gain) override;
 
 private:
     struct Impl;
