@@ -18,6 +18,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GuidePanel.h"
 #include "game/flow/NameMemory.h"
+#include "game/flow/PauseMenu.h"
 #include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
@@ -43,6 +44,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     BestTime::registerType(types);
     NameMemory::registerType(types);
     TrickPopups::registerType(types);
+    PauseMenu::registerType(types);
     PlayerManager::registerType(types);
     AutoDestroy::registerType(types);
     BombTrigger::registerType(types);

@@ -148,11 +148,13 @@ def panel(name, rt, color, radius=0.0, raycast=False, children=(), extra=(), act
     return obj(name, [rt, image(color, radius, raycast, sprite), *extra], children, active=active)
 
 
-def button(name, cx, cy, w, h, caption, operation, color, shadow, anchor_y=0.5, font=80):
+def button(name, cx, cy, w, h, caption, operation, color, shadow, anchor_y=0.5, font=80,
+           target=(CONTROLLER, "SurfingPlay")):
     """A raised, pill-shaped button: its shadow first (drawn under it, taking no input), then
-    the button with its caption. Returns both objects."""
+    the button with its caption; a press calls `operation` on `target` (object path, type).
+    Returns both objects."""
     under = panel(name + "Shadow", rect_screen(cx, cy + 14, w, h, anchor_y), shadow, h / 2)
-    target = ref(CONTROLLER, "SurfingPlay")
+    target = ref(*target)
     press = comp("Button", target=target, operation=operation, interactable=True)
     face = panel(name, rect_screen(cx, cy, w, h, anchor_y), color, h / 2, raycast=True,
                  extra=[press],
@@ -511,6 +513,30 @@ def trick_feedback():
     return [popup, gold, obj("Tricks", [tricks])]
 
 
+def pause_menu():
+    """The pause button in the top corner (shown while a countdown or race runs) and the card
+    it opens, over everything else."""
+    menu = ("Canvas/Pause", "PauseMenu")
+    press = comp("Button", target=ref(*menu), operation="pause", interactable=True)
+    pause_button = obj("PauseButton", [rect_screen(990, 300, 120, 120, anchor_y=0),
+                                       image([0, 0, 0, 0.3], 60, raycast=True), press],
+                       [obj("Icon", [rect_fill(), image(WHITE, sprite="ui/pause")])],
+                       active=False)
+    card = obj("PauseCard", [rect_fill()], [
+        panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
+        panel("Card", rect_screen(540, 900, 820, 760), WHITE, 60),
+        label("Header", rect_screen(540, 640, 760, 130), "Paused", 100, BLUE),
+        *button("ResumeButton", 540, 820, 560, 160, "RESUME", "resume", GREEN, GREEN_DARK,
+                font=68, target=menu),
+        *button("RestartButton", 540, 1010, 560, 160, "RESTART LEVEL", "restart", ORANGE,
+                ORANGE_DARK, font=56, target=menu),
+        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 540, 1170),
+    ], active=False)
+    return obj("Pause", [rect_fill(), comp("PauseMenu", PauseButton=ref("Canvas/Pause/PauseButton"),
+                                           Card=ref("Canvas/Pause/PauseCard"))],
+               [pause_button, card])
+
+
 def canvas():
     # Drawn first so that every button lies over it. Enabled from the start, so that a finger
     # put down during the countdown already counts when the race starts.
@@ -519,7 +545,7 @@ def canvas():
     speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
                   active=False)
     children = [pad, speed, *hud(), *trick_feedback(), *start_screen(), countdown(),
-                continue_panel(), success_panel()]
+                continue_panel(), success_panel(), pause_menu()]
     return obj("Canvas", [rect_fill()], children)
 
 

@@ -79,6 +79,11 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> b) {
     if (mBackend && mMuted) mBackend->setMasterGain(0.0f);
 }
 
+void AudioSystem::onPauseChanged(Engine& e, bool paused) {
+    mEngine = &e;
+    if (mBackend) mBackend->setPaused(paused);
+}
+
 void AudioSystem::setListener(const Vec3& position, const Quat& rotation) {
     if (mBackend) mBackend->setListener(position, rotation);
 }

@@ -40,6 +40,8 @@ public:
     virtual void vibrate() = 0;
     // Scales everything heard: 0 silences every sound, 1 plays them as they are.
     virtual void setMasterGain(float /*gain*/) {}
+    // Holds every sound where it is, or lets it go on.
+    virtual void setPaused(bool /*paused*/) {}
 };
 
 class AudioSource : public Behaviour {
@@ -106,6 +108,8 @@ public:
     // The engine whose clock stamps the one-shot records; also picked up at each frame.
     void bind(Engine& e) { mEngine = &e; }
     void onFrameBegin(Engine& e) override { mEngine = &e; }
+    // The engine's pause holds every sound at the backend.
+    void onPauseChanged(Engine& e, bool paused) override;
 
 private:
     Engine* mEngine = nullptr;

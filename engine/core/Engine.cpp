@@ -52,7 +52,42 @@ Engine::~Engine() {
 
 // ---------------------------------------------------------------- the frame
 
+void Engine::setPaused(bool paused) {
+    if (paused == mPaused) return;
+    mPaused = paused;
+    for (auto& m : mModules) m->onPauseChanged(*this, paused);
+}
+
+void Engine::requestPause(bool pause) {
+    if (mPauseHandler)
+        mPauseHandler(pause);
+    else
+        setPaused(pause);
+}
+
+void Engine::pausedFrame() {
+    mTime.deltaTime = 0.0f;
+    mTime.frameCount++;
+    for (auto& m : mModules) m->onInput(*this);
+    std::vector<Behaviour*>& items = mStepLists[kFrameSteps];
+    ++mWalking;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Behaviour* b = items[i];
+        if (!b || b->isDestroyed() || !b->isActiveAndEnabled() || !b->runsWhilePaused()) continue;
+        guarded(*b, "step", [&] { b->onFrame(); });
+    }
+    --mWalking;
+    for (auto& m : mModules) m->onDraw(*this);
+    runDestroys();
+    for (auto& m : mModules) m->onFrameEnd(*this);
+    mSettings->reportWrites();
+}
+
 void Engine::frame(float dt) {
+    if (mPaused) {
+        pausedFrame();
+        return;
+    }
     if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;
     mTime.deltaTime = dt;
     mTime.time += static_cast<double>(dt);

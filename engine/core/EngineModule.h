@@ -14,6 +14,7 @@ public:
     virtual void onAnimate(Engine&, float /*dt*/) {}   // 7: value animations advance
     virtual void onDraw(Engine&) {}                    // 9: desktop only
     virtual void onFrameEnd(Engine&) {}                // 10: after destroys took effect
+    virtual void onPauseChanged(Engine&, bool /*paused*/) {}  // Engine::setPaused
 };
 
 }  // namespace engine

@@ -215,6 +215,8 @@ void Loop::setHeld(bool held) {
     mHeld = held;
     if (mSound) mSound->setPaused(held);
     if (held) mRouter.releaseAll(mSink);
+    // A player who comes back finds the game paused where it was, not running on.
+    if (held) mEngine.requestPause(true);
 }
 
 bool Loop::pollEvents() {

@@ -97,7 +97,6 @@ bool InputRouter::route(const SDL_Event& e, InputSink& sink) {
         }
         case SDL_KEYDOWN: {
             const std::string name = keyName(e.key.keysym.sym);
-            if (name == "escape") return true;
             // Held keys repeat only where repeating means something: deleting text.
             if (name.empty() || (e.key.repeat && name != "backspace")) return false;
             sink.keyDown(name);

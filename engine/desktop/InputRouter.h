@@ -35,7 +35,7 @@ public:
 
     // The window's size in the units of its events (needed to undo the letterbox).
     void setWindowSize(int w, int h);
-    // Routes one event. True when it asks the app to quit (window closed, Escape pressed).
+    // Routes one event. True when it asks the app to quit (the window closed).
     bool route(const SDL_Event& e, InputSink& sink);
     // Lifts every pointer that is down, at its last position (focus lost, window left).
     void releaseAll(InputSink& sink);

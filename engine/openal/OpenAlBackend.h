@@ -56,8 +56,9 @@ public:
     bool hasDevice() const;
     // Loopback only: mixes the next `frames` stereo frames into `out` (2 * frames samples).
     void render(std::int16_t* out, int frames);
-    // Holds every sound while the game is paused; resumes those that were playing.
-    void setPaused(bool paused);
+    // Holds every sound while the game is paused; resumes those that were playing once every
+    // pause asked for has been released (holds are counted).
+    void setPaused(bool paused) override;
     int buffersCached() const;
 
     void play(AudioSource& source) override;

@@ -66,6 +66,12 @@ public:
     void nextLevel();
     void continueThisLevel();
     void loadLevel();
+    // The level from its start screen again, the stage reloaded: a running countdown is
+    // stopped for good, a running race ends as on the continue screen (without it), then the
+    // steps of nextLevel run without moving the level on.
+    void restartLevel();
+    // From the start button's press until the race starts.
+    bool countingDown() const;
 
     // Called by the player's surfer
     void showSuccess();
@@ -91,6 +97,8 @@ private:
     // that has not come alive yet is dropped, so exactly the newest level's stage arrives.
     void runStageLoader();
     engine::Routine countDown();
+    // nextLevel's steps after the level: the stage reloaded, racers reset, the start screen.
+    void reloadToStartScreen();
     // The progress bar's ends: this level and the next, unwrapped.
     void showLevelNumbers();
     // The level itself when its stage scene exists, else 1 (with a warning).
@@ -101,6 +109,7 @@ private:
     RaceTally mRaces;
     std::string mMissingStage;
     engine::RoutineId mStageTask;  // the stage loader's run
+    engine::RoutineId mCountDown;  // the countdown's run
 };
 
 }  // namespace game
