@@ -388,7 +388,7 @@ def start_screen():
         *button("StartButton", 540, 1560, 600, 180, "START", "onStartClicked", GREEN,
                 GREEN_DARK, font=86),
         guide(),
-        sound_toggle("Canvas/Logo/SoundButton", 990, 300, anchor_y=0),
+        sound_toggle("Canvas/Logo/SoundButton", 990, 262, anchor_y=0),
     ])
     name_field = obj("NameField", [
         rect_screen(540, 1300, 720, 130),
@@ -518,7 +518,7 @@ def pause_menu():
     it opens, over everything else."""
     menu = ("Canvas/Pause", "PauseMenu")
     press = comp("Button", target=ref(*menu), operation="pause", interactable=True)
-    pause_button = obj("PauseButton", [rect_screen(990, 300, 120, 120, anchor_y=0),
+    pause_button = obj("PauseButton", [rect_screen(990, 262, 120, 120, anchor_y=0),
                                        image([0, 0, 0, 0.3], 60, raycast=True), press],
                        [obj("Icon", [rect_fill(), image(WHITE, sprite="ui/pause")])],
                        active=False)
