@@ -8,6 +8,21 @@
 
 namespace swell {
 
+namespace {
+
+// No one sees a headless run's pause card, and a script's events come by game time, which a
+// pause stops: once a paused frame has delivered every event then due, none can come to end
+// the pause, and the run would never end. It goes on as if resumed.
+void resumeAStrandedPause(engine::Engine& e, int& pausedFrames) {
+    pausedFrames = e.paused() ? pausedFrames + 1 : 0;
+    if (pausedFrames < 2) return;
+    e.log().warn("the game was paused with nothing left to resume it: resumed");
+    e.requestPause(false);
+    pausedFrames = 0;
+}
+
+}  // namespace
+
 RunResult runHeadless(const RunSettings& given) {
     RunSettings s = given;
     s.needsStage = true;
@@ -29,10 +44,12 @@ RunResult runHeadless(const RunSettings& given) {
     }
     engine::Engine& e = *session;
     director.start(e);
+    int pausedFrames = 0;
     do {
         const float dt = director.frameTime(e, kHeadlessFrameTime);
         director.beforeFrame(e, dt);
         e.frame(dt);
+        resumeAStrandedPause(e, pausedFrames);
     } while (!director.afterFrame(e));
     result.exitCode = director.finish(e, &result.report);
     return result;

@@ -66,8 +66,8 @@ void Engine::requestPause(bool pause) {
 }
 
 void Engine::pausedFrame() {
+    // No game frame either: a run paused for a while counts the frames its replay counts.
     mTime.deltaTime = 0.0f;
-    mTime.frameCount++;
     for (auto& m : mModules) m->onInput(*this);
     std::vector<Behaviour*>& items = mStepLists[kFrameSteps];
     ++mWalking;

@@ -13,11 +13,11 @@
 //   8. after-frame step of every enabled behaviour
 //   9. drawing (onDraw)
 //  10. destroys requested this frame take effect; destroyed objects are freed
-// A paused frame keeps the game where it is: its time, physics steps, routines, delayed calls,
-// tweens, scene loads and steps all stand still; it only delivers input (4), runs the frame
-// step of the behaviours that run while paused, draws (9) and takes destroys (10). Whether a
-// frame is paused is decided as it begins, so a pause and a resume within one input step leave
-// the frame as if neither had been.
+// A paused frame keeps the game where it is: its time, frame count, physics steps, routines,
+// delayed calls, tweens, scene loads and steps all stand still; it only delivers input (4),
+// runs the frame step of the behaviours that run while paused, draws (9) and takes destroys
+// (10). Whether a frame is paused is decided as it begins, so a pause and a resume within one
+// input step leave the frame as if neither had been.
 // Behaviours run in creation order within a step. A behaviour's first-active step always
 // comes before its first physics or frame step, also when it was created mid-frame.
 // Deactivating an object (or an ancestor) runs the disable steps of its subtree and stops the

@@ -126,6 +126,7 @@ void SurfingPlay::restartLevel() {
         IsGameStart = false;
         mRaces.ended++;
         mRaces.finished = false;
+        mRaces.restarted = true;
         mRaces.endedAt = engine().time().time;
         if (auto* pad = TouchPad.get()) pad->setEnabled(false);
         if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
@@ -204,6 +205,7 @@ void SurfingPlay::startGame() {
     mRaces.started++;
     mRaces.level = mLevel;
     mRaces.finished = false;
+    mRaces.restarted = false;
     mRaces.startedAt = engine().time().time;
     if (auto* pad = TouchPad.get()) pad->setEnabled(true);
     Hero* player = Player.get();

@@ -49,6 +49,7 @@ public:
         int ended = 0;
         int level = 0;           // level of the latest race
         bool finished = false;   // the latest race ended at the finish line, not the continue
+        bool restarted = false;  // the latest race was left from the pause card's restart
         double startedAt = 0.0;  // game time of the latest race's start
         double endedAt = 0.0;    // and of its end (the finish, when `finished`)
     };

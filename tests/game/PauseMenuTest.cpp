@@ -29,6 +29,7 @@ struct HeldSound : engine::AudioBackend {
 
 struct Snapshot {
     double time;
+    std::uint64_t frames;
     std::uint64_t steps;
     std::vector<engine::Vec3> positions;  // the player's, then each robot's
     int invokes;
@@ -36,7 +37,11 @@ struct Snapshot {
 };
 
 Snapshot snapshot(MainScene& m) {
-    Snapshot s{m.e().time().time, m.e().time().fixedStepCount, {}, m.e().pendingInvokes()};
+    Snapshot s{m.e().time().time,
+               m.e().time().frameCount,
+               m.e().time().fixedStepCount,
+               {},
+               m.e().pendingInvokes()};
     s.positions.push_back(m.player().gameObject().position());
     for (const auto& racer : game::PlayerManager::Instance->PlayersRank)
         if (racer) s.positions.push_back(racer->position());
@@ -96,6 +101,35 @@ TEST(Pause, FreezesTheRaceAndResumeGoesOnFromTheSameStep) {
     EXPECT_EQ(paused.end, plain.end);
     EXPECT_EQ(paused.racing, plain.racing);
     EXPECT_EQ(paused.flights, plain.flights);
+}
+
+// The game time at which the race starts after a press of the start button at 0.5 s, with or
+// without a pause of 120 frames 1.2 s into the countdown.
+double raceStartWithACountdownPause(bool pausing) {
+    MainScene m;
+    runFor(m.e(), 0.5 - m.e().time().time);
+    EXPECT_TRUE(m.ui().click("StartButton"));
+    runFor(m.e(), 1.2);
+    if (!pausing) {
+        m.e().frame(kFrame);
+    } else {
+        press(m, "PauseButton");
+        engine::GameObject& badge = *m.play().CountDown;
+        const engine::Vec3 scale = badge.localScale();
+        const std::string count = badge.getComponentInChildren<engine::Text>()->text;
+        for (int i = 0; i < 120; ++i) m.e().frame(kFrame);
+        EXPECT_EQ(badge.localScale(), scale) << "the badge's tween stands still";
+        EXPECT_EQ(badge.getComponentInChildren<engine::Text>()->text, count);
+        EXPECT_FALSE(m.play().IsGameStart);
+        press(m, "ResumeButton");
+    }
+    for (int i = 0; i < 600 && !m.play().IsGameStart; ++i) m.e().frame(kFrame);
+    EXPECT_TRUE(m.play().IsGameStart);
+    return m.play().races().startedAt;
+}
+
+TEST(Pause, HoldsTheCountdownWhichGoesOnWhereItWas) {
+    EXPECT_EQ(raceStartWithACountdownPause(true), raceStartWithACountdownPause(false));
 }
 
 TEST(Pause, EscapePAndTheFrontEndsRequestPauseIntoTheSameCard) {
