@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FlightPlan.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -17,13 +18,8 @@
 namespace swell {
 
 namespace {
-constexpr int kPointer = 7;         // any id the desktop never uses
-constexpr double kReadDelay = 0.6;  // a person glances at a screen before pressing
-// Degrees off the course that the pilot is glad to land at; 90 is a crash.
-constexpr float kComfortableLanding = 50.0f;
-// A flight at least this many physics steps long is worth a flip: the next one can still be
-// landed, however fast the spin has got.
-constexpr int kFlipFlightSteps = 40;
+constexpr int kPointer = 7;          // any id the desktop never uses
+constexpr double kReadDelay = 0.6;   // a person glances at a screen before pressing
 constexpr float kLookAhead = 36.0f;  // units along +z: a second at full speed
 constexpr float kLaneEdge = 8.5f;    // the pilot keeps this far from the shores
 constexpr float kLaneScan = 0.25f;   // lanes looked at across the course
@@ -38,6 +34,10 @@ constexpr float kPadTravel = 21.0f;
 constexpr float kMinAcross = 11.0f;
 constexpr float kMaxAcross = 24.0f;
 const engine::Vec2 kHoldPoint{540.0f, 1400.0f};
+// Turned this far from the course, a surfer on the water lies capsized: a fresh press rights
+// it (after 0.3 s), so the pilot lifts and presses again, and waits to see it work.
+constexpr float kCapsized = 100.0f;
+constexpr double kRightingWait = 0.5;
 
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
 
@@ -53,7 +53,7 @@ bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags
 
 // How far ahead the way is free along +z from `from`: free of hazards, and of rivals close
 // enough to run into; everything else is seen past.
-float freeAhead(const engine::PhysicsWorld& world, engine::Vec3 from) {
+float freeAhead(const engine::RayRegion& world, engine::Vec3 from) {
     float travelled = 0.0f;
     for (int look = 0; look < 4 && travelled < kLookAhead; ++look) {
         engine::RaycastHit hit;
@@ -79,7 +79,12 @@ Autopilot::Screen Autopilot::look() const {
     return Screen::Countdown;
 }
 
+bool Autopilot::capsized(const game::Hero& hero) {
+    return engine::angleBetween(hero.planDir(), hero.gameObject().forward()) > kCapsized;
+}
+
 void Autopilot::press(engine::Engine& e, const engine::Vec2& at) {
+    mPressedAt = e.time().time;
     mFinger = at;
     engine::ui(e).pointerDown(kPointer, at);
     mFingerDown = true;
@@ -121,6 +126,8 @@ void Autopilot::beforeFrame(engine::Engine& e) {
                 press(e, kHoldPoint);
             else if (hero && !hero->pressing())
                 lift(e);  // a crash landing cancelled the press: lift, and press again next
+            else if (hero && capsized(*hero) && t - mPressedAt >= kRightingWait)
+                lift(e);  // a press rights a capsized surfer only when it is fresh
             else
                 steer(e);
             break;
@@ -134,27 +141,6 @@ void Autopilot::beforeFrame(engine::Engine& e) {
             break;
     }
 }
-
-namespace {
-
-// The flight laws, per physics step: the spin rate eases towards its top by 4 % a step with the
-// finger down and loses 2 % a step with it up; the surfer turns nose up by the new rate.
-float spinAfter(float rate, float top, int holdSteps, int steps) {
-    float spin = 0.0f;
-    for (int i = 0; i < steps; ++i) {
-        rate = i < holdSteps ? rate + (top - rate) * 0.04f : rate * 0.98f;
-        spin += rate;
-    }
-    return spin;
-}
-
-float offCourse(float pitch) {
-    float a = std::fmod(pitch, 360.0f);
-    if (a < 0.0f) a += 360.0f;
-    return a > 180.0f ? 360.0f - a : a;
-}
-
-}  // namespace
 
 void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     const engine::GameObject& self = hero.gameObject();
@@ -174,38 +160,15 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     const float dt = e.time().fixedDeltaTime;
     const int steps = std::max(0, static_cast<int>(std::ceil(t / dt)));
 
-    // Every plan "hold for m more steps, then lift". Of those that land comfortably, a long
-    // flight takes the one with the most full turns (a person plays for the flips), a short one
-    // the fewest held steps, since the spin rate carries over to the next flight; with none
-    // comfortable, the one that lands closest to straight.
-    const bool showOff = steps >= kFlipFlightSteps;
-    int best = -1;
-    int bestTurns = -1;
-    int closest = 0;
-    float closestAngle = 1e9f;
-    for (int m = 0; m <= steps; ++m) {
-        const float spin = spinAfter(hero.RotateSpeed, hero.MaxRotateSpeed, m, steps);
-        const float angle = offCourse(pitch + spin);
-        if (angle < closestAngle) {
-            closest = m;
-            closestAngle = angle;
-        }
-        if (angle > kComfortableLanding) continue;
-        const int turns = showOff ? static_cast<int>((hero.flightSpin() + spin) / 360.0f) : 0;
-        if (turns > bestTurns) {
-            best = m;
-            bestTurns = turns;
-        }
-    }
-    if (best < 0) best = closest;
+    const int best =
+        planHoldSteps({pitch, hero.RotateSpeed, hero.MaxRotateSpeed, hero.flightSpin(), steps});
     if (best > 0 && !mFingerDown)
         press(e, kHoldPoint);
     else if (best == 0 && mFingerDown)
         lift(e);
 }
 
-float Autopilot::laneFree(const engine::PhysicsWorld& world, const engine::Vec3& pos,
-                          float x) const {
+float Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const {
     float free = kLookAhead;
     for (float side : {-kShoulder, 0.0f, kShoulder})
         free = std::min(free, freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
@@ -217,7 +180,13 @@ void Autopilot::steer(engine::Engine& e) {
     game::Hero* hero = play ? play->Player.get() : nullptr;
     if (!hero || hero->inFlight()) return;
     const engine::Vec3 pos = hero->gameObject().position();
-    const engine::PhysicsWorld& world = engine::physics(e);
+    // Every look of this frame starts at the eyes' height, across the lanes and a little
+    // behind the nose, and reaches kLookAhead on: what lies there is gathered once.
+    const float eyes = pos.y + kEyeHeight, from = pos.z + kTail;
+    const float wide = kLaneEdge + kShoulder + 0.5f;
+    mAhead.gather(engine::physics(e), {-wide, eyes - 0.5f, from - 0.5f},
+                  {wide, eyes + 0.5f, from + kLookAhead + 1.0f});
+    const engine::RayRegion& world = mAhead;
 
     // Keep the lane while it is clear; otherwise take the clear lane nearest to where the
     // surfer is, or, with none clear, the one that is free the farthest.
@@ -241,9 +210,10 @@ void Autopilot::steer(engine::Engine& e) {
         mTargetX = nearestGap < 1e9f ? nearestClear : farthest;
     }
 
-    // A drag moves the board in the next physics step: until it has, the board is where it was
-    // and another step would overshoot.
-    if (pos.x == mSteeredFrom && e.time().frameCount < mSteeredFrame + 4) return;
+    // A drag moves the board in the next physics step: until it has, the board is about where
+    // it was (a board sliding along a rock drifts a little) and another step would overshoot.
+    const bool moved = std::fabs(pos.x - mSteeredFrom) >= 0.5f * std::fabs(mSteeredBy);
+    if (!moved && e.time().frameCount < mSteeredFrame + 4) return;
     const float errorPixels = (mTargetX - pos.x) * kPixelsPerUnit;
     if (std::fabs(errorPixels) < kMinAcross * 0.5f) return;
     const float across =
@@ -259,6 +229,7 @@ void Autopilot::steer(engine::Engine& e) {
     }
     mFinger = next;
     mSteeredFrom = pos.x;
+    mSteeredBy = across / kPixelsPerUnit;
     mSteeredFrame = e.time().frameCount;
     engine::ui(e).pointerMove(kPointer, mFinger);
 }

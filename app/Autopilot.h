@@ -1,14 +1,15 @@
 // A pilot that plays like a person with one finger: presses start, holds the finger, steers away
-// from what lies ahead, and presses next or retry on the end screens.
+// from what lies ahead, lifts and presses again when the surfer capsized or a crash landing
+// cancelled the press, and presses next or retry on the end screens.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/Math.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 class Engine;
-class PhysicsWorld;
 }  // namespace engine
 namespace game {
 class Hero;
@@ -30,7 +31,8 @@ private:
     void fly(engine::Engine& e, const game::Hero& hero);
 
     // How far ahead a board at lane `x` would ride before it met a hazard.
-    float laneFree(const engine::PhysicsWorld& world, const engine::Vec3& pos, float x) const;
+    float laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const;
+    static bool capsized(const game::Hero& hero);
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);
 
@@ -38,12 +40,15 @@ private:
     double mScreenSince = 0.0;
     bool mClicked = false;
     bool mFingerDown = false;
+    double mPressedAt = 0.0;
     engine::Vec2 mFinger{540.0f, 1400.0f};
     float mTargetX = 0.0f;
     float mWobble = 1.0f;
     float mSteeredFrom = 0.0f;  // the board's x when the last steering drag went out
+    float mSteeredBy = 0.0f;    // and how far that drag moves it
     std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
+    engine::RayRegion mAhead;  // what the looks ahead of a frame can meet
 };
 
 }  // namespace swell

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/RunDirector.h"
+#include "engine/frontend/FrontEnd.h"
 #include "game/GameSession.h"
 
 namespace swell {
@@ -26,6 +27,7 @@ void resumeAStrandedPause(engine::Engine& e, int& pausedFrames) {
 RunResult runHeadless(const RunSettings& given) {
     RunSettings s = given;
     s.needsStage = true;
+    s.endStalledRaces = s.autoplay && s.inputFile.empty();
     RunResult result;
     RunDirector director(s);
     std::string error;
@@ -44,11 +46,13 @@ RunResult runHeadless(const RunSettings& given) {
     }
     engine::Engine& e = *session;
     director.start(e);
+    engine::FrontEnd front(e, engine::FrameClock(engine::FrameClock::Pace::Fixed));
+    front.clock().setSource(director.frameTimes());
+    front.setBeforeFrame([&](float dt) { director.beforeFrame(e, dt); });
+    // Fixed or scripted frames never read the real clock.
     int pausedFrames = 0;
     do {
-        const float dt = director.frameTime(e, kHeadlessFrameTime);
-        director.beforeFrame(e, dt);
-        e.frame(dt);
+        front.frame(0.0);
         resumeAStrandedPause(e, pausedFrames);
     } while (!director.afterFrame(e));
     result.exitCode = director.finish(e, &result.report);

@@ -1,5 +1,5 @@
-// A whole run without a display: fixed 1/60 s frames (or a recording's own), scripted or
-// piloted input, a report.
+// A whole run without a display: fixed frames (or a script's own), scripted or piloted input,
+// a report.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +24,9 @@ struct RunSettings {
     // racing on no course would only sink, race after race, for ever.
     bool needsStage = false;
     std::string recordFile;  // write the run's input here as a script that replays it
+    // A piloted headless run ends a race in which the player stopped getting anywhere: such a
+    // race would otherwise last for ever. Scripted and windowed runs race on as they are told.
+    bool endStalledRaces = false;
 };
 
 struct RunResult {
@@ -31,7 +34,6 @@ struct RunResult {
     nlohmann::json report;
 };
 
-inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 // Without --races or --max-seconds a headless run stops after this much game time.
 inline constexpr double kDefaultHeadlessSeconds = 120.0;
 

@@ -7,6 +7,7 @@
 #include "engine/core/Compat.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Services.h"
+#include "game/core/StoredKeys.h"
 
 namespace swell {
 
@@ -34,12 +35,8 @@ std::string withoutControls(const std::string& text) {
 }  // namespace
 
 bool InputRecorder::open(const std::filesystem::path& file, std::string& error) {
-    mFile = file;
-    mPart = file;
-    mPart += ".part";
-    mOut.open(mPart, std::ios::binary | std::ios::trunc);
-    if (!mOut) {
-        error = mPart.string() + ": cannot be written, so the run cannot be recorded";
+    if (!mWriter.open(file, error, 0644, ".part")) {
+        error += ", so the run cannot be recorded";
         return false;
     }
     return true;
@@ -49,15 +46,15 @@ void InputRecorder::start(engine::Engine& e, std::uint64_t seed) {
     mOut << "# swell --record: one run's input; it replays with --input FILE (headless too)\n"
          << "# seed " << seed << "\n";
     // What the run began with in its data directory: a replay needs the same.
-    for (const char* key : {"LEVEL", "NEW"})
+    for (const std::string_view key : game::stored::kRunState)
         if (e.settings().hasKey(key))
             mOut << "# stored " << key << " " << e.settings().getInt(key, 0) << "\n";
     engine::ui(e).setInputListener([this](const engine::InputNote& n) { mHeard.push_back(n); });
-    check();
+    writeOut();
 }
 
 void InputRecorder::beforeFrame(const engine::Engine& e, float dt) {
-    if (!mError.empty() || !mOut.is_open()) {
+    if (!mError.empty() || !mWriter.isOpen()) {
         mHeard.clear();
         return;
     }
@@ -69,8 +66,7 @@ void InputRecorder::beforeFrame(const engine::Engine& e, float dt) {
     const double end = start + static_cast<double>(dt);
     for (const engine::InputNote& n : mHeard) writeNote(n, end);
     mHeard.clear();
-    mOut.flush();
-    check();
+    writeOut();
 }
 
 void InputRecorder::writeNote(const engine::InputNote& n, double time) {
@@ -97,31 +93,27 @@ void InputRecorder::writeNote(const engine::InputNote& n, double time) {
     mOut << "\n";
 }
 
-bool InputRecorder::check() {
-    if (mOut.good() || !mError.empty()) return mError.empty();
-    mError = mPart.string() + ": the recording could not be written";
-    return false;
+void InputRecorder::writeOut() {
+    const std::string text = std::move(mOut).str();
+    mOut.str({});
+    if (!text.empty() && mError.empty() && !mWriter.write(text)) {
+        std::string why;
+        mWriter.commit(why);  // fails, saying why, and removes the partial file
+        mError = why + "; the recording is lost";
+    }
 }
 
 bool InputRecorder::finish(engine::Engine& e, std::string& error) {
-    if (!mOut.is_open()) return true;
+    if (!mWriter.isOpen() && mError.empty()) return true;
     engine::ui(e).setInputListener({});
     if (mError.empty()) {
         mOut << exact(e.time().time) << " end\n";
-        mOut.flush();
-        check();
+        writeOut();
     }
-    mOut.close();
-    std::error_code ec;
-    if (mError.empty() && mOut.fail()) mError = mPart.string() + ": could not be closed";
-    if (mError.empty()) {
-        std::filesystem::rename(mPart, mFile, ec);
-        if (ec)
-            mError =
-                mFile.string() + ": the recording could not be put in place (" + ec.message() + ")";
-    }
+    std::string why;
+    if (mError.empty() && !mWriter.commit(why)) mError = why + "; the recording is lost";
     if (mError.empty()) return true;
-    std::filesystem::remove(mPart, ec);
+    mWriter.abandon();
     error = mError;
     return false;
 }

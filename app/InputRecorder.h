@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -18,8 +19,9 @@ namespace swell {
 
 class InputRecorder {
 public:
-    // Opens FILE.part, which becomes FILE when the run ends; a run that dies leaves the .part
-    // with everything up to its last frame. False with `error` when it cannot be opened.
+    // Opens FILE.part-XXXXXXXXXXXX (see FileWriter), which becomes FILE when the run ends; a
+    // run that dies leaves it with everything up to its last frame. A device or a pipe is
+    // written as the run goes. False with `error` when FILE is refused or cannot be opened.
     bool open(const std::filesystem::path& file, std::string& error);
     // Hears the engine's input from now on and writes how the run began (seed, stored values).
     void start(engine::Engine& e, std::uint64_t seed);
@@ -32,11 +34,12 @@ public:
 
 private:
     void writeNote(const engine::InputNote& note, double time);
-    bool check();
 
-    std::filesystem::path mFile;
-    std::filesystem::path mPart;
-    std::ofstream mOut;
+    // Each frame's lines are gathered here and written with one call.
+    void writeOut();
+
+    engine::FileWriter mWriter;
+    std::ostringstream mOut;
     std::vector<engine::InputNote> mHeard;
     float mFrameTime = -1.0f;  // the last frame time written; none yet
     std::string mError;

@@ -131,8 +131,11 @@ ParseResult parseInputScript(std::string_view text, const std::string& fileName)
         } else if (verb == "frame") {
             e.kind = InputEvent::Kind::Frame;
             double seconds = 0.0;
-            if (!toDouble(nextWord(line), seconds) || seconds < 0.0 || seconds > 10.0)
-                return fail("\"frame\" needs a frame time from 0 to 10 seconds");
+            // A frame time of nothing (or next to nothing, once narrowed to a float) would stop
+            // game time, so that neither "end" nor a run's time limit were ever reached.
+            if (!toDouble(nextWord(line), seconds) || seconds > 10.0 ||
+                !(static_cast<float>(seconds) >= kMinFrameSeconds))
+                return fail("\"frame\" needs a frame time from 0.0001 to 10 seconds");
             if (!trim(line).empty()) return fail("unexpected text after the frame time");
             e.frameSeconds = static_cast<float>(seconds);
         } else if (verb == "end") {

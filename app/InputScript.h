@@ -28,6 +28,9 @@ struct InputEvent {
     float frameSeconds = 0.0f;  // Frame: the frame time from `time` on
 };
 
+// The shortest frame a script may ask for: ten thousand frames to a second of game time.
+inline constexpr float kMinFrameSeconds = 1e-4f;
+
 struct ParseResult {
     std::vector<InputEvent> events;  // sorted by time, stable for equal times
     std::string error;               // "FILE:LINE: what is wrong"; empty when fine

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/services/ServiceConfig.h"
+#include "game/core/StoredKeys.h"
 
 namespace {
 
@@ -164,8 +165,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
             "");
     // The message names the key at most: the value may be a secret.
     app.add_option("--analytics", analytics,
-                   "Set a key of the analytics clients (game_key, secret_key, collector_url, "
-                   "social_app_id), over DIR/analytics.json (repeatable)")
+                   "Set a key of the analytics clients (game_key, collector_url, social_app_id), "
+                   "over DIR/analytics.json (repeatable); the signing secret is read only from "
+                   "that file or SWELL_ANALYTICS_SECRET")
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false)
         ->check(
@@ -255,10 +257,10 @@ RenderScaleChoice renderScale(const AppOptions& options, engine::Settings& setti
 
 int msaaSamples(const AppOptions& options, engine::Settings& settings) {
     if (options.msaa) {
-        settings.setInt("MSAA", *options.msaa);
+        settings.setInt(game::stored::kMsaa, *options.msaa);
         return *options.msaa;
     }
-    const int stored = settings.getInt("MSAA", -1);
+    const int stored = settings.getInt(game::stored::kMsaa, -1);
     return stored == 0 || stored == 2 || stored == 4 ? stored : -1;
 }
 

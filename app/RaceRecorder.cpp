@@ -8,6 +8,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Services.h"
+#include "engine/services/EventJournal.h"
+#include "engine/services/JournalState.h"
+#include "engine/services/PlatformServices.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
 
@@ -49,7 +53,8 @@ void RaceRecorder::watchFlight(Race& race, double now, float step) {
     if (flying && !mWasFlying) {
         const engine::Rigidbody* body = hero->Board.get();
         mTakeOffAt = now;
-        race.flights.push_back({{"z", o.position().z},
+        race.flights.push_back({{"at", now},
+                                {"z", o.position().z},
                                 {"speed", body ? glm::length(body->velocity()) : 0.0f},
                                 {"pitch", pitch},
                                 {"rate", hero->RotateSpeed}});
@@ -153,6 +158,25 @@ nlohmann::json RaceRecorder::describe(const Race& race) {
             {"player_flights", race.flights}};
 }
 
+namespace {
+
+// The analytics events dropped so far, by cause; null when none were.
+nlohmann::json analyticsDrops(engine::Engine& e) {
+    engine::PlatformServices* services = engine::platformServices(e);
+    if (!services) return nullptr;
+    const engine::EventJournal& journal = services->journal();
+    engine::JournalState s;
+    if (!journal.file().empty())
+        s = engine::loadJournalState(journal.file().parent_path() / engine::kJournalStateFileName);
+    // A journal kept in memory (or a state that could not be written) counts this run's.
+    s.overCap = std::max(s.overCap, journal.droppedOverCap());
+    s.unwritten = std::max(s.unwritten, journal.droppedUnwritten());
+    if (s.dropped() == 0) return nullptr;
+    return {{"quarantined", s.quarantined}, {"over_cap", s.overCap}, {"unwritten", s.unwritten}};
+}
+
+}  // namespace
+
 void RaceRecorder::afterFrame(engine::Engine& e) {
     game::SurfingPlay* play = game::SurfingPlay::Instance.get();
     if (!play) return;
@@ -180,25 +204,38 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     Race& race = mRaces.back();
     race.seconds = now - race.start;
     follow(race, now, true);
-    race.order = finishingOrder(race);
+    // The order of a race still on is read only by the report: it is taken there, from the
+    // same standings the last frame left.
 }
 
 nlohmann::json RaceRecorder::report(engine::Engine& e) const {
     nlohmann::json races = nlohmann::json::array();
-    for (const Race& r : mRaces) races.push_back(describe(r));
+    for (size_t i = 0; i < mRaces.size(); ++i) {
+        if (static_cast<int>(i) < mEnded) {
+            races.push_back(describe(mRaces[i]));
+        } else {
+            Race running = mRaces[i];
+            running.order = finishingOrder(running);
+            races.push_back(describe(running));
+        }
+    }
     nlohmann::json scenes = nlohmann::json::array();
     const engine::SceneManager& manager = engine::sceneManager(e);
     for (int i = 0; i < manager.sceneCount(); ++i) scenes.push_back(manager.sceneAt(i).name);
     engine::Log& log = e.log();
-    return {{"races", races},
-            {"scenes", scenes},
-            {"stored_level", e.settings().getInt("LEVEL", 1)},
-            {"frames", e.time().frameCount},
-            {"game_seconds", e.time().time},
-            {"log",
-             {{"info", log.count(engine::LogLevel::Info)},
-              {"warning", log.count(engine::LogLevel::Warning)},
-              {"error", log.count(engine::LogLevel::Error)}}}};
+    nlohmann::json out = {{"races", races},
+                          {"scenes", scenes},
+                          {"stored_level", e.settings().getInt(game::stored::kLevel, 1)},
+                          {"frames", e.time().frameCount},
+                          {"game_seconds", e.time().time},
+                          {"log",
+                           {{"info", log.count(engine::LogLevel::Info)},
+                            {"warning", log.count(engine::LogLevel::Warning)},
+                            {"error", log.count(engine::LogLevel::Error)}}}};
+    // Analytics events ever dropped, said only when there are any, so that the report of an
+    // ordinary run stays as it was.
+    if (const auto drops = analyticsDrops(e); !drops.is_null()) out["analytics_dropped"] = drops;
+    return out;
 }
 
 }  // namespace swell

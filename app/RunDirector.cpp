@@ -30,8 +30,9 @@ void RunDirector::start(engine::Engine& e) {
     if (mRecording) mRecording->start(e, mSettings.engine.seed);
 }
 
-float RunDirector::frameTime(const engine::Engine& e, float fallback) {
-    return mInput ? mInput->frameTime(e.time().time, fallback) : fallback;
+engine::FrameClock::Source RunDirector::frameTimes() {
+    if (!mInput) return {};
+    return [this](double start, float paced) { return mInput->frameTime(start, paced); };
 }
 
 void RunDirector::beforeFrame(engine::Engine& e, float dt) {
@@ -53,6 +54,8 @@ bool RunDirector::afterFrame(engine::Engine& e) {
     }
     if (mSettings.maxSeconds > 0.0 && e.time().time + 1e-9 >= mSettings.maxSeconds) return true;
     if (mInput && mInput->ended(e.time().time)) return true;
+    if (mSettings.endStalledRaces && mStall.stalled(e, mRecorder.racing(), mSettings.engine.seed))
+        return true;
     if (mSettings.races > 0 && mRecorder.endedRaces() >= mSettings.races) {
         // The pilot finishes the last race like a player would: it presses on.
         return !mSettings.autoplay || mPilot.buttonsPressed() > mPressesAtLastEnd;

@@ -9,6 +9,8 @@
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/RaceRecorder.h"
+#include "app/StallWatch.h"
+#include "engine/frontend/FrameClock.h"
 
 namespace swell {
 
@@ -23,8 +25,9 @@ public:
     void start(engine::Engine& e);
     // True when the input script says where the run ends.
     bool scriptEnds() const { return mInput && mInput->hasEnd(); }
-    // How long the frame that starts now lasts: the script's frame time, else `fallback`.
-    float frameTime(const engine::Engine& e, float fallback);
+    // Each frame's time as the input script has it, for the front end's clock; empty without
+    // a script.
+    engine::FrameClock::Source frameTimes();
     void beforeFrame(engine::Engine& e, float dt);
     // True once the run should end.
     bool afterFrame(engine::Engine& e);
@@ -42,6 +45,7 @@ private:
     std::optional<InputRecorder> mRecording;
     Autopilot mPilot;
     RaceRecorder mRecorder;
+    StallWatch mStall;
     int mPressesAtLastEnd = -1;
     bool mStageMissing = false;
 };

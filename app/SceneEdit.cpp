@@ -185,6 +185,14 @@ int editScene(const EditRequest& request, std::ostream& out, std::ostream& err) 
         err << "swell: " << error << "\n";
         return 1;
     }
+    // The loader skips comments, but the content layout written back has none: an edit would
+    // drop them without a word.
+    if (!Ordered::accept(text, false) && Ordered::accept(text, true)) {
+        err << "swell: " << file.string()
+            << ": has // or /* */ comments, which an edit would drop; the file is left "
+               "unchanged (remove the comments first, or change it by hand)\n";
+        return 1;
+    }
     Ordered doc;
     try {
         doc = Ordered::parse(text, nullptr, true, true);
@@ -240,7 +248,39 @@ int editScene(const EditRequest& request, std::ostream& out, std::ostream& err) 
         written->erase("children");
     else
         (*written)["children"] = std::move(children);
-    if (!engine::writeFileAtomically(file, engine::contentText(doc), error)) {
+    const std::string newText = engine::contentText(doc);
+    // What the game would refuse to read back is never written: the old file stays usable.
+    if (newText.size() > request.outputLimit) {
+        err << "swell: " << file.string() << ": the edited scene would be " << newText.size()
+            << " bytes, more than the " << request.outputLimit
+            << " the game reads; the file is left unchanged\n";
+        return 1;
+    }
+    const auto reread = nlohmann::json::parse(newText, nullptr, false, true);
+    engine::SceneLoader check(e);
+    if (reread.is_discarded() ||
+        !check.loadDocument(reread, file.string(), e.createScene("edit-check"), error)) {
+        err << "swell: " << file.string() << ": the edited scene would not load ("
+            << (reread.is_discarded() ? "not JSON" : error) << "); the file is left unchanged\n";
+        return 1;
+    }
+    engine::FileWriter writer;
+    if (!writer.open(file, error)) {
+        err << "swell: " << error << "\n";
+        return 1;
+    }
+    writer.write(newText);
+    if (request.beforeReplace) request.beforeReplace();
+    // Someone else's change made while the command ran is not overwritten.
+    std::string now, ignored;
+    if (!readText(file, now, ignored) || now != text) {
+        writer.abandon();
+        err << "swell: " << file.string()
+            << ": was changed by another program while the command ran; the edit is not "
+               "written (run it again on the new file)\n";
+        return 1;
+    }
+    if (!writer.commit(error)) {
         err << "swell: " << error << "\n";
         return 1;
     }

@@ -33,8 +33,10 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
     for (const auto& shot : options.screenshots)
         opt.screenshots.emplace_back(shot.file, shot.seconds);
     opt.benchFrames = options.benchFrames.value_or(0);
-    // Scripted and piloted runs step fixed frames, so their pictures repeat exactly.
+    // Scripted and piloted runs step fixed frames, so their pictures repeat exactly; a script's
+    // own frame times (a recording's) win, so that it replays here as it does headless.
     opt.fixedStep = !opt.screenshots.empty() || !run.inputFile.empty() || run.autoplay;
+    opt.frameTimes = director.frameTimes();
 
     // The game starts on a worker while the window, its GL context and the sound device open
     // here: the graphics driver's start is the longest step before the first frame, and the

@@ -55,8 +55,11 @@ int main(int argc, char** argv) {
     if (!options.dumpScene.empty()) return dumpScene(options);
     if (options.dumpTypes) return dumpTypes();
     if (!options.editScene.empty()) {
-        swell::EditRequest edit{options.editScene, options.editCall,
-                                game::defaultAssetsRoot().string(), engineOptions(options)};
+        swell::EditRequest edit;
+        edit.scene = options.editScene;
+        edit.call = options.editCall;
+        edit.assetsRoot = game::defaultAssetsRoot().string();
+        edit.engine = engineOptions(options);
         return swell::editScene(edit, std::cout, std::cerr);
     }
 

@@ -27,6 +27,7 @@
 #include "TempDir.h"
 #include "app/HeadlessRun.h"
 #include "app/RunDirector.h"
+#include "engine/frontend/FrameClock.h"
 #include "game/GameSession.h"
 #include "game/flow/SurfingPlay.h"
 
@@ -81,8 +82,8 @@ void BM_HeadlessRaces(benchmark::State& state) {
         double firstEndGame = 0.0;
         bool done = false;
         while (!done) {
-            director.beforeFrame(e, swell::kHeadlessFrameTime);
-            e.frame(swell::kHeadlessFrameTime);
+            director.beforeFrame(e, engine::FrameClock::kFixedStep);
+            e.frame(engine::FrameClock::kFixedStep);
             done = director.afterFrame(e);
             const int now = director.endedRaces();
             if (now != ended) {

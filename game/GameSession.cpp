@@ -7,6 +7,7 @@
 #include "engine/scene/Services.h"
 #include "engine/services/PlatformServices.h"
 #include "game/GameTypes.h"
+#include "game/core/StoredKeys.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ std::unique_ptr<engine::Engine> startGame(engine::EngineOptions options,
     engine::installEngine(*e, assetsRoot);
     engine::installPlatformServices(*e);
     game::registerGameTypes(e->types());
-    if (storedLevel) e->settings().setInt("LEVEL", *storedLevel);
+    if (storedLevel) e->settings().setInt(game::stored::kLevel, *storedLevel);
     if (!engine::sceneManager(*e).loadScene("main")) {
         e->log().error("the main scene could not be loaded from " + assetsRoot.string());
         return nullptr;

@@ -12,6 +12,7 @@
 #include "game/course/Board.h"
 #include "game/course/BombTrigger.h"
 #include "game/course/Root.h"
+#include "game/course/StageLook.h"
 #include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
 #include "game/flow/BestTime.h"
@@ -51,6 +52,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     Board::registerType(types);
     Root::registerType(types);
     WorldCurver::registerType(types);
+    StageLook::registerType(types);
     WaterTile::registerType(types);
     Analysis::registerType(types);
     GAWrapper::registerType(types);

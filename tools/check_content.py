@@ -9,6 +9,7 @@ import subprocess
 import sys
 import wave
 
+import check_shores
 import game_tables
 
 # The schema comes from the game itself (swell --dump-types): field kinds are "bool", "int",
@@ -424,6 +425,8 @@ def main():
         if name.endswith(".json"):
             scene = check.check_scene_file(os.path.join(scenes, name))
             check.check_buttons(scene)
+            with open(os.path.join(scenes, name)) as f:
+                check.errors += check_shores.check_stage(json.load(f), scene.file)
     prefabs = os.path.join(check.root, "prefabs")
     for name in sorted(os.listdir(prefabs)):
         if name.endswith(".json"):

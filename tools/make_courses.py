@@ -40,18 +40,14 @@ def flight_reach(height, length, speed=TOP_SPEED):
 # The water tile templates, counted from 1 in a course's "tiles" text: name, length along z.
 WATER_TILES = [("WaterShort", 20.0), ("WaterLong", 40.0)]
 
-# Each level looks different: water, sand, rocks, buoys and what grows on the banks.
+# What each kind of place is built from: sand, rocks, buoys and what grows on the banks. Its
+# sky, fog, light and water are lines of the course file (see AIR).
 LOOKS = {
-    "lagoon": dict(water="water", face="wave_face", sand="sand", rock="rock", buoy="buoy_red",
-                   trees="palm", seed=1),
-    "reef": dict(water="water_reef", face="wave_face_reef", sand="sand_white", rock="rock",
-                 buoy="buoy_white", trees="palm", seed=2),
-    "sunset": dict(water="water_dusk", face="wave_face_dusk", sand="sand_warm", rock="rock",
-                   buoy="buoy_red", trees="palm", seed=3),
-    "storm": dict(water="water_deep", face="wave_face_deep", sand="sand_dark", rock="rock_dark",
-                  buoy="buoy_white", trees="pine", seed=4),
-    "volcano": dict(water="water_deep", face="wave_face_deep", sand="sand_black",
-                    rock="rock_dark", buoy="buoy_red", trees="cone", seed=5),
+    "lagoon": dict(sand="sand", rock="rock", buoy="buoy_red", trees="palm", seed=1),
+    "reef": dict(sand="sand_white", rock="rock", buoy="buoy_white", trees="palm", seed=2),
+    "sunset": dict(sand="sand_warm", rock="rock", buoy="buoy_red", trees="palm", seed=3),
+    "storm": dict(sand="sand_dark", rock="rock_dark", buoy="buoy_white", trees="pine", seed=4),
+    "volcano": dict(sand="sand_black", rock="rock_dark", buoy="buoy_red", trees="cone", seed=5),
 }
 
 
@@ -85,7 +81,23 @@ GRAMMAR = {
     "board": (r"z=(?P<z>%s) x=(?P<x>%s)" % (NUM, NUM), "board z=Z x=X"),
     "root": (r"z=(?P<z>%s) x=(?P<x>%s)" % (NUM, NUM), "root z=Z x=X"),
 }
-ONCE = {"title", "look", "water", "finish"}
+# The place's air and water: colours as six hex digits (rrggbb), distances in units.
+HEX = r"[0-9a-fA-F]{6}"
+GRAMMAR.update({
+    "sky": (r"zenith=(?P<zenith>%s) horizon=(?P<horizon>%s)" % (HEX, HEX),
+            "sky zenith=RRGGBB horizon=RRGGBB"),
+    "fog": (r"color=(?P<color>%s) distance=(?P<distance>%s)" % (HEX, NUM),
+            "fog color=RRGGBB distance=D"),
+    "light": (r"color=(?P<color>%s) intensity=(?P<intensity>%s) ambient=(?P<ambient>%s) "
+              r"sun=(?P<height>%s),(?P<turn>%s)" % (HEX, NUM, HEX, NUM, NUM),
+              "light color=RRGGBB intensity=I ambient=RRGGBB sun=HEIGHT,TURN"),
+    "sea": (r"color=(?P<color>%s) deep=(?P<deep>%s) foam=(?P<foam>%s) "
+            r"pattern=(?P<glints>%s),(?P<ripples>%s),(?P<caps>%s),(?P<scale>%s)"
+            % (HEX, HEX, HEX, NUM, NUM, NUM, NUM),
+            "sea color=RRGGBB deep=RRGGBB foam=RRGGBB pattern=GLINTS,RIPPLES,WHITECAPS,SCALE"),
+})
+AIR = ("sky", "fog", "light", "sea")
+ONCE = {"title", "look", "water", "finish", *AIR}
 
 
 class Feature:
@@ -203,6 +215,21 @@ class Course:
                              "the racing band", reach, reach))
             getattr(self, "check_" + f.kind, lambda f: None)(f)
         self.check_flight_paths()
+        self.check_air()
+
+    def check_air(self):
+        fog, light, sea = (self.one.get(k) for k in ("fog", "light", "sea"))
+        if fog and not 30.0 <= fog.num("distance") <= 2000.0:
+            self.fail(fog, "distance=%g is not within 30..2000" % fog.num("distance"))
+        if light and not 0.0 <= light.num("intensity") <= 3.0:
+            self.fail(light, "intensity=%g is not within 0..3" % light.num("intensity"))
+        if light and not -10.0 <= light.num("height") <= 90.0:
+            self.fail(light, "sun height %g is not within -10..90 degrees" % light.num("height"))
+        for key in ("glints", "ripples", "caps"):
+            if sea and not 0.0 <= sea.num(key) <= 2.0:
+                self.fail(sea, "pattern %s=%g is not within 0..2" % (key, sea.num(key)))
+        if sea and not 0.1 <= sea.num("scale") <= 4.0:
+            self.fail(sea, "pattern scale=%g is not within 0.1..4" % sea.num("scale"))
 
     def check_flight_paths(self):
         # A surfer in the air over a rock or a bomb comes down on it, not on the water, and
@@ -288,27 +315,99 @@ def water(course):
                position=vec(0, 0, course.water_z0 + first / 2))
 
 
+# Every bank is the same beach: sand that comes up out of the water at its edge and rises
+# inland at BEACH_TILT, with no friction, so a racer pushed onto it slides up and lies over the
+# shore when the fall check looks (a wall would hold it against its side instead). Behind the
+# side beaches a dune stops what slides on.
+BEACH_TILT = 12.0   # degrees
+BEACH_WIDTH = 12.0  # across the tilted sand box
+BEACH_THICK = 1.0
+BEACH_UNDER = 1.5   # how far the sand reaches under the water past its edge
+SIDE_PIECE = 20.0   # visual pieces along z, short enough for the world's bend to curve them
+DUNE_HEIGHT = 2.5   # the dune above the beach's top, where a racer sliding up stops
+
+
+def beach_rise(inland):
+    """Height of a beach's sand `inland` units from its water edge (negative: under water)."""
+    return inland * math.tan(math.radians(BEACH_TILT))
+
+
+def beach_top():
+    """How far inland the tilted sand reaches, and its height there."""
+    a = math.radians(BEACH_TILT)
+    u = BEACH_WIDTH - BEACH_UNDER
+    return u * math.cos(a), u * math.sin(a)
+
+
+def beach_centre():
+    """Centre of the tilted sand box, (inland, up) from its water edge."""
+    a = math.radians(BEACH_TILT)
+    u = BEACH_WIDTH / 2 - BEACH_UNDER
+    return u * math.cos(a) + BEACH_THICK / 2 * math.sin(a), u * math.sin(a) - BEACH_THICK / 2 * math.cos(a)
+
+
+def shore_box(size, center=(0, 0, 0)):
+    return box(size, center, friction=0.0)
+
+
 def banks(course):
     z0, z1 = course.water_z0 - 20, course.water_z1 + 20
-    width, piece = 48.0, 20.0
-    count = int(math.ceil((z1 - z0) / piece))
+    count = int(math.ceil((z1 - z0) / SIDE_PIECE))
+    length = count * SIDE_PIECE
+    zc = z0 + length / 2
+    ci, cy = beach_centre()
+    top_in, top_y = beach_top()
+    flat = 40.0                                    # the dry sand behind the beach
+    flat_x = WATER_HALF + top_in - 0.3 + flat / 2  # overlapping the beach's top a little
+    dune_x = WATER_HALF + top_in + 6.0
     out = []
     for name, side in (("ShoreLeft", -1), ("ShoreRight", 1)):
-        x = side * (WATER_HALF + width / 2)
-        pieces = [part("%s%d" % (name, i), "cube", course.look["sand"],
-                       vec(x, -0.2, z0 + piece * (i + 0.5)), vec(width, 0.6, piece))
-                  for i in range(count)]
-        # Taller than the sand shows: a racer shoved sideways stops at the water's edge.
-        wall = box((width, 3.0, z1 - z0), (x, 1.0, (z0 + z1) / 2))
-        out.append(obj(name, [wall], pieces, tag=TAGS["kShore"], layer=LAYERS["kShore"]))
+        s = float(side)
+        slope = obj("Beach", [shore_box((BEACH_WIDTH, BEACH_THICK, length))],
+                    [part("Sand%d" % i, "cube", course.look["sand"],
+                          vec(0, 0, -length / 2 + SIDE_PIECE * (i + 0.5)),
+                          vec(BEACH_WIDTH, BEACH_THICK, SIDE_PIECE)) for i in range(count)],
+                    tag=TAGS["kShore"], layer=LAYERS["kShore"],
+                    position=vec(s * (WATER_HALF + ci), cy, zc),
+                    rotation=vec(0, 0, s * BEACH_TILT))
+        dry = obj("Dry", [shore_box((flat, 1.0, length))],
+                  [part("Sand%d" % i, "cube", course.look["sand"],
+                        vec(0, 0, -length / 2 + SIDE_PIECE * (i + 0.5)),
+                        vec(flat, 1.0, SIDE_PIECE)) for i in range(count)],
+                  tag=TAGS["kShore"], layer=LAYERS["kShore"],
+                  position=vec(s * flat_x, top_y - 0.5, zc))
+        # The dune faces the water across the dry sand: what reaches it is over the shore.
+        dune = obj("Dune", [shore_box((3.0, DUNE_HEIGHT + 1.0, length))],
+                   [part("Ridge%d" % i, "capsule", course.look["sand"],
+                         vec(0, 0, -length / 2 + SIDE_PIECE * (i + 0.5)),
+                         vec(4.0, (DUNE_HEIGHT + 1.0) / 2, SIDE_PIECE * 1.25))
+                    for i in range(count)],
+                   tag=TAGS["kShore"], layer=LAYERS["kShore"],
+                   position=vec(s * dune_x, top_y + DUNE_HEIGHT / 2 - 0.5, zc))
+        out.append(obj(name, children=[slope, dry, dune]))
     return out
+
+
+def side_ground(x):
+    """Height of the side banks' sand at x (0 over the water)."""
+    top_in, top_y = beach_top()
+    inland = abs(x) - WATER_HALF
+    return 0.0 if inland <= 0 else min(top_y, beach_rise(inland))
+
+
+def post(name, material, x, thick, height):
+    """A post standing in the water: an obstacle with its own collider, never ridden through."""
+    return obj(name, [box((thick + 0.05, height, thick + 0.05), (0, height / 2, 0))],
+               [part("Pole", "cylinder", material, [0, height / 2, 0],
+                     vec(thick, height / 2, thick))],
+               tag=TAGS["kObstacle"], position=vec(x, 0, 0))
 
 
 def finish_line(course):
     return obj("Finishline", children=[
         part("Strip", "cube", "checker", [0, 0.02, 0], [2 * WATER_HALF, 0.04, 4]),
-        part("PostLeft", "cylinder", "buoy_white", [-11.5, 2.5, 0], [0.4, 2.5, 0.4]),
-        part("PostRight", "cylinder", "buoy_white", [11.5, 2.5, 0], [0.4, 2.5, 0.4]),
+        post("PostLeft", "buoy_white", -11.5, 0.4, 5.0),
+        post("PostRight", "buoy_white", 11.5, 0.4, 5.0),
         part("Banner", "cube", "checker", [0, 5.2, 0], [23.4, 1.2, 0.2]),
     ], position=vec(0, 0, course.finish))
 
@@ -327,19 +426,12 @@ def wave(course, f, k):
     # The box's top face runs from (z, 0) to (z + length, h).
     cy = h / 2 - thick / 2 * math.cos(slope)
     cz = z + length / 2 + thick / 2 * math.sin(slope)
-    face = obj("Face", [box((width, thick, face_len))],
-               [part("Surface", "cube", course.look["face"], [0, 0, 0],
-                     vec(width, thick, face_len))],
-               tag=TAGS["kWater"], layer=LAYERS["kWater"], position=vec(xc, cy, cz),
-               rotation=vec(-deg, 0, 0))
-    back_len = max(2.0, h * 1.5)
-    back_slope = math.atan2(h, back_len)
-    back = part("Back", "cube", course.look["face"],
-                vec(xc, h / 2 - thick / 2 * math.cos(back_slope),
-                    z + length + back_len / 2 - thick / 2 * math.sin(back_slope)),
-                vec(width, thick, math.hypot(h, back_len)), vec(math.degrees(back_slope), 0, 0))
-    crest = part("Crest", "cylinder", "foam", vec(xc, h, z + length),
-                 vec(0.5, width / 2, 0.5), [0, 0, 90])
+    # The collider is the straight face; what shows is a swell over it (see swell_mesh).
+    face = obj("Face", [box((width, thick, face_len))], tag=TAGS["kWater"],
+               layer=LAYERS["kWater"], position=vec(xc, cy, cz), rotation=vec(-deg, 0, 0))
+    swell = obj("Swell", [comp("MeshRenderer", mesh=SWELL_MESH,
+                               sharedMaterials=["water", "foam"])],
+                position=vec(xc, 0, z), scale=vec(width, h, length))
     top = h + 3.0
     zones = [
         zone("Wave", TAGS["kWave"], z - 1.0, z, x0, x1, -0.5, 3.0),
@@ -355,7 +447,7 @@ def wave(course, f, k):
         zone("TooLate", TAGS["kTakeOff"], z + length + 2.2, z + length + 3.4, x0, x1, -0.5,
              top),
     ]
-    return obj("Wave%d" % k, children=[face, back, crest, *zones])
+    return obj("Wave%d" % k, children=[face, swell, *zones])
 
 
 def rock(name, x, z, size, look):
@@ -440,7 +532,7 @@ def bomb(course, f, k):
 
 def shore(course, f, k):
     """A beach that closes in on one side: it runs in from the band's edge over 12 units, holds
-    its edge at x from z0 to z1 and runs out again. Its sand slopes up out of the water, so a
+    its edge at x from z0 to z1 and runs out again. It is the side banks' beach (see banks), so a
     surfer steered onto it slides up and is over the shore when the fall check looks. A boom in
     front of it warns the robots, whose road search steers round obstacles only."""
     left = f.v["side"] == "left"
@@ -448,34 +540,36 @@ def shore(course, f, k):
     edge, z0, z1 = abs(f.num("x")), f.num("z0"), f.num("z1")
     outer = BAND + 1.0
     taper = 12.0
-    points = [(outer, z0 - taper), (edge, z0), (edge, z1), (outer, z1 + taper)]
-    width, thick, tilt = 12.0, 1.0, 12.0
-    a = math.radians(tilt)
-    u_edge = width / 2 - 1.5  # how far across the box the sand meets the water
+    # The tapers run on past the side banks' edge, so that their boxes' ends lie buried in the
+    # side beach: an end standing in the water would be a wall.
+    past = WATER_HALF + 2.0
+    run = taper * (past - edge) / (outer - edge)
+    points = [(past, z0 - run), (edge, z0), (edge, z1), (past, z1 + run)]
+    ci, cy = beach_centre()
     pieces = []
     for i in range(3):
         (xa, za), (xb, zb) = points[i], points[i + 1]
         length = math.hypot(xb - xa, zb - za)
-        yaw = math.atan2(xa - xb, zb - za)  # for the right side; mirrored below
-        # In the segment's own frame (across = towards the water), the sand meets the water at
-        # u_edge; the box centre lies inland of it.
-        cu = -u_edge * math.cos(a) - thick / 2 * math.sin(a)
-        cy = u_edge * math.sin(a) - thick / 2 * math.cos(a)
+        # For the right side, mirrored below: the segment runs along (-sin a, cos a) and the
+        # beach rises inland along (cos a, sin a), which is the box turned by -a about y.
+        a = math.atan2(xa - xb, zb - za)
+        yaw = -a
         mx, mz = (xa + xb) / 2, (za + zb) / 2
-        # Across, towards the water, is -x for a right shore before the yaw.
-        cx = mx - cu * math.cos(yaw)
-        cz = mz + cu * math.sin(yaw)
-        rot = [0, math.degrees(yaw), tilt]
-        pieces.append(obj("Beach%d" % i, [box((width, thick, length + 0.5), friction=0.0)],
+        cx = mx + ci * math.cos(a)
+        cz = mz + ci * math.sin(a)
+        pieces.append(obj("Beach%d" % i, [shore_box((BEACH_WIDTH, BEACH_THICK, length + 0.5))],
                           [part("Sand", "cube", course.look["sand"], [0, 0, 0],
-                                vec(width, thick, length + 0.5))],
+                                vec(BEACH_WIDTH, BEACH_THICK, length + 0.5))],
                           tag=TAGS["kShore"], layer=LAYERS["kShore"],
                           position=vec(s * cx, cy, cz),
-                          rotation=vec(rot[0], s * rot[1], s * rot[2])))
+                          rotation=vec(0, s * math.degrees(yaw), s * BEACH_TILT)))
     warn = line_obstacle("Warning", "boom", -BAND - 1 if left else edge - 0.5,
                          -edge + 0.5 if left else BAND + 1, z0 - taper - 4.0, course.look)
-    palms = [tree("Palm%d" % i, course.look, s * (edge + 4.5 + 1.5 * (i % 2)), z)
-             for i, z in enumerate(frange(z0 + 3, z1 - 2, 9.0))]
+    palms = []
+    for i, z in enumerate(frange(z0 + 3, z1 - 2, 9.0)):
+        inland = 4.5 + 1.5 * (i % 2)
+        palms.append(tree("Palm%d" % i, course.look, s * (edge + inland), z,
+                          beach_rise(inland)))
     return obj("Shore%d" % k, children=pieces + [warn] + palms)
 
 
@@ -490,8 +584,8 @@ def frange(a, b, step):
 
 def board(course, f, k):
     """A flip board: a striped gate hung over the water, its trigger where a flight passes."""
-    gate = [part("PostLeft", "cylinder", "post_wood", [-2.2, 2.5, 0], [0.25, 2.5, 0.25]),
-            part("PostRight", "cylinder", "post_wood", [2.2, 2.5, 0], [0.25, 2.5, 0.25]),
+    gate = [post("PostLeft", "post_wood", -2.2, 0.25, 5.0),
+            post("PostRight", "post_wood", 2.2, 0.25, 5.0),
             part("Bar", "cube", "board_stripe", [0, 4.9, 0], [4.6, 0.5, 0.2]),
             part("Flag", "cube", "board_red", [0, 4.3, 0], [1.6, 0.7, 0.05])]
     return obj("FlipBoard%d" % k, [comp("Board"), box((4.0, 4.5, 1.0), (0, 2.5, 0), True)],
@@ -501,29 +595,33 @@ def board(course, f, k):
 
 def root(course, f, k):
     """A signpost the course author tilts with R while trying out the look of a stage."""
-    return obj("Root%d" % k, [comp("Root")],
+    return obj("Root%d" % k, [comp("Root"), box((0.3, 3.2, 0.3), (0, 1.6, 0))],
                [part("Post", "cylinder", "post_wood", [0, 1.5, 0], [0.2, 1.5, 0.2]),
                 part("Sign", "cube", course.look["buoy"], [0, 2.8, 0], [1.4, 0.8, 0.1])],
-               position=vec(f.num("x"), 0, f.num("z")))
+               tag=TAGS["kObstacle"], position=vec(f.num("x"), 0, f.num("z")))
 
 
-def tree(name, look, x, z):
+def tree(name, look, x, z, ground=0.0):
+    """A tree standing on the sand at height `ground`. Its trunk (or the whole of a low one) is a
+    shore collider: a racer that slides up the beach into it stops there, over the shore."""
     kind = look["trees"]
     lean = -8 if x < 0 else 8
+
+    def standing(size, centre, children):
+        return obj(name, [shore_box(size, centre)], children, tag=TAGS["kShore"],
+                   layer=LAYERS["kShore"], position=vec(x, ground, z))
     if kind == "palm":
-        return obj(name, children=[
+        return standing((0.8, 4.4, 0.8), (0, 2.2, 0), [
             part("Trunk", "cylinder", "post_wood", [0, 2.2, 0], [0.45, 2.2, 0.45], [0, 0, lean]),
             part("Leaves", "sphere", "palm_leaf", [0.6 if x < 0 else -0.6, 4.5, 0],
-                 [3.2, 0.9, 3.2])], position=vec(x, 0, z))
+                 [3.2, 0.9, 3.2])])
     if kind == "pine":
-        return obj(name, children=[
+        return standing((1.4, 4.2, 1.4), (0, 2.1, 0), [
             part("Trunk", "cylinder", "post_wood", [0, 1.2, 0], [0.35, 1.2, 0.35]),
-            part("Crown", "capsule", "palm_leaf", [0, 3.6, 0], [1.8, 2.4, 1.8])],
-            position=vec(x, 0, z))
-    return obj(name, children=[
+            part("Crown", "capsule", "palm_leaf", [0, 3.6, 0], [1.8, 2.4, 1.8])])
+    return standing((2.2, 4.0, 2.2), (0, 1.8, 0), [
         part("Cone", "capsule", look["rock"], [0, 1.5, 0], [2.6, 2.2, 2.6]),
-        part("Glow", "sphere", "buoy_red", [0, 3.3, 0], [0.8, 0.4, 0.8])],
-        position=vec(x, 0, z))
+        part("Glow", "sphere", "buoy_red", [0, 3.3, 0], [0.8, 0.4, 0.8])])
 
 
 def scenery(course):
@@ -536,13 +634,19 @@ def scenery(course):
         for side in (-1, 1):
             if rng.random() < 0.55:
                 x = side * rng.uniform(15.0, 22.0)
-                items.append(tree("Tree%d" % i, course.look, x, z + rng.uniform(-4, 4)))
+                items.append(tree("Tree%d" % i, course.look, x, z + rng.uniform(-4, 4),
+                                  side_ground(x)))
                 i += 1
             if rng.random() < 0.35:
                 s = rng.uniform(1.0, 2.0)
-                items.append(part("Boulder%d" % i, "sphere", course.look["rock"],
-                                  vec(side * rng.uniform(13.5, 16.0), 0.2, z + rng.uniform(-6, 6)),
-                                  vec(s * 1.4, s, s * 1.1), [0, rng.randrange(0, 180), 0]))
+                x = side * rng.uniform(13.5, 16.0)
+                zb, turn = z + rng.uniform(-6, 6), rng.randrange(0, 180)
+                items.append(obj("Boulder%d" % i, [shore_box((s * 1.2, s, s * 1.0))],
+                                 [part("Stone", "sphere", course.look["rock"], [0, 0, 0],
+                                       vec(s * 1.4, s, s * 1.1))],
+                                 tag=TAGS["kShore"], layer=LAYERS["kShore"],
+                                 position=vec(x, side_ground(x) + 0.2, zb),
+                                 rotation=[0, turn, 0]))
                 i += 1
         z += 14.0
     buoys = []
@@ -568,6 +672,32 @@ BUILDERS = {"wave": wave, "rocks": rocks, "gold": gold_line, "bomb": bomb, "shor
                                                   f.num("z"), c.look)}
 
 
+def colour(hex_digits):
+    return [r(int(hex_digits[i:i + 2], 16) / 255.0) for i in (0, 2, 4)] + [1.0]
+
+
+def stage_look(course):
+    """The place's sky, fog, light and water, which the stage hands to the renderer. A line the
+    course leaves out keeps the component's own values, a clear day on blue water."""
+    fields = {}
+    sky, fog, light, sea = (course.one.get(k) for k in AIR)
+    if sky:
+        fields.update(SkyZenith=colour(sky.v["zenith"]), SkyHorizon=colour(sky.v["horizon"]))
+    if fog:
+        fields.update(FogColor=colour(fog.v["color"]), FogDistance=r(fog.num("distance")))
+    if light:
+        fields.update(LightColor=colour(light.v["color"]),
+                      LightIntensity=r(light.num("intensity")),
+                      Ambient=colour(light.v["ambient"]), SunHeight=r(light.num("height")),
+                      SunTurn=r(light.num("turn")))
+    if sea:
+        fields.update(WaterColor=colour(sea.v["color"]), WaterDeep=colour(sea.v["deep"]),
+                      FoamColor=colour(sea.v["foam"]),
+                      WaterPattern=vec(*(sea.num(k)
+                                         for k in ("glints", "ripples", "caps", "scale"))))
+    return comp("StageLook", **fields)
+
+
 def stage_scene(name, course):
     start = part("StartMark", "cube", "buoy_white", [0, 0.01, 1.6], [20, 0.02, 0.3])
     pieces = []
@@ -576,7 +706,7 @@ def stage_scene(name, course):
         if f.kind in BUILDERS:
             counts[f.kind] = counts.get(f.kind, 0) + 1
             pieces.append(BUILDERS[f.kind](course, f, counts[f.kind]))
-    stage = obj("Stage", children=[finish_line(course), water(course), *banks(course), start,
+    stage = obj("Stage", [stage_look(course)], children=[finish_line(course), water(course), *banks(course), start,
                                    *pieces, *scenery(course)])
     return {"name": name, "objects": [stage]}
 
@@ -599,6 +729,78 @@ def water_mesh(length, width=2 * WATER_HALF, step_x=2.0, step_z=2.5):
             b, c, d = a + 1, a + nx + 1, a + nx + 2
             indices += [a, c, b, b, c, d]
     return {"positions": positions, "uvs": uvs, "normals": normals, "indices": indices}
+
+
+# A wave as it shows: one mesh for every wave, scaled to its width, height and face length.
+SWELL_MESH = "swell"
+SWELL_BACK = 0.6    # the back falls away over this share of the face's length
+SWELL_TOE = 0.12    # the face curves up out of the flat water over +-this share
+SWELL_SINK = -0.05  # where the swell meets the flat water, just under it
+SWELL_FOAM = (0.84, 1.0 + 0.18)  # the foam's span along, from low on the face over the crest
+
+
+def swell_height(t, u):
+    """The swell's height (1 = the crest) at t along (0 the face's foot, 1 its crest) and u
+    across (-0.5..0.5). The face follows the collider's straight ramp between a curved foot and
+    a rounded crest; the back falls away in a smooth curve; the ends sink into the water."""
+    a = SWELL_TOE
+    if t <= -a:
+        face = 0.0
+    elif t < a:
+        face = (t + a) ** 2 / (4 * a)
+    else:
+        face = t
+    back = math.cos(min(1.0, max(0.0, (t - 1.0) / SWELL_BACK)) * math.pi / 2) ** 2 if t > 1 \
+        else 2.0
+    k = 0.1  # a polynomial smooth minimum rounds the crest
+    m = max(k - abs(face - back), 0.0) / k
+    y = min(face, back) - m * m * k / 4
+    ends = 1.0 - smoothstep(0.43, 0.5, abs(u))
+    return SWELL_SINK + (y - SWELL_SINK) * ends
+
+
+def smoothstep(e0, e1, x):
+    t = min(1.0, max(0.0, (x - e0) / (e1 - e0)))
+    return t * t * (3 - 2 * t)
+
+
+def swell_mesh(nu=24, nt=48):
+    """Part 0 the water, brighter towards the crest as a thin lip lets light through; part 1
+    the foam along the crest, fading down the face, a hair above the water."""
+    t0, t1 = -SWELL_TOE - 0.03, 1.0 + SWELL_BACK + 0.03
+    positions, colors, indices = [], [], []
+
+    def grid(ts, lift, color_of):
+        first = len(positions)
+        for t in ts:
+            for i in range(nu + 1):
+                u = -0.5 + i / nu
+                positions.append(vec(u, swell_height(t, u) + lift, t))
+                colors.append(color_of(t))
+        out = []
+        for j in range(len(ts) - 1):
+            for i in range(nu):
+                a = first + j * (nu + 1) + i
+                b, c, d = a + 1, a + nu + 1, a + nu + 2
+                out += [a, c, b, b, c, d]
+        return out
+
+    def water_tone(t):
+        v = 0.82 + 0.4 * smoothstep(0.0, 1.0, t) if t <= 1.0 else 1.22 - 0.4 * (t - 1.0) / SWELL_BACK
+        return vec(v, v, v, 1)
+
+    def foam_tone(t):
+        fa, fb = SWELL_FOAM
+        alpha = smoothstep(fa, fa + 0.1, t) * (1.0 - smoothstep(fb - 0.08, fb, t))
+        return vec(1, 1, 1, alpha)
+
+    ts = [t0 + (t1 - t0) * j / nt for j in range(nt + 1)]
+    indices += grid(ts, 0.0, water_tone)
+    water_count = len(indices)
+    fa, fb = SWELL_FOAM
+    indices += grid([fa + (fb - fa) * j / 12 for j in range(13)], 0.025, foam_tone)
+    return {"positions": positions, "colors": colors, "indices": indices,
+            "subMeshes": [[0, water_count], [water_count, len(indices) - water_count]]}
 
 
 def water_template(name, mesh_name):
@@ -664,6 +866,7 @@ def main():
         mesh_name = "water_%d" % int(length)
         write(os.path.join(args.out, "meshes", mesh_name + ".json"), water_mesh(length))
         write(os.path.join(args.out, "prefabs", name + ".json"), water_template(name, mesh_name))
+    write(os.path.join(args.out, "meshes", SWELL_MESH + ".json"), swell_mesh())
     env = dict(os.environ, SWELL_ASSETS=args.out)
     for name, course in courses.items():
         scene = os.path.join(args.out, "scenes", name + ".json")

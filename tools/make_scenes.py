@@ -22,6 +22,10 @@ CORAL = [0.95, 0.3, 0.25, 1]
 ROW = [0.93, 0.95, 0.98, 1]
 CLEAR = [1, 1, 1, 0]
 BLACK = [0, 0, 0, 1]
+# The tallest share of the screen a racer's label or flag takes, however near the camera.
+LABEL_MAX = 0.035
+# The ring round texts drawn straight over the world, which may be pale sky or white foam.
+OUTLINE = [0.05, 0.07, 0.14, 1]
 HIGHLIGHT = [0.33, 0.63, 0.98, 1]
 
 CONTROLLER = "GameController"
@@ -134,13 +138,18 @@ def image(color, radius=0.0, raycast=False, sprite=None, filled=None, fill_amoun
     return c
 
 
-def text(content, size, color=WHITE, bold=True, align=1):
-    return comp("Text", text=content, fontSize=size, color=color, alignment=align, bold=bold,
-                raycastTarget=False)
+def text(content, size, color=WHITE, bold=True, align=1, outline=0):
+    c = comp("Text", text=content, fontSize=size, color=color, alignment=align, bold=bold,
+             raycastTarget=False)
+    if outline:
+        c.update(outline=outline, outlineColor=OUTLINE)
+    return c
 
 
-def label(name, rt, content, size, color=WHITE, bold=True, align=1, children=(), active=True):
-    return obj(name, [rt, text(content, size, color, bold, align)], children, active=active)
+def label(name, rt, content, size, color=WHITE, bold=True, align=1, children=(), active=True,
+          outline=0):
+    return obj(name, [rt, text(content, size, color, bold, align, outline)], children,
+               active=active)
 
 
 def panel(name, rt, color, radius=0.0, raycast=False, children=(), extra=(), active=True,
@@ -291,14 +300,20 @@ def surfer(name, p, tag, tuning, drag, robot):
     labels = [
         obj("FlagName", children=[
             obj("Flag", [comp("SpriteRenderer", sprite="flag/0", color=WHITE, size=[0.64, 0.4],
-                              billboard=True)], position=[0, 0.45, 0]),
+                              billboard=True, keepOnScreen=True, onTop=not robot,
+                              maxScreenHeight=LABEL_MAX)],
+                position=[0, 0.45, 0]),
             obj("Name", [comp("TextLabel", text="", fontSize=0.45, color=WHITE,
-                              billboard=True)]),
+                              billboard=True, keepOnScreen=True, onTop=not robot,
+                              maxScreenHeight=LABEL_MAX)]),
         ], position=[0, 2.7, 0]),
         # Over the player it marks which surfer is yours once the ranking starts; over a robot,
         # above its flag, it shows the robot's place.
+        # Every label stays inside the screen; the player's are drawn over everything, so
+        # that no robot or robot's label ever hides "YOU".
         obj("Rank", [comp("TextLabel", text="" if robot else "YOU", fontSize=0.5, color=GOLD,
-                          billboard=True)],
+                          billboard=True, keepOnScreen=True, onTop=not robot,
+                              maxScreenHeight=LABEL_MAX)],
             position=[0, 3.75 if robot else 2.75, 0]),
         obj("crown", children=[
             part("Band", "cylinder", "gold", [0, 0, 0], [0.36, 0.06, 0.36]),
@@ -367,8 +382,8 @@ def hud():
     # The number is right-aligned so that its suffix can sit just after it.
     rank = label("RankSelf", rect_corner(130, 300, 160, 160), "1", 140, WHITE, align=2,
                  children=[label("Suffix", rect_local(136, -30, 100, 70), "st", 56, WHITE,
-                                 align=0)],
-                 active=False)
+                                 align=0, outline=4)],
+                 active=False, outline=7)
     # A diagnostic readout the game keeps writing; players should not see it.
     debug = label("DistanceText", rect_corner(210, 36, 400, 40), "", 22, [1, 1, 1, 0.0],
                   bold=False, align=0)

@@ -3,12 +3,13 @@
 
 swell_library(swell_gl     engine/gl     swell_scene PkgConfig::STB)
 swell_library(swell_openal engine/openal swell_audio)
-swell_library(swell_web    engine/web    swell_gl swell_openal)
+swell_library(swell_web    engine/web    swell_gl swell_openal swell_frontend)
 target_link_options(swell_openal INTERFACE -lopenal)
 
 set(page ${CMAKE_BINARY_DIR}/page)
 set(fonts /usr/share/fonts/truetype/dejavu)
-add_executable(swell_page ${CMAKE_CURRENT_LIST_DIR}/../app/web/WebMain.cpp)
+add_executable(swell_page ${CMAKE_CURRENT_LIST_DIR}/../app/web/WebMain.cpp
+                          ${CMAKE_CURRENT_LIST_DIR}/../app/web/WebProbes.cpp)
 target_link_libraries(swell_page PRIVATE swell_app swell_web)
 set_target_properties(swell_page PROPERTIES OUTPUT_NAME swell SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${page})
@@ -27,7 +28,7 @@ target_link_options(swell_page PRIVATE
 file(GLOB_RECURSE page_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set_property(TARGET swell_page APPEND PROPERTY LINK_DEPENDS ${page_assets})
 
-set(page_files index.html page.js sw.js manifest.webmanifest bench.js)
+set(page_files index.html page.js sw.js manifest.webmanifest bench.js turn.js)
 set(page_outputs)
 foreach(f ${page_files})
   add_custom_command(OUTPUT ${page}/${f}

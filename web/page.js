@@ -30,6 +30,8 @@ Module.swellResumeAudio = function () {
 (function () {
   var entry = document.getElementById('text-entry');
   var LOOP = function () { return Module.swellLoop || 0; };
+  // The states the game reads (engine::web::TextEntry).
+  var TYPING = 0, FOCUSED = 1, DONE = 2;
   var send = function (state) {
     if (!LOOP()) return;
     var text = entry.value;
@@ -51,15 +53,24 @@ Module.swellResumeAudio = function () {
     entry.blur();
     entry.style.display = 'none';
   };
-  entry.addEventListener('focus', function () { send(1); });
-  entry.addEventListener('input', function () { send(0); });
-  entry.addEventListener('blur', function () { send(2); });
+  entry.addEventListener('focus', function () { send(FOCUSED); });
+  entry.addEventListener('input', function () { send(TYPING); });
+  entry.addEventListener('blur', function () { send(DONE); });
   entry.addEventListener('keydown', function (e) {
     e.stopPropagation();  // typed keys are the field's, not the game's shortcuts
     if (e.key === 'Enter') entry.blur();
   });
   entry.addEventListener('keyup', function (e) { e.stopPropagation(); });
 })();
+
+// What a portal's script may call: swell.pause() shows the game's pause card (as its pause
+// button does; nothing happens on the start and result screens, where nothing runs),
+// swell.resume() goes on from it, swell.paused() says whether the game is paused.
+window.swell = {
+  pause: function () { if (Module.swellLoop) Module._swell_pause(Module.swellLoop, 1); },
+  resume: function () { if (Module.swellLoop) Module._swell_pause(Module.swellLoop, 0); },
+  paused: function () { return !!Module.swellLoop && Module._swell_paused(Module.swellLoop) !== 0; },
+};
 
 // Offline start after the first load; needs a secure context (https or localhost).
 if ('serviceWorker' in navigator && window.isSecureContext) {

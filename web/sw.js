@@ -2,7 +2,7 @@
 // cache at once and refreshes the cache behind it, so a new build shows on the next start.
 'use strict';
 const CACHE = 'swell';
-const FILES = ['./', 'index.html', 'page.js', 'bench.js', 'swell.js', 'swell.wasm', 'swell.data',
+const FILES = ['./', 'index.html', 'page.js', 'bench.js', 'turn.js', 'swell.js', 'swell.wasm', 'swell.data',
                'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png'];
 
 self.addEventListener('install', (event) => {

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/RunDirector.h"
 #include "engine/core/Engine.h"
@@ -18,9 +20,17 @@
 #include "engine/ui/Widgets.h"
 #include "engine/web/WebApp.h"
 #include "game/GameSession.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 
 namespace {
+
+// What the page's tests learn of an object destroyed in a frame: the frame that asked for it,
+// and the middle of the picture in that frame and the next.
+struct DestroyProbe {
+    std::uint64_t frame = 0;  // 0: not asked yet
+    std::vector<nlohmann::json> pixels;
+};
 
 // Everything of one page's run; it lives as long as the page.
 struct PageRun {
@@ -29,7 +39,42 @@ struct PageRun {
     engine::web::WebLoop* loop = nullptr;
     std::string report;   // the last report handed to the page
     int benchFrames = 0;  // > 0: a scripted run whose frame times the page measures
+    std::optional<DestroyProbe> probe;
 };
+
+// Covers the screen in magenta and asks for its own destroy in its first frame step.
+class SelfDestroying : public engine::Behaviour {
+public:
+    DestroyProbe* probe = nullptr;
+    void onFrame() override {
+        if (probe->frame != 0) return;
+        probe->frame = engine().time().frameCount;
+        engine().destroy(gameObject());
+    }
+};
+
+void addDestroyProbe(PageRun& run) {
+    engine::Engine& e = engine::web::engineOf(*run.loop);
+    engine::GameObject* canvas = e.find("Canvas");
+    if (!canvas) return;
+    run.probe.emplace();
+    engine::GameObject& cover = e.createObject("DestroyProbe", canvas);
+    auto& rect = cover.addComponent<engine::RectTransform>();
+    rect.anchorMin = engine::Vec2(0.0f);
+    rect.anchorMax = engine::Vec2(1.0f);
+    rect.sizeDelta = engine::Vec2(0.0f);
+    cover.addComponent<engine::Image>().color = engine::Vec4(1.0f, 0.0f, 1.0f, 1.0f);
+    cover.addComponent<SelfDestroying>().probe = &*run.probe;
+}
+
+// After each frame: the picture's middle in the frame that destroyed the probe and the next.
+void sampleDestroyProbe(PageRun& run) {
+    if (!run.probe || run.probe->frame == 0 || run.probe->pixels.size() >= 2) return;
+    int w = 0, h = 0;
+    engine::web::drawingSize(*run.loop, w, h);
+    const auto rgba = engine::web::drawnPixel(*run.loop, w / 2, h / 2);
+    run.probe->pixels.push_back({rgba[0], rgba[1], rgba[2]});
+}
 
 int queryInt(const char* key, int fallback) {
     return EM_ASM_INT(
@@ -48,7 +93,7 @@ void addPageState(engine::web::WebLoop& loop, nlohmann::json& report) {
     report["held"] = engine::web::isHeld(loop);
     const game::SurfingPlay* play = game::SurfingPlay::Instance.get();
     report["race_running"] = play && play->IsGameStart;
-    report["level"] = e.settings().getInt("LEVEL", 1);
+    report["level"] = e.settings().getInt(game::stored::kLevel, 1);
     nlohmann::json shown = nlohmann::json::array();
     nlohmann::json buttons = nlohmann::json::object();
     if (engine::GameObject* canvas = e.find("Canvas")) {
@@ -109,7 +154,10 @@ EMSCRIPTEN_KEEPALIVE PageRun* swell_start() {
     o.beforeFrame = [run](float dt) {
         run->director->beforeFrame(engine::web::engineOf(*run->loop), dt);
     };
-    o.afterFrame = [run] { run->director->afterFrame(engine::web::engineOf(*run->loop)); };
+    o.afterFrame = [run] {
+        run->director->afterFrame(engine::web::engineOf(*run->loop));
+        sampleDestroyProbe(*run);
+    };
     // Each write of the stored settings is copied to the browser's storage before the next.
     o.settingsWritten = [] {
         EM_ASM({
@@ -131,8 +179,16 @@ EMSCRIPTEN_KEEPALIVE const char* swell_report(PageRun* run) {
     nlohmann::json report;
     run->director->finish(engine::web::engineOf(*run->loop), &report);
     addPageState(*run->loop, report);
+    if (run->probe)
+        report["destroy_probe"] = {{"frame", run->probe->frame}, {"pixels", run->probe->pixels}};
     run->report = report.dump();
     return run->report.c_str();
+}
+
+// For the page's tests: an object covering the screen that is destroyed in its first frame;
+// the report's "destroy_probe" then says what that frame and the next drew.
+EMSCRIPTEN_KEEPALIVE void swell_add_destroy_probe(PageRun* run) {
+    if (run && run->loop && !run->probe) addDestroyProbe(*run);
 }
 
 EMSCRIPTEN_KEEPALIVE engine::web::WebLoop* swell_loop(PageRun* run) {

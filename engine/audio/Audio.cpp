@@ -60,6 +60,7 @@ void AudioSystem::playClipAtPoint(const std::shared_ptr<SoundClip>& clip, const 
                                   float volume) {
     if (!clip) return;
     const double now = mEngine ? mEngine->time().time : 0.0;
+    if (mOneShots.size() >= kOneShotsKept) mOneShots.erase(mOneShots.begin());
     mOneShots.push_back({clip->assetName(), position, volume, now});
     if (mBackend) mBackend->playOneShot(*clip, position, volume);
 }
@@ -86,6 +87,10 @@ void AudioSystem::onPauseChanged(Engine& e, bool paused) {
 
 void AudioSystem::setListener(const Vec3& position, const Quat& rotation) {
     if (mBackend) mBackend->setListener(position, rotation);
+}
+
+void AudioSystem::setPaused(bool paused) {
+    if (mBackend) mBackend->setPaused(paused);
 }
 
 }  // namespace engine

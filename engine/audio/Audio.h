@@ -2,6 +2,7 @@
 // Playing for real is the desktop front end's job, through AudioBackend.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,8 +41,9 @@ public:
     virtual void vibrate() = 0;
     // Scales everything heard: 0 silences every sound, 1 plays them as they are.
     virtual void setMasterGain(float /*gain*/) {}
-    // Holds every sound where it is, or lets it go on.
-    virtual void setPaused(bool /*paused*/) {}
+    // Holds every sound where it is (the player cannot see the game, or it is paused), or lets
+    // it go on.
+    virtual void setPaused(bool paused) = 0;
 };
 
 class AudioSource : public Behaviour {
@@ -92,8 +94,12 @@ public:
     void playClipAtPoint(const std::shared_ptr<SoundClip>& clip, const Vec3& position,
                          float volume = 1.0f);
     void vibrate();  // one default device vibration
-    // Where the listener (the camera) is; the front end sets it before drawing.
+    // Where the listener (the camera) is; the drawing step sets it from the camera it drew with.
     void setListener(const Vec3& position, const Quat& rotation);
+    void setPaused(bool paused);
+    // The most recent one-shots (at most kOneShotsKept), oldest first, for whoever checks what
+    // was played; a long run keeps no more.
+    static constexpr std::size_t kOneShotsKept = 64;
     const std::vector<OneShotRecord>& oneShots() const { return mOneShots; }
     int vibrationCount() const { return mVibrations; }
 

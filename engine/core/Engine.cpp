@@ -43,6 +43,8 @@ Engine::~Engine() {
     }
     mRoutines->clear();
     mInvokes.clear();
+    mClosing = true;
+    mFound.clear();
     mModules.clear();
     objects.clear();
     mObjects.clear();
@@ -59,10 +61,8 @@ void Engine::setPaused(bool paused) {
 }
 
 void Engine::requestPause(bool pause) {
-    if (mPauseHandler)
-        mPauseHandler(pause);
-    else
-        setPaused(pause);
+    // Without a handler there is no card to come back to, nor a way out of a pause.
+    if (mPauseHandler) mPauseHandler(pause);
 }
 
 void Engine::pausedFrame() {
@@ -396,7 +396,7 @@ void Engine::unlinkFromParent(GameObject& o) {
         o.mParent = nullptr;
         o.refreshActiveInTree();
     } else {
-        moveToScene(o, -2);
+        moveToScene(o, kDetached);
     }
 }
 

@@ -33,6 +33,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -85,7 +86,7 @@ public:
 
     // Pause. setPaused holds or releases the game (modules hear onPauseChanged); front ends
     // and scripts call requestPause instead, which hands the wish to the game's pause handler
-    // (to show its card) and pauses plainly when the game has none.
+    // (to show its card); a game without one is not paused by them.
     void setPaused(bool paused);
     bool paused() const { return mPaused; }
     void setPauseHandler(std::function<void(bool pause)> handler) {
@@ -107,18 +108,30 @@ public:
     M& addModule(std::unique_ptr<M> m) {
         M& r = *m;
         mModules.push_back(std::move(m));
+        mFound.clear();
         return r;
     }
+    // Looked up hundreds of thousands of times a run (every ui(e), physics(e)): each type's
+    // answer, a miss included, is kept until the modules change.
     template <class M>
     M* findModule() const {
+        const std::type_info* type = &typeid(M);
+        for (const FoundModule& f : mFound)
+            if (f.type == type) return static_cast<M*>(f.module);
+        M* found = nullptr;
         for (const auto& m : mModules)
-            if (auto* t = dynamic_cast<M*>(m.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<M*>(m.get())) {
+                found = t;
+                break;
+            }
+        if (!mClosing) mFound.push_back({type, found});
+        return found;
     }
 
     // Objects. createObject makes a live object at once (creation and enable steps run);
     // loaders build with createUnborn and bring the finished tree to life in one go.
-    GameObject& createObject(std::string name, GameObject* parent = nullptr, SceneId scene = -1);
+    GameObject& createObject(std::string name, GameObject* parent = nullptr,
+                             SceneId scene = kNoScene);
     GameObject& createUnborn(std::string name, GameObject* parent, SceneId scene);
     void bringToLife(GameObject& root);
     // Destroys at the end of this frame, or `delay` seconds from now.
@@ -211,6 +224,12 @@ private:
     TypeRegistry mTypes;
     std::unique_ptr<RoutineScheduler> mRoutines;
     std::vector<std::unique_ptr<EngineModule>> mModules;
+    struct FoundModule {
+        const std::type_info* type;
+        void* module;  // an M*, or null
+    };
+    mutable std::vector<FoundModule> mFound;  // findModule's answers
+    bool mClosing = false;                    // modules are going: nothing is kept
 
     std::unordered_map<std::uint64_t, std::shared_ptr<GameObject>> mObjects;
     std::vector<std::shared_ptr<GameObject>> mGraveyard;
@@ -224,7 +243,7 @@ private:
     std::vector<Invoke> mInvokes;
     std::vector<PendingDestroy> mDestroys;
     std::vector<SceneRecord> mScenes;
-    SceneId mActiveScene = -1;
+    SceneId mActiveScene = kNoScene;
     SceneId mNextScene = 1;
     std::uint64_t mNextObjectId = 1;
     std::uint64_t mStampCounter = 0;

@@ -72,7 +72,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
         auto& sib = mParent->mChildren;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     } else {
-        mEngine->moveToScene(*this, -2);  // leaves its scene's root list
+        mEngine->moveToScene(*this, kDetached);  // leaves its scene's root list
     }
     mParent = parent;
     if (parent) {

@@ -15,6 +15,10 @@ namespace engine {
 
 class Engine;
 using SceneId = int;
+// Scene ids are 1 and up. Where a scene is asked for, kNoScene means none: the active one, for
+// a new object. kDetached takes a root out of every scene's root list.
+inline constexpr SceneId kNoScene = -1;
+inline constexpr SceneId kDetached = -2;
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
 public:

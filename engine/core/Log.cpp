@@ -5,6 +5,8 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "LogText.h"
+
 namespace engine {
 
 namespace {
@@ -51,9 +53,11 @@ Log::~Log() {
     if (mLogger) mLogger->flush();
 }
 
-void Log::write(LogLevel level, std::string_view text) {
+void Log::write(LogLevel level, std::string_view raw) {
+    // Whatever a caller passes, one call is one line, and nothing reaches the terminal raw.
+    const std::string text = escapeControls(raw);
     mCounts[static_cast<int>(level)]++;
-    if (mCapture) mCaptured.push_back({level, std::string(text)});
+    if (mCapture) mCaptured.push_back({level, text});
     mLogger->log(toSpd(level), "{}", text);
 }
 

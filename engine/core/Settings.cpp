@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "DataDirLock.h"
 #include "FileRead.h"
 #include "Log.h"
+#include "LogText.h"
 #include "engine/core/Compat.h"
 
 namespace engine {
@@ -139,7 +141,16 @@ struct Settings::Writer {
 };
 
 Settings::Settings(Log& log, fs::path dir) : mLog(log) {
-    if (!dir.empty()) mFile = dir / "settings.json";
+    if (!dir.empty()) {
+        mFile = dir / "settings.json";
+        mLock = std::make_unique<DataDirLock>(dir);
+        if (mLock->heldElsewhere()) {
+            mWritesBlocked = true;
+            mLockedOut = true;
+            mLog.warn("settings: another game is using " + quoted(dir) +
+                      "; this one plays on with its settings in memory and writes nothing there");
+        }
+    }
     load();
 }
 
@@ -203,20 +214,39 @@ void Settings::load() {
     std::error_code ec;
 
     // A temporary file is only ever left by a write that died before its rename; the real
-    // file is still the last complete one, so the leftover is dropped.
-    const fs::path tmp = withSuffix(mFile, ".tmp");
-    if (fs::exists(fs::symlink_status(tmp, ec))) {
-        fs::remove(tmp, ec);
-        mLog.info("settings: removed " + quoted(tmp) + " left by an interrupted write");
+    // file is still the last complete one, so the leftover is dropped. Only the holder of the
+    // folder's lock writes there, so no other process can be writing one now.
+    if (!mLockedOut) {
+        const std::string base = mFile.filename().string();
+        for (const auto& entry : fs::directory_iterator(mFile.parent_path(), ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name != base + ".tmp" && !isTempFileOf(name, base)) continue;
+            fs::remove(entry.path(), ec);
+            mLog.info("settings: removed " + quoted(entry.path()) +
+                      " left by an interrupted write");
+        }
     }
 
     FileText read = readFileLimited(mFile, kSettingsFileLimit);
     if (read.status == ReadStatus::Missing) return;  // first launch: defaults
+    if (read.status == ReadStatus::Failed) {
+        // Not a bad file but one this process cannot read (its permissions, a failing disk):
+        // what it holds may be fine, so it stays where it is and nothing replaces it.
+        mWritesBlocked = true;
+        mLog.warn("settings: " + read.message(mFile) +
+                  "; playing on defaults, the file is left as it is and nothing is written "
+                  "this run");
+        return;
+    }
     if (!read.ok()) {
         setAsideBadFile(read.why);
         return;
     }
     const std::string text = std::move(read.text);
+    if (text.find('\0') != std::string::npos) {
+        setAsideBadFile("holds a NUL byte, which no settings file written by the game has");
+        return;
+    }
 
     nlohmann::json doc;
     try {
@@ -254,13 +284,13 @@ void Settings::load() {
             // Integers too long even for 64 bits arrive as floating point.
             outOfRange.push_back(key);
         } else {
-            setAsideBadFile("has a value that is not an integer at key \"" + key + "\"");
+            setAsideBadFile("has a value that is not an integer at key \"" + logText(key) + "\"");
             return;
         }
     }
     mValues = std::move(values);
     for (const auto& key : outOfRange)
-        mLog.warn("settings: " + quoted(mFile) + " key \"" + key +
+        mLog.warn("settings: " + quoted(mFile) + " key \"" + logText(key) +
                   "\" is outside the 32-bit integer range; the default is used");
 }
 

@@ -1,10 +1,12 @@
 // The integer key-value store that persists between launches (DIR/settings.json).
 //
-// Every write replaces the file atomically: DIR/settings.json.tmp is written and synced, then
-// renamed over settings.json, so a crash leaves either the old or the new file, never half of
-// one. A leftover .tmp from such a crash is removed at the next load. A file that cannot be
-// read, is larger than it could ever be, or is not a JSON object of integers gives the
-// defaults, one warning, and is kept under a name of its own (settings.json.bad-TIME, see
+// Every write replaces the file atomically (see FileWriter), so a crash leaves either the old
+// or the new file, never half of one; a temporary file left by such a crash is removed at the
+// next load. The data directory's lock (DataDirLock) is held for the object's life: a second
+// process on the folder plays on with its values in memory and writes nothing. A file this
+// process may not read (permissions, an I/O error) is left where it is and nothing is written. A
+// file that cannot be read, is larger than it could ever be, or is not a JSON object of integers
+// gives the defaults, one warning, and is kept under a name of its own (settings.json.bad-TIME, see
 // `setAside`) rather than overwritten. A failed write is a warning; the values stay in
 // memory and the game goes on. Writes may go to a worker thread (writeBehind), so that the
 // frame that changes a value never waits for the disk; the last value is on disk once flush()
@@ -19,6 +21,7 @@
 
 namespace engine {
 
+class DataDirLock;
 class Log;
 
 class Settings {
@@ -45,6 +48,8 @@ public:
     // False when a bad file could not be moved aside: writing would destroy it, so values
     // are then kept in memory only.
     bool canWrite() const { return !mFile.empty() && !mWritesBlocked; }
+    // Another process holds the data directory's lock: this one writes nothing there.
+    bool lockedOut() const { return mLockedOut; }
 
     // Test seam: when on, a write stops after the temporary file is written and synced,
     // exactly as if the process died before the rename.
@@ -70,6 +75,8 @@ private:
     std::filesystem::path mSetAside;
     std::map<std::string, int, std::less<>> mValues;
     bool mWritesBlocked = false;
+    bool mLockedOut = false;
+    std::unique_ptr<DataDirLock> mLock;
     bool mCrashBeforeRename = false;
     int mChanges = 0;
     std::unique_ptr<Writer> mWriter;

@@ -1,4 +1,5 @@
-// The desktop loop: events, a frame of the engine (which draws in its drawing step), present.
+// The desktop loop: SDL events into the front end, a frame of the engine (which draws in its
+// drawing step), present.
 #include "engine/desktop/DesktopApp.h"
 
 #include <SDL.h>
@@ -17,12 +18,13 @@
 #include "engine/desktop/HoldState.h"
 #include "engine/desktop/InputRouter.h"
 #include "engine/desktop/SdlHaptics.h"
+#include "engine/frontend/FrontEnd.h"
+#include "engine/gl/DrawStage.h"
 #include "engine/gl/FrameRenderer.h"
 #include "engine/gl/RenderScale.h"
 #include "engine/gl/Screenshot.h"
 #include "engine/openal/OpenAlBackend.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/ui/Widgets.h"
 
 namespace engine::desktop {
 
@@ -44,44 +46,6 @@ double steadyMs() {
         .count();
 }
 
-constexpr float kFixedStep = 1.0f / 60.0f;
-
-// Runs the front end's drawing at the engine's drawing step. It outlives runDesktop inside the
-// engine, so it holds the drawing only while the window exists.
-class DrawStage : public EngineModule {
-public:
-    std::function<void()> draw;
-    void onDraw(Engine&) override {
-        if (draw) draw();
-    }
-};
-
-class UiSink : public InputSink {
-public:
-    explicit UiSink(Engine& e) : mEngine(e) {}
-    void pointerDown(int id, const Vec2& p) override {
-        if (auto* ui = mEngine.findModule<UiSystem>()) ui->pointerDown(id, p);
-    }
-    void pointerMove(int id, const Vec2& p) override {
-        if (auto* ui = mEngine.findModule<UiSystem>()) ui->pointerMove(id, p);
-    }
-    void pointerUp(int id, const Vec2& p) override {
-        if (auto* ui = mEngine.findModule<UiSystem>()) ui->pointerUp(id, p);
-    }
-    void keyDown(std::string_view k) override {
-        if (auto* ui = mEngine.findModule<UiSystem>()) ui->keyDown(k);
-    }
-    void keyUp(std::string_view k) override {
-        if (auto* ui = mEngine.findModule<UiSystem>()) ui->keyUp(k);
-    }
-    void typeText(std::string_view t) override {
-        if (auto* ui = mEngine.findModule<UiSystem>()) ui->typeText(t);
-    }
-
-private:
-    Engine& mEngine;
-};
-
 double secondsSince(Uint64 start) {
     return double(SDL_GetPerformanceCounter() - start) / double(SDL_GetPerformanceFrequency());
 }
@@ -91,6 +55,10 @@ double percentile(std::vector<double> ms, double p) {
     const auto at = ms.begin() + static_cast<long>(p * double(ms.size() - 1) + 0.5);
     std::nth_element(ms.begin(), at, ms.end());
     return *at;
+}
+
+double steadySeconds() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
 }
 
 struct Shot {
@@ -109,22 +77,41 @@ WindowOptions windowOptions(const DesktopOptions& o) {
     return w;
 }
 
-class Loop {
+FrameClock clockFor(const DesktopOptions& o) {
+    const bool fixed = o.fixedStep || o.benchFrames > 0;
+    FrameClock clock(fixed ? FrameClock::Pace::Fixed : FrameClock::Pace::Real, o.maxFrameTime);
+    clock.setSource(o.frameTimes);
+    return clock;
+}
+
+// Mean timing of the frames of a benchmark run.
+struct BenchTotals {
+    FrameStats stats;
+    double frame = 0.0, simulation = 0.0, draw = 0.0, scale = 0.0;
+    std::vector<double> frameMs;
+};
+
+class Loop : public gl::DrawSurface {
 public:
     Loop(Engine& e, const DesktopOptions& o, DesktopStart::Parts& started)
-        : mEngine(e), mOptions(o), mStarted(started), mSink(e) {}
+        : mEngine(e), mOptions(o), mStarted(started), mFront(e, clockFor(o)) {}
     int run(const std::function<bool()>& shouldQuit, const std::function<void(float)>& before);
 
+    void drawableSize(int& w, int& h) const override { mWindow->drawableSize(w, h); }
+    void beforeDraw() override { mDrawStart = SDL_GetPerformanceCounter(); }
+    void afterDraw(gl::FrameRenderer& renderer) override;
+
 private:
-    bool openWindow();
+    bool openWindow(gl::DrawStage& stage);
     void installSound();
     void removeSound();
     bool pollEvents();  // false when the app should end
-    void drawFrame();
-    void takeScreenshots();
+    void takeScreenshots(gl::FrameRenderer& renderer);
     void updateTextInput();
-    void setHeld(bool held);
-    bool automated() const { return mOptions.fixedStep || mOptions.benchFrames > 0; }
+    bool shotsDone() const;
+    void reportBench(const BenchTotals& totals);
+    // Scripted runs never hold: their pictures must not depend on where the window is.
+    bool automated() const { return mFront.clock().repeatable(); }
     bool choosesScale() const { return mOptions.renderScale <= 0.0f; }
     // Tells the chooser how long this frame's work took and applies its answer.
     void chooseScale(double frameMs);
@@ -132,41 +119,32 @@ private:
     Engine& mEngine;
     const DesktopOptions& mOptions;
     DesktopStart::Parts& mStarted;
-    UiSink mSink;
+    FrontEnd mFront;
     InputRouter mRouter;
     std::unique_ptr<GlWindow> mWindow;
-    std::unique_ptr<gl::FrameRenderer> mRenderer;
     std::unique_ptr<SdlHaptics> mHaptics;
     openal::OpenAlBackend* mSound = nullptr;  // owned by the engine's AudioSystem during the run
     std::vector<Shot> mShots;
     bool mShotFailed = false;
     HoldState mHold;
-    bool mHeld = false;
     bool mTextInput = false;
+    Uint64 mDrawStart = 0;
     double mDrawSeconds = 0.0;  // this frame
     double mEngineReady = 0.0, mRendererReady = 0.0, mSoundReady = 0.0, mFirstFrame = 0.0;
+    gl::FrameRenderer* mRenderer = nullptr;  // the draw stage's, while the window is open
     std::unique_ptr<gl::RenderScaleChooser> mScaleChooser;
 };
 
-bool Loop::openWindow() {
+bool Loop::openWindow(gl::DrawStage& stage) {
     mWindow = std::move(mStarted.window);
     if (!mWindow) {
         mEngine.log().error("no window: " + mStarted.error);
         return false;
     }
-    const gl::ShaderLibrary shaders(mOptions.shaderFolder.empty()
-                                        ? gl::FrameRenderer::shaderFolder(mEngine)
-                                        : mOptions.shaderFolder);
-    const std::string rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const int samples = mOptions.msaaSamples >= 0 ? mOptions.msaaSamples
-                                                  : gl::FrameRenderer::defaultSamples(rendererName);
-    mRenderer = std::make_unique<gl::FrameRenderer>(shaders, mWindow->shaderVersion(), samples);
-    if (!mRenderer->ok()) {
-        mEngine.log().error("renderer: " + mRenderer->error());
+    if (!stage.open(mEngine,
+                    {mOptions.shaderFolder, mWindow->shaderVersion(), mOptions.msaaSamples}))
         return false;
-    }
-    if (!mRenderer->fonts().available(gl::FontFace::Regular))
-        mEngine.log().warn("interface text is not drawn: " + mRenderer->fonts().missingReason());
+    mRenderer = stage.renderer();
     if (choosesScale()) {
         gl::RenderScaleChooser::Options scaling;
         scaling.budgetMs = mOptions.frameBudgetMs;
@@ -177,9 +155,6 @@ bool Loop::openWindow() {
     } else {
         mRenderer->setRenderScale(mOptions.renderScale);
     }
-    mEngine.log().info(std::string("drawing with ") +
-                       reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                       rendererName + ", antialiasing " + std::to_string(samples) + "x");
     int ww = 0, wh = 0;
     mWindow->windowSize(ww, wh);
     mRouter.setWindowSize(ww, wh);
@@ -210,23 +185,14 @@ void Loop::removeSound() {
     mHaptics.reset();
 }
 
-void Loop::setHeld(bool held) {
-    if (held == mHeld) return;
-    mHeld = held;
-    if (mSound) mSound->setPaused(held);
-    if (held) mRouter.releaseAll(mSink);
-    // A player who comes back finds the game paused where it was, not running on.
-    if (held) mEngine.requestPause(true);
-}
-
 bool Loop::pollEvents() {
     SDL_Event e;
     bool keepGoing = true;
     while (SDL_PollEvent(&e)) {
-        if (mRouter.route(e, mSink)) keepGoing = false;
+        if (mRouter.route(e, mFront.pointers())) keepGoing = false;
         if (e.type == SDL_WINDOWEVENT) mHold.onWindowEvent(e.window.event);
     }
-    setHeld(mHold.held(automated()));
+    mFront.setHeld(mHold.held(automated()));
     return keepGoing;
 }
 
@@ -241,14 +207,14 @@ void Loop::updateTextInput() {
         SDL_StopTextInput();
 }
 
-void Loop::takeScreenshots() {
+void Loop::takeScreenshots(gl::FrameRenderer& renderer) {
     const double now = mEngine.time().time;
     int w = 0, h = 0;
     mWindow->drawableSize(w, h);
     gl::Picture image;
     for (Shot& s : mShots) {
         if (s.done || now + 1e-9 < s.time) continue;
-        if (image.rgba.empty()) image = mRenderer->capture(w, h);
+        if (image.rgba.empty()) image = renderer.capture(w, h);
         std::string error;
         if (gl::writePng(image, s.file, error)) {
             mEngine.log().info("screenshot " + s.file + " at " + std::to_string(now) + " s");
@@ -260,18 +226,12 @@ void Loop::takeScreenshots() {
     }
 }
 
-void Loop::drawFrame() {
-    const Uint64 start = SDL_GetPerformanceCounter();
-    int w = 0, h = 0;
-    mWindow->drawableSize(w, h);
-    mRenderer->draw(mEngine, w, h);
-    if (auto* audio = mEngine.findModule<AudioSystem>(); audio && mRenderer->camera().found)
-        audio->setListener(mRenderer->camera().position, mRenderer->camera().rotation);
-    takeScreenshots();
+void Loop::afterDraw(gl::FrameRenderer& renderer) {
+    takeScreenshots(renderer);
     // Honest drawing times need the GPU's part too; otherwise the swap waits for it. The scale's
     // chooser needs them as well: a swap that waits for the display would read as a slow frame.
     if (mOptions.benchFrames > 0 || mScaleChooser) glFinish();
-    mDrawSeconds = secondsSince(start);
+    mDrawSeconds = secondsSince(mDrawStart);
 }
 
 void Loop::chooseScale(double frameMs) {
@@ -284,51 +244,71 @@ void Loop::chooseScale(double frameMs) {
     if (mOptions.renderScaleChosen) mOptions.renderScaleChosen(now);
 }
 
+bool Loop::shotsDone() const {
+    return !mShots.empty() && mOptions.quitAfterScreenshots &&
+           std::all_of(mShots.begin(), mShots.end(), [](const Shot& s) { return s.done; });
+}
+
+void Loop::reportBench(const BenchTotals& t) {
+    FrameStats stats = t.stats;
+    int w = 0, h = 0;
+    mWindow->drawableSize(w, h);
+    stats.frameMs = 1000.0 * t.frame / stats.frames;
+    stats.simulationMs = 1000.0 * t.simulation / stats.frames;
+    stats.drawMs = 1000.0 * t.draw / stats.frames;
+    stats.frameP50 = percentile(t.frameMs, 0.5);
+    stats.frameP95 = percentile(t.frameMs, 0.95);
+    stats.frameP99 = percentile(t.frameMs, 0.99);
+    stats.meanRenderScale = t.scale / stats.frames;
+    std::printf(
+        "bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing %.3f ms)\n",
+        stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
+    std::printf("bench: frame times ms: median %.3f p95 %.3f p99 %.3f; mean render scale %.3f\n",
+                stats.frameP50, stats.frameP95, stats.frameP99, stats.meanRenderScale);
+    // Steady-clock times, so that whoever started the process can split its start-up.
+    std::printf(
+        "bench: start-up at steady ms: begun %.3f window %.3f engine %.3f renderer %.3f "
+        "sound %.3f first-frame %.3f\n",
+        mStarted.begun, mStarted.windowOpened, mEngineReady, mRendererReady, mSoundReady,
+        mFirstFrame);
+    std::fflush(stdout);
+    if (mOptions.benchResult) *mOptions.benchResult = stats;
+}
+
 int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(float)>& before) {
     mEngineReady = steadyMs();
-    if (!openWindow()) return 2;
-    for (const auto& [file, time] : mOptions.screenshots) mShots.push_back({file, time, false});
-    auto* stage = mEngine.findModule<DrawStage>();
-    if (!stage) stage = &mEngine.addModule(std::make_unique<DrawStage>());
-    stage->draw = [this] { drawFrame(); };
-    installSound();
+    gl::DrawStage& stage = gl::DrawStage::of(mEngine);
     // The engine outlives this loop: whatever way the loop ends (a game exception included), it
-    // must keep no drawing hook or sound backend that points back here.
+    // must keep no renderer, surface or sound backend that points back here.
     struct Detach {
         Loop& loop;
-        DrawStage& stage;
+        gl::DrawStage& stage;
         ~Detach() {
-            stage.draw = nullptr;
+            stage.close();
+            loop.mRenderer = nullptr;
             loop.removeSound();
             if (loop.mTextInput) SDL_StopTextInput();
+            loop.mWindow.reset();
         }
-    } detach{*this, *stage};
+    } detach{*this, stage};
+    if (!openWindow(stage)) return 2;
+    for (const auto& [file, time] : mOptions.screenshots) mShots.push_back({file, time, false});
+    stage.setSurface(this);
+    installSound();
+    mFront.setBeforeFrame(before);
 
-    FrameStats stats;
-    double frameTotal = 0.0, simTotal = 0.0, drawTotal = 0.0, scaleTotal = 0.0;
-    std::vector<double> frameTimes;
-    Uint64 last = SDL_GetPerformanceCounter();
+    BenchTotals bench;
     bool running = true;
     while (running) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        running = pollEvents();
-        if (!running) break;
-        if (mHeld) {
+        if (!pollEvents()) break;
+        mDrawSeconds = 0.0;
+        const float drawnAt = mRenderer->renderScale();
+        if (!mFront.frame(steadySeconds())) {
             SDL_WaitEventTimeout(nullptr, 100);
-            last = SDL_GetPerformanceCounter();  // the held time is not game time
             continue;
         }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const float real = float(double(now - last) / double(SDL_GetPerformanceFrequency()));
-        last = now;
-        const bool fixed = automated();
-        const float dt = fixed ? kFixedStep : std::clamp(real, 0.0f, mOptions.maxFrameTime);
-        if (before) before(dt);
-        mDrawSeconds = 0.0;
-        const Uint64 simStart = SDL_GetPerformanceCounter();
-        const float drawnAt = mRenderer->renderScale();
-        mEngine.frame(dt);
-        const double engineSeconds = secondsSince(simStart);
+        const double engineSeconds = secondsSince(frameStart);
         // The frame's work: its events, the game's frame and the finished picture.
         if (mScaleChooser && mDrawSeconds > 0.0) chooseScale(1000.0 * secondsSince(frameStart));
         updateTextInput();
@@ -338,20 +318,17 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
             // Looking for rumble devices takes a millisecond the first picture need not wait for.
             if (mSound) mHaptics = std::make_unique<SdlHaptics>();
         }
-
         if (mOptions.benchFrames > 0) {
-            ++stats.frames;
-            frameTimes.push_back(1000.0 * secondsSince(frameStart));
-            scaleTotal += drawnAt;
-            frameTotal += secondsSince(frameStart);
-            simTotal += engineSeconds - mDrawSeconds;
-            drawTotal += mDrawSeconds;
-            if (stats.frames >= mOptions.benchFrames) running = false;
+            ++bench.stats.frames;
+            bench.frameMs.push_back(1000.0 * secondsSince(frameStart));
+            bench.scale += drawnAt;
+            bench.frame += secondsSince(frameStart);
+            bench.simulation += engineSeconds - mDrawSeconds;
+            bench.draw += mDrawSeconds;
+            if (bench.stats.frames >= mOptions.benchFrames) running = false;
         }
         if (shouldQuit && shouldQuit()) running = false;
-        const bool allShot =
-            std::all_of(mShots.begin(), mShots.end(), [](const Shot& s) { return s.done; });
-        if (!mShots.empty() && allShot && mOptions.quitAfterScreenshots) running = false;
+        if (shotsDone()) running = false;
     }
 
     for (const Shot& s : mShots) {
@@ -360,34 +337,7 @@ int Loop::run(const std::function<bool()>& shouldQuit, const std::function<void(
                             std::to_string(mEngine.time().time) + " s");
         mShotFailed = true;
     }
-    if (mOptions.benchFrames > 0 && stats.frames > 0) {
-        int w = 0, h = 0;
-        mWindow->drawableSize(w, h);
-        stats.frameMs = 1000.0 * frameTotal / stats.frames;
-        stats.simulationMs = 1000.0 * simTotal / stats.frames;
-        stats.drawMs = 1000.0 * drawTotal / stats.frames;
-        stats.frameP50 = percentile(frameTimes, 0.5);
-        stats.frameP95 = percentile(frameTimes, 0.95);
-        stats.frameP99 = percentile(frameTimes, 0.99);
-        stats.meanRenderScale = scaleTotal / stats.frames;
-        std::printf(
-            "bench: %d frames at %dx%d: %.3f ms per frame (simulation %.3f ms, drawing "
-            "%.3f ms)\n",
-            stats.frames, w, h, stats.frameMs, stats.simulationMs, stats.drawMs);
-        std::printf(
-            "bench: frame times ms: median %.3f p95 %.3f p99 %.3f; mean render scale %.3f\n",
-            stats.frameP50, stats.frameP95, stats.frameP99, stats.meanRenderScale);
-        // Steady-clock times, so that whoever started the process can split its start-up.
-        std::printf(
-            "bench: start-up at steady ms: begun %.3f window %.3f engine %.3f renderer %.3f "
-            "sound %.3f first-frame %.3f\n",
-            mStarted.begun, mStarted.windowOpened, mEngineReady, mRendererReady, mSoundReady,
-            mFirstFrame);
-        std::fflush(stdout);
-        if (mOptions.benchResult) *mOptions.benchResult = stats;
-    }
-    mRenderer.reset();
-    mWindow.reset();
+    if (mOptions.benchFrames > 0 && bench.stats.frames > 0) reportBench(bench);
     return mShotFailed ? 1 : 0;
 }
 

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/frontend/FrameClock.h"
+
 namespace engine {
 class Engine;
 }
@@ -51,7 +53,10 @@ struct DesktopOptions {
     // Each frame advances exactly 1/60 s of game time instead of the clamped real frame time;
     // the window then never pauses for focus, so scripted runs give the same pictures.
     bool fixedStep = false;
-    float maxFrameTime = 0.1f;  // real frame times are clamped to this
+    float maxFrameTime = FrameClock::kMaxFrameTime;  // real frame times are clamped to this
+    // Where given, each frame's time as a replayed script has it (see FrameClock::Source); the
+    // window then never pauses for focus either.
+    FrameClock::Source frameTimes;
     // Where the shader programs are; empty: the shaders folder of the engine's assets.
     std::filesystem::path shaderFolder;
     // The share of the window the 3D world is drawn at (0.5 to 1.0; the interface is always at

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cctype>
+
+#include "engine/frontend/PointerTracker.h"
+#include "engine/ui/KeyNames.h"
 
 namespace engine::desktop {
 
@@ -25,54 +27,30 @@ Vec2 InputRouter::toReference(float x, float y) const {
     return surfaceToReference(mBox, Vec2(x, y));
 }
 
-int InputRouter::fingerPointer(std::int64_t finger, bool create) {
-    if (auto it = mFingers.find(finger); it != mFingers.end()) return it->second.pointer;
-    if (!create) return -1;
-    // The smallest id not held by another finger, so a lone finger is always pointer 1.
-    int id = 1;
-    const auto taken = [&](int p) {
-        return std::any_of(mFingers.begin(), mFingers.end(),
-                           [&](const auto& f) { return f.second.pointer == p; });
-    };
-    while (taken(id)) ++id;
-    mFingers[finger].pointer = id;
-    return id;
-}
-
-bool InputRouter::route(const SDL_Event& e, InputSink& sink) {
+bool InputRouter::route(const SDL_Event& e, PointerTracker& pointers) {
     switch (e.type) {
         case SDL_QUIT: return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 setWindowSize(e.window.data1, e.window.data2);
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE && mMouseDown) {
-                mMouseDown = false;
-                sink.pointerUp(kMousePointer, mMouseLast);
-            }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll(sink);
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointers.mouseLeft();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointers.releaseAll();
             return false;
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 return false;
-            mMouseLast = toReference(float(e.button.x), float(e.button.y));
-            if (!mMouseDown) {
-                mMouseDown = true;
-                sink.pointerDown(kMousePointer, mMouseLast);
-            }
+            const Vec2 p = toReference(float(e.button.x), float(e.button.y));
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                pointers.mouseDown(p);
+            else
+                pointers.mouseUp(p);
             return false;
+        }
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !mMouseDown) return false;
-            mMouseLast = toReference(float(e.motion.x), float(e.motion.y));
-            sink.pointerMove(kMousePointer, mMouseLast);
-            return false;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                !mMouseDown)
-                return false;
-            mMouseDown = false;
-            mMouseLast = toReference(float(e.button.x), float(e.button.y));
-            sink.pointerUp(kMousePointer, mMouseLast);
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+            pointers.mouseMove(toReference(float(e.motion.x), float(e.motion.y)));
             return false;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -81,45 +59,23 @@ bool InputRouter::route(const SDL_Event& e, InputSink& sink) {
             // Finger positions come as fractions of the window.
             const Vec2 p =
                 toReference(e.tfinger.x * float(mWindowW), e.tfinger.y * float(mWindowH));
-            const int id = fingerPointer(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-            if (id < 0) return false;  // a finger that went down before we were watching
-            if (e.type == SDL_FINGERDOWN) {
-                mFingers[e.tfinger.fingerId].last = p;
-                sink.pointerDown(id, p);
-            } else if (e.type == SDL_FINGERMOTION) {
-                mFingers[e.tfinger.fingerId].last = p;
-                sink.pointerMove(id, p);
-            } else {
-                mFingers.erase(e.tfinger.fingerId);
-                sink.pointerUp(id, p);
-            }
+            if (e.type == SDL_FINGERDOWN)
+                pointers.fingerDown(e.tfinger.fingerId, p);
+            else if (e.type == SDL_FINGERMOTION)
+                pointers.fingerMove(e.tfinger.fingerId, p);
+            else
+                pointers.fingerUp(e.tfinger.fingerId, p);
             return false;
         }
         case SDL_KEYDOWN: {
             const std::string name = keyName(e.key.keysym.sym);
-            // Held keys repeat only where repeating means something: deleting text.
-            if (name.empty() || (e.key.repeat && name != "backspace")) return false;
-            sink.keyDown(name);
+            pointers.keyDown(name, e.key.repeat != 0);
             return false;
         }
-        case SDL_KEYUP: {
-            const std::string name = keyName(e.key.keysym.sym);
-            if (!name.empty()) sink.keyUp(name);
-            return false;
-        }
-        case SDL_TEXTINPUT: sink.typeText(e.text.text); return false;
+        case SDL_KEYUP: pointers.keyUp(keyName(e.key.keysym.sym)); return false;
+        case SDL_TEXTINPUT: pointers.typeText(e.text.text); return false;
         default: return false;
     }
-}
-
-void InputRouter::releaseAll(InputSink& sink) {
-    if (mMouseDown) {
-        mMouseDown = false;
-        sink.pointerUp(kMousePointer, mMouseLast);
-    }
-    auto fingers = std::move(mFingers);
-    mFingers.clear();
-    for (const auto& [f, s] : fingers) sink.pointerUp(s.pointer, s.last);
 }
 
 }  // namespace engine::desktop

@@ -8,6 +8,7 @@
 #include "engine/gl/Gl.h"
 #include "engine/render/ShaderGlobals.h"
 #include "engine/scene/Resources.h"
+#include "engine/ui/UiSystem.h"
 
 namespace engine::gl {
 
@@ -52,6 +53,8 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     const int worldH = full ? box.h : std::max(1, int(std::lround(box.h * mRenderScale)));
     if (!mTarget.ensure(worldW, worldH, mSamples)) return;
 
+    // The interface is laid out on a screen as tall as the picture, in reference pixels.
+    if (auto* ui = engine.findModule<UiSystem>()) ui->setScreenHeight(referenceHeight(box));
     gatherScene(engine, mPoses, engine.time().deltaTime, mView);
     mTarget.bindForDrawing();
     // The first frame goes out with only the programs it needs; the rest are built and warmed

@@ -3,6 +3,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
+#include <utility>
 
 #include "engine/gl/Gl.h"
 
@@ -46,13 +47,12 @@ bool GlProgram::build(const std::string& version, const std::string& vertex,
     const GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
-    glBindAttribLocation(p, 0, "aPosition");
-    glBindAttribLocation(p, 1, "aUv");
-    glBindAttribLocation(p, 2, "aColor");
-    glBindAttribLocation(p, 3, "aExtra");
-    glBindAttribLocation(p, 4, "aParams");
-    glBindAttribLocation(p, 4, "aModel");  // a matrix: slots 4 to 7
-    glBindAttribLocation(p, 8, "aTint");
+    static constexpr std::pair<Attribute, const char*> kNames[] = {
+        {Attribute::Position, "aPosition"}, {Attribute::Uv, "aUv"},
+        {Attribute::Color, "aColor"},       {Attribute::Extra, "aExtra"},
+        {Attribute::Params, "aParams"},     {Attribute::Model, "aModel"},
+        {Attribute::Tint, "aTint"}};
+    for (const auto& [attribute, name] : kNames) glBindAttribLocation(p, slot(attribute), name);
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);

@@ -9,6 +9,19 @@
 
 namespace engine::gl {
 
+// The vertex attribute slots every program is linked with; the shaders name them "aPosition",
+// "aUv", "aColor", "aExtra", "aParams", "aModel" and "aTint".
+enum class Attribute : unsigned {
+    Position = 0,
+    Uv = 1,
+    Color = 2,
+    Extra = 3,
+    Params = 4,
+    Model = 4,  // a matrix: slots 4 to 7
+    Tint = 8,
+};
+constexpr unsigned slot(Attribute a, unsigned column = 0) { return unsigned(a) + column; }
+
 class GlProgram {
 public:
     GlProgram() = default;
@@ -17,8 +30,7 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     // Compiles both stages behind `version` (see GlWindow::shaderVersion) and links them with the
-    // attribute slots 0 position, 1 uv, 2 colour, 3 extra, 4 params (or 4..7 a model matrix),
-    // 8 tint. False with the message.
+    // attribute slots of Attribute. False with the message.
     bool build(const std::string& version, const std::string& vertex, const std::string& fragment,
                std::string& error);
     bool valid() const { return mProgram != 0; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/gl/Gl.h"
+#include "engine/gl/GlProgram.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -160,28 +161,22 @@ void GpuCache::upload(const Mesh& m, GpuMesh& g) const {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(std::uint32_t)),
                  idx.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    const auto attr = [](GLuint at, int n, GLsizei stride, std::size_t offset) {
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    };
+    attr(slot(Attribute::Position), 3, sizeof(Vertex), offsetof(Vertex, pos));
+    attr(slot(Attribute::Uv), 2, sizeof(Vertex), offsetof(Vertex, uv));
+    attr(slot(Attribute::Color), 4, sizeof(Vertex), offsetof(Vertex, color));
     // Instances: one model matrix and tint each, from the shared instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, mInstances);
-    for (int c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(GLuint(4 + c));
-        glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
-                              reinterpret_cast<void*>(offsetof(GpuInstance, model) +
-                                                      std::size_t(c) * 4 * sizeof(float)));
-        glVertexAttribDivisor(GLuint(4 + c), 1);
+    for (unsigned c = 0; c < 4; ++c) {
+        attr(slot(Attribute::Model, c), 4, sizeof(GpuInstance),
+             offsetof(GpuInstance, model) + std::size_t(c) * 4 * sizeof(float));
+        glVertexAttribDivisor(slot(Attribute::Model, c), 1);
     }
-    glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
-                          reinterpret_cast<void*>(offsetof(GpuInstance, tint)));
-    glVertexAttribDivisor(8, 1);
+    attr(slot(Attribute::Tint), 4, sizeof(GpuInstance), offsetof(GpuInstance, tint));
+    glVertexAttribDivisor(slot(Attribute::Tint), 1);
     glBindVertexArray(0);
     g.indexCount = int(idx.size());
     g.hasUvs = !m.uvs.empty();

@@ -10,12 +10,19 @@ struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The largest rectangle of the reference screen's shape centred in a surface of w x h pixels;
-// the rest of the surface becomes bars. A surface of zero size gives an empty rectangle.
+// Where the picture goes on a surface of w x h pixels. A surface taller than 9:16 is filled
+// whole (the reference screen grows taller, see referenceHeight); on any other the largest
+// rectangle of 9:16 is centred and the rest becomes bars. A surface of zero size gives an empty
+// rectangle.
 PixelRect letterbox(int surfaceWidth, int surfaceHeight);
 
-// Reference pixels per surface pixel are kReferenceWidth / rect.w; this undoes the letterbox for
-// a point given in the same surface's pixels. Points on the bars map outside 0..1080 x 0..1920.
+// The height of the reference screen shown in `rect`, in reference pixels: 1920 for 9:16, more
+// for a taller picture (1080 * h / w).
+float referenceHeight(const PixelRect& rect);
+
+// Reference pixels per surface pixel are kReferenceWidth / rect.w, across and up alike; this
+// undoes the letterbox for a point given in the same surface's pixels. Points on the bars map
+// outside the reference screen.
 Vec2 surfaceToReference(const PixelRect& rect, const Vec2& surfacePoint);
 
 // The other way: where a reference point lands on the surface.

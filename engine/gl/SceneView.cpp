@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine::gl {
 
@@ -17,8 +18,13 @@ Mat4 ViewCamera::viewProjection(float aspect) const {
     const Mat4 flip = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f));
     const float nearP = std::max(nearPlane, 1e-3f);
     const float farP = std::max(farPlane, nearP * 2.0f);
-    const Mat4 proj = glm::perspective(glm::radians(std::clamp(fieldOfView, 1.0f, 170.0f)),
-                                       std::max(aspect, 1e-3f), nearP, farP);
+    const float a = std::max(aspect, 1e-3f);
+    float fovY = glm::radians(std::clamp(fieldOfView, 1.0f, 170.0f));
+    // A screen narrower than the reference one keeps its width of view and sees more above and
+    // below, rather than less to the sides.
+    const float referenceAspect = kReferenceWidth / kReferenceHeight;
+    if (a < referenceAspect) fovY = 2.0f * std::atan(std::tan(0.5f * fovY) * referenceAspect / a);
+    const Mat4 proj = glm::perspective(std::min(fovY, glm::radians(170.0f)), a, nearP, farP);
     return proj * flip * glm::inverse(world);
 }
 

@@ -29,7 +29,8 @@ struct ViewCamera {
     Vec3 forward() const { return rotation * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation * Vec3(0, 1, 0); }
-    // Engine world to GL clip space for a viewport of `aspect` (width / height).
+    // Engine world to GL clip space for a viewport of `aspect` (width / height). fieldOfView is
+    // the vertical one of a 9:16 viewport; a narrower one keeps that width of view.
     Mat4 viewProjection(float aspect) const;
 };
 

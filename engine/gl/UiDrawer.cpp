@@ -51,11 +51,11 @@ bool UiDrawer::init(const ShaderLibrary& library, const std::string& version, st
         glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offset));
     };
-    attr(0, 2, offsetof(Vertex, pos));
-    attr(1, 2, offsetof(Vertex, uv));
-    attr(2, 4, offsetof(Vertex, color));
-    attr(3, 4, offsetof(Vertex, extra));
-    attr(4, 4, offsetof(Vertex, params));
+    attr(slot(Attribute::Position), 2, offsetof(Vertex, pos));
+    attr(slot(Attribute::Uv), 2, offsetof(Vertex, uv));
+    attr(slot(Attribute::Color), 4, offsetof(Vertex, color));
+    attr(slot(Attribute::Extra), 4, offsetof(Vertex, extra));
+    attr(slot(Attribute::Params), 4, offsetof(Vertex, params));
     glBindVertexArray(0);
     return true;
 }
@@ -229,16 +229,31 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
             default: return r.x + 0.5f * (r.w - w);
         }
     };
-    // Light bold lettering gets a soft drop shadow, as on the badges and buttons of the game.
+    // Light bold lettering gets a soft drop shadow, as on the badges and buttons of the game;
+    // an outlined text gets its ring instead: the letters again in the outline colour, moved
+    // round a circle, before the letters themselves.
     const float luma = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
-    const bool shadow = text.bold && luma > 0.7f && !field;
-    for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
-        const Vec4 c = pass == 0 ? Vec4(0.0f, 0.05f, 0.2f, 0.3f * color.a) : color;
-        const float dy = pass == 0 ? 0.06f * size : 0.0f;
+    const float ring = field ? 0.0f : text.outline * scale;
+    const bool shadow = text.bold && luma > 0.7f && !field && ring <= 0.0f;
+    const int rings = ring > 0.0f ? 12 : (shadow ? 1 : 0);
+    const Vec4 ringColor(Vec3(text.outlineColor), text.outlineColor.a * color.a);
+    for (int pass = 0; pass <= rings; ++pass) {
+        const bool letters = pass == rings;
+        Vec4 c = color;
+        Vec2 d(0.0f);
+        if (!letters && ring > 0.0f) {
+            const float a = 6.2831853f * float(pass) / float(rings);
+            d = ring * Vec2(std::cos(a), std::sin(a));
+            c = ringColor;
+        } else if (!letters) {
+            d = Vec2(0.0f, 0.06f * size);
+            c = Vec4(0.0f, 0.05f, 0.2f, 0.3f * color.a);
+        }
         for (const PlacedGlyph& g : block.glyphs) {
             useGlyphs(fonts.pageTexture(g.page));
             const float left = lineLeft(g.line);
-            Rect q{left + g.x0 / k, top + g.y0 / k + dy, (g.x1 - g.x0) / k, (g.y1 - g.y0) / k};
+            Rect q{left + g.x0 / k + d.x, top + g.y0 / k + d.y, (g.x1 - g.x0) / k,
+                   (g.y1 - g.y0) / k};
             quad(q, Vec4(g.u0, g.v0, g.u1, g.v1), c, {0.0f, 1, 0.0f});
         }
     }
@@ -264,8 +279,9 @@ void UiDrawer::visit(GameObject& o, GpuCache& gpu, FontCache& fonts) {
 
 void UiDrawer::draw(Engine& engine, int pixelWidth, int pixelHeight, double time, GpuCache& gpu,
                     FontCache& fonts) {
+    const float screenHeight = screenRect(engine).h;
     mPixelScale = float(pixelWidth) / kReferenceWidth;
-    mPixelScaleY = float(pixelHeight) / kReferenceHeight;
+    mPixelScaleY = float(pixelHeight) / screenHeight;
     mTime = time;
     mWhite = gpu.whiteTexture();
     mFieldTexts.clear();
@@ -277,7 +293,7 @@ void UiDrawer::draw(Engine& engine, int pixelWidth, int pixelHeight, double time
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     mProgram.use();
-    mProgram.set("uReference", Vec2(kReferenceWidth, kReferenceHeight));
+    mProgram.set("uReference", Vec2(kReferenceWidth, screenHeight));
     mProgram.set("uPixel", kReferenceWidth / float(std::max(pixelWidth, 1)));
     mProgram.set("uTexture", 0);
     mProgram.set("uGlyphs", 1);

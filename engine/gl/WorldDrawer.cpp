@@ -20,7 +20,6 @@ namespace engine::gl {
 namespace {
 
 constexpr float kLabelBakeSize = 64.0f;  // pixels a 3D text line is rendered at
-constexpr int kModeSprite = 0, kModeText = 1, kModeParticle = 2;
 
 Vec3 horizonOf(const Vec4& bg) { return glm::mix(Vec3(bg), Vec3(1.0f), 0.35f); }
 Vec3 zenithOf(const Vec4& bg) { return Vec3(bg) * Vec3(0.7f, 0.85f, 1.0f); }
@@ -98,15 +97,14 @@ bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
     glGenBuffers(1, &mBbVbo);
     glBindVertexArray(mBbVao);
     glBindBuffer(GL_ARRAY_BUFFER, mBbVbo);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
-                          reinterpret_cast<void*>(offsetof(BillboardVertex, color)));
+    const auto attr = [](Attribute a, int n, std::size_t offset) {
+        glEnableVertexAttribArray(slot(a));
+        glVertexAttribPointer(slot(a), n, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex),
+                              reinterpret_cast<void*>(offset));
+    };
+    attr(Attribute::Position, 3, offsetof(BillboardVertex, pos));
+    attr(Attribute::Uv, 2, offsetof(BillboardVertex, uv));
+    attr(Attribute::Color, 4, offsetof(BillboardVertex, color));
     glBindVertexArray(0);
     return true;
 }
@@ -151,7 +149,7 @@ void WorldDrawer::warmUp(GpuCache& gpu) {
         drawInstances(d, mSingle, gpu);
     }
     mBillboard.use();
-    billboards(kModeSprite, gpu.whiteTexture());
+    billboards(BillboardMode::Sprite, gpu.whiteTexture());
     quad(Vec3(0.0f), Vec3(0.0f), Vec3(0.0f), Vec4(0, 0, 1, 1), Vec4(0.0f));
     flushBillboards();
     mBoundProgram = -1;
@@ -161,15 +159,15 @@ void WorldDrawer::warmUp(GpuCache& gpu) {
     glBindVertexArray(0);
 }
 
-void WorldDrawer::drawSky(const ViewCamera& cam) {
+void WorldDrawer::drawSky() {
     // Drawn after the opaque world at the far plane, so only uncovered pixels are shaded.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     mSky.use();
-    mSky.set("uHorizon", horizonOf(cam.background));
-    mSky.set("uZenith", zenithOf(cam.background));
+    mSky.set("uHorizon", mHorizon);
+    mSky.set("uZenith", mZenith);
     glBindVertexArray(mSkyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++mDrawCalls;
@@ -204,9 +202,9 @@ void WorldDrawer::setFrameUniforms(GlProgram& p, const Frame& f) {
     }
     p.set("uFogColor", mFogColor);
     p.set("uFogDensity", mFogDensity);
-    p.set("uLightDir", view.light.towardsLight);
-    p.set("uLightColor", view.light.color);
-    p.set("uAmbient", view.light.ambient);
+    p.set("uLightDir", mLight.towardsLight);
+    p.set("uLightColor", mLight.color);
+    p.set("uAmbient", mLight.ambient);
     // Wrapped so time-driven patterns keep their precision in a long session.
     p.set("uTime", float(std::fmod(time, 3600.0)));
     p.set("uTexture", 0);
@@ -291,7 +289,7 @@ void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& 
     }
 }
 
-void WorldDrawer::billboards(int mode, unsigned texture) {
+void WorldDrawer::billboards(BillboardMode mode, unsigned texture) {
     if (!mBbVerts.empty() && (mode != mBbMode || texture != mBbTexture)) flushBillboards();
     mBbMode = mode;
     mBbTexture = texture;
@@ -299,7 +297,7 @@ void WorldDrawer::billboards(int mode, unsigned texture) {
 
 void WorldDrawer::flushBillboards() {
     if (mBbVerts.empty()) return;
-    mBillboard.set("uMode", mBbMode);
+    mBillboard.set("uMode", int(mBbMode));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, mBbTexture);
     glBindVertexArray(mBbVao);
@@ -314,16 +312,22 @@ void WorldDrawer::flushBillboards() {
 void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu) {
     const SpriteRenderer& sr = *s.sprite;
     const bool bb = sr.billboard;
-    const Vec3 right = (bb ? view.camera.right() : s.right) * (0.5f * sr.size.x * s.scale.x);
-    const Vec3 up = (bb ? view.camera.up() : s.up) * (0.5f * sr.size.y * s.scale.y);
+    Vec3 right = (bb ? view.camera.right() : s.right) * (0.5f * sr.size.x * s.scale.x);
+    Vec3 up = (bb ? view.camera.up() : s.up) * (0.5f * sr.size.y * s.scale.y);
+    if (bb) {
+        const float f = screenShrink(s.position, up, sr.maxScreenHeight);
+        right *= f;
+        up *= f;
+    }
     Vec4 uv(0, 0, 1, 1);
     unsigned tex = gpu.whiteTexture();
     if (sr.sprite) {
         uv = sr.sprite->rect;
         tex = gpu.texture(sr.sprite->texture, false);
     }
-    billboards(kModeSprite, tex);
-    quad(s.position, right, up, uv, sr.color);
+    billboards(BillboardMode::Sprite, tex);
+    const Vec3 at = bb && sr.keepOnScreen ? keptOnScreen(s.position, right, up) : s.position;
+    quad(at, right, up, uv, sr.color);
 }
 
 void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts) {
@@ -331,25 +335,70 @@ void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache
     TextBlock& block = mBlock;
     fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block);
     if (block.glyphs.empty() || block.lineHeight <= 0.0f) return;
-    const float k = t.fontSize * l.scale / block.lineHeight;  // world units per layout pixel
     const Vec3 right = t.billboard ? view.camera.right() : l.right;
     const Vec3 up = t.billboard ? view.camera.up() : l.up;
-    // A dark rim first keeps light text readable over light and dark backgrounds alike.
-    const float rim = 0.045f * t.fontSize * l.scale;
-    const Vec2 offsets[5] = {{-rim, -rim}, {rim, -rim}, {-rim, rim}, {rim, rim}, {0, 0}};
-    for (int pass = 0; pass < 5; ++pass) {
-        const Vec4 color = pass < 4 ? Vec4(0.05f, 0.08f, 0.15f, 0.55f * t.color.a) : t.color;
+    float lineWorld = t.fontSize * l.scale;
+    if (t.billboard)
+        lineWorld *= screenShrink(l.position, up * (0.5f * lineWorld), t.maxScreenHeight);
+    const float k = lineWorld / block.lineHeight;  // world units per layout pixel
+    const Vec3 position = t.billboard && t.keepOnScreen
+                              ? keptOnScreen(l.position, right * (0.5f * block.width * k),
+                                             up * (0.5f * block.height * k))
+                              : l.position;
+    // A dark rim first keeps light text readable over light and dark backgrounds alike: the
+    // letters in the rim colour round a circle, then the letters.
+    const float rim = 0.06f * lineWorld;
+    constexpr int kRim = 8;
+    for (int pass = 0; pass <= kRim; ++pass) {
+        const float a = 6.2831853f * float(pass) / float(kRim);
+        const Vec2 offset = pass < kRim ? rim * Vec2(std::cos(a), std::sin(a)) : Vec2(0.0f);
+        const Vec4 color = pass < kRim ? Vec4(0.04f, 0.06f, 0.12f, 0.9f * t.color.a) : t.color;
         for (const PlacedGlyph& g : block.glyphs) {
-            billboards(kModeText, fonts.pageTexture(g.page));
+            billboards(BillboardMode::Text, fonts.pageTexture(g.page));
             const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
             const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
             const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
-            const Vec3 center =
-                l.position + right * (cx + offsets[pass].x) - up * (cy + offsets[pass].y);
+            const Vec3 center = position + right * (cx + offset.x) - up * (cy + offset.y);
             quad(center, right * (0.5f * (g.x1 - g.x0) * k), up * (0.5f * (g.y1 - g.y0) * k),
                  Vec4(g.u0, g.v0, g.u1, g.v1), color);
         }
     }
+}
+
+Vec3 WorldDrawer::keptOnScreen(const Vec3& center, const Vec3& halfRight,
+                               const Vec3& halfUp) const {
+    if (!mFrame) return center;
+    const Mat4& vp = mFrame->viewProj;
+    const Vec4 clip = vp * Vec4(center, 1.0f);
+    if (clip.w <= 1e-3f) return center;  // behind the camera: nothing to keep in view
+    // Half the item's size in clip units; the camera's right and up move a point across the
+    // screen without changing its depth, so w stays.
+    const float hx = std::abs((vp * Vec4(halfRight, 0.0f)).x);
+    const float hy = std::abs((vp * Vec4(halfUp, 0.0f)).y);
+    const float margin = 0.02f * clip.w;  // a hair inside the edge
+    Vec3 out = center;
+    const auto slide = [&](float v, float half, const Vec3& axis, float perUnit) {
+        if (perUnit <= 1e-6f) return;
+        const float limit = std::max(0.0f, clip.w - margin - half);
+        const float kept = std::clamp(v, -limit, limit);
+        out += axis * ((kept - v) / perUnit);
+    };
+    const float lx = glm::length(halfRight), ly = glm::length(halfUp);
+    if (lx > 1e-6f) slide(clip.x, hx, halfRight / lx, hx / lx);
+    // Up and down only while the centre is on the screen: what lies wholly above or below it
+    // (a racer right under the camera) stays out of sight rather than piling up at the edge.
+    if (ly > 1e-6f && std::abs(clip.y) <= clip.w) slide(clip.y, hy, halfUp / ly, hy / ly);
+    return out;
+}
+
+float WorldDrawer::screenShrink(const Vec3& center, const Vec3& halfUp, float maxShare) const {
+    if (!mFrame || maxShare <= 0.0f) return 1.0f;
+    const Mat4& vp = mFrame->viewProj;
+    const float w = (vp * Vec4(center, 1.0f)).w;
+    if (w <= 1e-3f) return 1.0f;
+    // Clip y runs -w..w over the screen's height, so the item's share is its clip height / 2w.
+    const float share = std::abs((vp * Vec4(halfUp, 0.0f)).y) / w;
+    return share > maxShare ? maxShare / share : 1.0f;
 }
 
 void WorldDrawer::drawEffect(const EffectItem& e, const SceneView& view,
@@ -357,7 +406,7 @@ void WorldDrawer::drawEffect(const EffectItem& e, const SceneView& view,
     mSprites.clear();
     particles.sprites(e.id, mSprites);
     const Vec3 r = view.camera.right(), u = view.camera.up();
-    if (!mSprites.empty()) billboards(kModeParticle, 0);
+    if (!mSprites.empty()) billboards(BillboardMode::Particle, 0);
     for (const ParticleSprite& s : mSprites)
         quad(s.position, r * (0.5f * s.size), u * (0.5f * s.size), Vec4(0, 0, 1, 1), s.color);
 }
@@ -367,10 +416,9 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
                        ParticleSimulator& particles) {
     const ViewCamera& cam = view.camera;
     mDrawCalls = 0;
-    mFogColor = horizonOf(cam.background);
-    mFogDensity = 1.0f / std::max(50.0f, 0.5f * cam.farPlane);
+    chooseAir(view, globals);
     if (!cam.found) {
-        drawSky(cam);
+        drawSky();
         return;
     }
 
@@ -394,12 +442,33 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
 
     drawOpaque(frame, gpu);
     glDisable(GL_CULL_FACE);
-    drawSky(cam);
+    drawSky();
     drawTransparent(frame, gpu, fonts, particles);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
+}
+
+void WorldDrawer::chooseAir(const SceneView& view, const ShaderGlobals* globals) {
+    const ViewCamera& cam = view.camera;
+    mLight = view.light;
+    if (globals && globals->atmosphere()) {
+        const Atmosphere& a = *globals->atmosphere();
+        mHorizon = a.horizon;
+        mZenith = a.zenith;
+        mFogColor = a.fogColor;
+        mFogDensity = 1.0f / std::max(1.0f, a.fogDistance);
+        mLight.towardsLight = glm::length(a.towardsLight) > 1e-6f ? glm::normalize(a.towardsLight)
+                                                                  : Vec3(0.0f, 1.0f, 0.0f);
+        mLight.color = a.lightColor;
+        mLight.ambient = a.ambient;
+        return;
+    }
+    mHorizon = horizonOf(cam.background);
+    mZenith = zenithOf(cam.background);
+    mFogColor = mHorizon;
+    mFogDensity = 1.0f / std::max(50.0f, 0.5f * cam.farPlane);
 }
 
 void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
@@ -420,7 +489,7 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
         const float d = glm::dot(m.center - cam.position, fwd);
         if (d + m.radius < cam.nearPlane || d - m.radius > cam.farPlane) continue;
         if (m.material && m.material->transparent) {
-            addLater(d, 0, i);
+            addLater(d, Kind::Mesh, i);
             continue;
         }
         MeshDraw draw;
@@ -441,7 +510,7 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
     }
 }
 
-void WorldDrawer::addLater(float depth, int kind, std::size_t index) {
+void WorldDrawer::addLater(float depth, Kind kind, std::size_t index) {
     mLater.push_back({depth, kind, int(index), int(mLater.size())});
 }
 
@@ -451,12 +520,17 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
     const ViewCamera& cam = view.camera;
     const Vec3 fwd = cam.forward();
     const auto depthOf = [&](const Vec3& p) { return glm::dot(p - cam.position, fwd); };
+    // What is to stay on top of the world goes after everything else, in the same far-to-near
+    // order among itself.
+    const float onTop = 2.0f * cam.farPlane + 1.0f;
     for (std::size_t i = 0; i < view.sprites.size(); ++i)
-        addLater(depthOf(view.sprites[i].position), 1, i);
+        addLater(depthOf(view.sprites[i].position) - (view.sprites[i].sprite->onTop ? onTop : 0.0f),
+                 Kind::Sprite, i);
     for (std::size_t i = 0; i < view.labels.size(); ++i)
-        addLater(depthOf(view.labels[i].position), 2, i);
+        addLater(depthOf(view.labels[i].position) - (view.labels[i].label->onTop ? onTop : 0.0f),
+                 Kind::Label, i);
     for (std::size_t i = 0; i < view.effects.size(); ++i)
-        addLater(depthOf(view.effects[i].position), 3, i);
+        addLater(depthOf(view.effects[i].position), Kind::Effect, i);
     // Far to near; equal depths in the order they came (a stable sort, without its buffer).
     std::sort(mLater.begin(), mLater.end(), [](const Transparent& a, const Transparent& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
@@ -469,15 +543,23 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
     // Billboards wait and go out together while mode and texture stay; a mesh between them
     // sends what waits first, so the far-to-near order holds.
     bool billboardBound = true;
+    bool depthTested = true;
     for (const Transparent& t : mLater) {
-        if (t.kind == 0) flushBillboards();
-        if (t.kind != 0 && !billboardBound) {
+        const bool mesh = t.kind == Kind::Mesh;
+        if (mesh) flushBillboards();
+        if (depthTested && t.depth < -cam.farPlane) {
+            // From here on the items drawn over the world: nothing hides them.
+            flushBillboards();
+            glDisable(GL_DEPTH_TEST);
+            depthTested = false;
+        }
+        if (!mesh && !billboardBound) {
             mBillboard.use();
             mBoundProgram = -1;
         }
-        billboardBound = t.kind != 0;
+        billboardBound = !mesh;
         switch (t.kind) {
-            case 0: {
+            case Kind::Mesh: {
                 MeshDraw d;
                 if (prepare(view.meshes[std::size_t(t.index)], gpu, d)) {
                     mSingle.assign(1, d.instance);
@@ -486,12 +568,15 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
                 }
                 break;
             }
-            case 1: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
-            case 2: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
-            default: drawEffect(view.effects[std::size_t(t.index)], view, particles); break;
+            case Kind::Sprite: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
+            case Kind::Label: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
+            case Kind::Effect:
+                drawEffect(view.effects[std::size_t(t.index)], view, particles);
+                break;
         }
     }
     flushBillboards();
+    glEnable(GL_DEPTH_TEST);
 }
 
 }  // namespace engine::gl

@@ -74,9 +74,13 @@ private:
         float uv[2];
         float color[4];
     };
+    // What a transparent draw is.
+    enum class Kind { Mesh, Sprite, Label, Effect };
+    // How the billboard program colours its quads: the values of its uMode.
+    enum class BillboardMode { Sprite = 0, Text = 1, Particle = 2 };
     struct Transparent {
         float depth = 0.0f;
-        int kind = 0;  // 0 mesh, 1 sprite, 2 label, 3 effect
+        Kind kind = Kind::Mesh;
         int index = 0;
         int order = 0;  // when it was added, for equal depths
     };
@@ -111,10 +115,13 @@ private:
     static void transparentState();
     // The three passes of draw().
     void drawOpaque(Frame& f, GpuCache& gpu);
-    void drawSky(const ViewCamera& cam);
+    void drawSky();
+    // Sky, fog and light of the frame: the scene's atmosphere when one was set, else from the
+    // camera's background and the gathered light.
+    void chooseAir(const SceneView& view, const ShaderGlobals* globals);
     void drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts, ParticleSimulator& particles);
 
-    void addLater(float depth, int kind, std::size_t index);
+    void addLater(float depth, Kind kind, std::size_t index);
     void setFrameUniforms(GlProgram& p, const Frame& f);
     bool prepare(const MeshItem& item, GpuCache& gpu, MeshDraw& out);
     void useProgram(int program);
@@ -123,10 +130,17 @@ private:
     void drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu);
     void drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts);
     void drawEffect(const EffectItem& e, const SceneView& view, ParticleSimulator& particles);
+    // Where a billboard centred at `center`, reaching halfRight and halfUp from it, must stand
+    // to lie wholly inside the screen, as seen this frame: slid sideways always, up or down
+    // only when its centre is on the screen.
+    Vec3 keptOnScreen(const Vec3& center, const Vec3& halfRight, const Vec3& halfUp) const;
+    // The factor that brings a billboard reaching halfUp above and below `center` down to
+    // `maxShare` of the screen's height (1 when it is smaller, or for no limit).
+    float screenShrink(const Vec3& center, const Vec3& halfUp, float maxShare) const;
     void quad(const Vec3& center, const Vec3& right, const Vec3& up, const Vec4& uv,
               const Vec4& color);
     // The quads that follow draw in `mode` from `texture`; what waits in another is sent first.
-    void billboards(int mode, unsigned texture);
+    void billboards(BillboardMode mode, unsigned texture);
     void flushBillboards();
 
     WorldPrograms mPrograms;
@@ -142,7 +156,7 @@ private:
     unsigned mSkyVao = 0;
     unsigned mBbVao = 0, mBbVbo = 0;
     std::vector<BillboardVertex> mBbVerts;  // waiting to be drawn in mBbMode from mBbTexture
-    int mBbMode = 0;
+    BillboardMode mBbMode = BillboardMode::Sprite;
     unsigned mBbTexture = 0;
     std::vector<ParticleSprite> mSprites;
     // The lists of one frame, kept between frames for their memory.
@@ -156,6 +170,8 @@ private:
     int mBoundProgram = -1;  // world program in use, -1 for none
     Vec3 mFogColor{1.0f};
     float mFogDensity = 0.0f;
+    Vec3 mHorizon{1.0f}, mZenith{1.0f};
+    ViewLight mLight;
 };
 
 }  // namespace engine::gl

@@ -56,9 +56,6 @@ public:
     bool hasDevice() const;
     // Loopback only: mixes the next `frames` stereo frames into `out` (2 * frames samples).
     void render(std::int16_t* out, int frames);
-    // Holds every sound while the game is paused; resumes those that were playing once every
-    // pause asked for has been released (holds are counted).
-    void setPaused(bool paused) override;
     int buffersCached() const;
 
     void play(AudioSource& source) override;
@@ -68,6 +65,9 @@ public:
     void setListener(const Vec3& position, const Quat& rotation) override;
     void vibrate() override;
     void setMasterGain(float gain) override;
+    // Holds every sound; resumes those that were playing once every hold asked for has been
+    // released (a hidden window's and a paused game's are counted apart).
+    void setPaused(bool paused) override;
 
 private:
     struct Impl;

@@ -1,12 +1,15 @@
-// The physics module: one Bullet step per fixed step, and ray casts by layer.
+// The physics module: one Bullet step per fixed step, and exact ray casts by layer.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/RayShapes.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -14,26 +17,119 @@ namespace engine {
 namespace {
 
 constexpr float kLongestRay = 1.0e6f;
+// Broad-phase boxes are widened by this much for the ray, so a ray along a face is offered the
+// collider even where float bounds would just miss it; the exact test decides.
+constexpr float kCandidateSlack = 1.0e-3f;
 
-// The nearest hit whose collider lies on one of the mask's layers; a body's compound is
-// tested child by child, since its colliders may sit on objects of different layers.
-struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
-    LayerRayCallback(const btVector3& from, const btVector3& to, std::uint32_t mask)
-        : ClosestRayResultCallback(from, to), layers(mask) {
-        m_collisionFilterGroup = -1;
-        m_collisionFilterMask = static_cast<int>(mask);
+using ray::DVec3;
+
+DVec3 toD(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+// The nearest hit over the broad phase's candidates. A candidate passes Bullet's own filter
+// (its group against the mask); then each of its colliders is tested on its own layer, since
+// a body's colliders may sit on objects of different layers. Boxes, spheres and capsules are
+// solved exactly; any other shape keeps Bullet's test.
+struct ExactRay : btBroadphaseRayCallback {
+    ExactRay(const Vec3& origin, const Vec3& dir, float reach, std::uint32_t mask)
+        : from(bt::toBt(origin)),
+          to(bt::toBt(origin + dir * reach)),
+          o(origin),
+          d(dir),
+          reach(reach),
+          layers(mask) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+        }
+        m_lambda_max = reach;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* c = PhysicsImpl::colliderOf(r.m_collisionObject, index);
-        if (!c || !((layers >> (static_cast<unsigned>(c->layer) & 31u)) & 1u))
-            return m_closestHitFraction;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!(proxy->m_collisionFilterGroup & static_cast<int>(layers)) ||
+            !proxy->m_collisionFilterMask)
+            return true;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& placed = object->getWorldTransform();
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                test(*object, *compound->getChildShape(i), placed * compound->getChildTransform(i),
+                     i);
+        } else {
+            test(*object, *shape, placed, -1);
+        }
+        return true;
+    }
+
+    void test(btCollisionObject& object, const btCollisionShape& shape, const btTransform& placed,
+              int child) {
+        ColliderState* c = PhysicsImpl::colliderOf(&object, child);
+        if (!c || !((layers >> (static_cast<unsigned>(c->layer) & 31u)) & 1u)) return;
+        // Into the shape's frame: x_local = Bᵀ (x - p).
+        const btMatrix3x3& b = placed.getBasis();
+        const DVec3 p = toD(placed.getOrigin());
+        const DVec3 rel = o - p;
+        DVec3 lo, ld;
+        for (int i = 0; i < 3; ++i) {
+            const DVec3 axis(b[0][i], b[1][i], b[2][i]);
+            lo[i] = glm::dot(axis, rel);
+            ld[i] = glm::dot(axis, d);
+        }
+        ld = glm::normalize(ld);
+        ray::ShapeHit h;
+        bool got = false;
+        switch (shape.getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                got = ray::box(
+                    lo, ld, toD(static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin()),
+                    reach, h);
+                break;
+            case SPHERE_SHAPE_PROXYTYPE:
+                got = ray::sphere(lo, ld, static_cast<const btSphereShape&>(shape).getRadius(),
+                                  reach, h);
+                break;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& cap = static_cast<const btCapsuleShape&>(shape);
+                got = ray::capsule(lo, ld, cap.getRadius(), cap.getHalfHeight(), cap.getUpAxis(),
+                                   reach, h);
+                break;
+            }
+            default: bulletTest(object, shape, placed, c); return;
+        }
+        if (!got || !(h.distance < best)) return;
+        const DVec3 n = h.normal;
+        const DVec3 worldNormal(glm::dot(toD(b[0]), n), glm::dot(toD(b[1]), n),
+                                glm::dot(toD(b[2]), n));
+        take(c, h.distance, worldNormal);
+    }
+
+    // Meshes and hulls: Bullet's test of the one shape (exact on triangles).
+    void bulletTest(btCollisionObject& object, const btCollisionShape& shape,
+                    const btTransform& placed, ColliderState* c) {
+        btCollisionWorld::ClosestRayResultCallback one(from, to);
+        btTransform a = btTransform::getIdentity(), z = btTransform::getIdentity();
+        a.setOrigin(from);
+        z.setOrigin(to);
+        btCollisionWorld::rayTestSingle(a, z, &object, &shape, placed, one);
+        if (!one.hasHit()) return;
+        const double distance = static_cast<double>(one.m_closestHitFraction) * reach;
+        if (distance < best) take(c, distance, toD(one.m_hitNormalWorld));
+    }
+
+    void take(ColliderState* c, double distance, const DVec3& normal) {
+        best = distance;
         hit = c;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+        hitNormal = normal;
     }
-    std::uint32_t layers = 0;
+
+    btVector3 from, to;
+    DVec3 o, d;
+    double reach;
+    std::uint32_t layers;
+    double best = std::numeric_limits<double>::infinity();
     ColliderState* hit = nullptr;
+    DVec3 hitNormal{0.0};
 };
 
 bool finite(const Vec3& v) {
@@ -52,29 +148,99 @@ Vec3 PhysicsWorld::gravity() const { return mImpl->gravity; }
 
 void PhysicsWorld::onSimulate(Engine&, float dt) { mImpl->simulate(dt); }
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                           RaycastHit& hit, std::uint32_t layerMask) const {
+namespace {
+
+// The cast of a ray, its hit cleared; none if the ray is no ray at all.
+std::optional<ExactRay> startRay(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                 std::uint32_t layerMask, RaycastHit& hit) {
     hit = RaycastHit{};
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !(maxDistance > 0.0f) || !finite(origin) || !finite(direction))
-        return false;
-    const float reach = std::min(maxDistance, kLongestRay);
-    mImpl->sync(PhysicsImpl::SyncFor::Query);
-    const Vec3 dir = direction / len;
-    const btVector3 from = bt::toBt(origin);
-    const btVector3 to = bt::toBt(origin + dir * reach);
-    LayerRayCallback cb(from, to, layerMask);
-    mImpl->world.rayTest(from, to, cb);
-    if (!cb.hasHit() || !cb.hit) return false;
-    Collider* c = cb.hit->owner;
+        return std::nullopt;
+    return ExactRay(origin, direction / len, std::min(maxDistance, kLongestRay), layerMask);
+}
+
+bool answer(const ExactRay& query, RaycastHit& hit) {
+    if (!query.hit) return false;
+    Collider* c = query.hit->owner;
     hit.collider = c;
     hit.object = &c->gameObject();
-    hit.bodyObject = cb.hit->body ? &cb.hit->body->owner->gameObject() : hit.object;
-    hit.point = bt::toVec(cb.m_hitPointWorld);
-    const Vec3 n = bt::toVec(cb.m_hitNormalWorld);
-    hit.normal = glm::length(n) > 0.0f ? glm::normalize(n) : n;
-    hit.distance = cb.m_closestHitFraction * reach;
+    hit.bodyObject = query.hit->body ? &query.hit->body->owner->gameObject() : hit.object;
+    const DVec3 point = query.o + query.d * query.best;
+    hit.point = Vec3(point);
+    const double n = glm::length(query.hitNormal);
+    hit.normal = Vec3(n > 0.0 ? query.hitNormal / n : query.hitNormal);
+    hit.distance = static_cast<float>(query.best);
     return true;
+}
+
+const btVector3 kSlack(kCandidateSlack, kCandidateSlack, kCandidateSlack);
+
+}  // namespace
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           RaycastHit& hit, std::uint32_t layerMask) const {
+    std::optional<ExactRay> query = startRay(origin, direction, maxDistance, layerMask, hit);
+    if (!query) return false;
+    mImpl->sync(PhysicsImpl::SyncFor::Query);
+    mImpl->broadphase.rayTest(query->from, query->to, *query, -kSlack, kSlack);
+    return answer(*query, hit);
+}
+
+void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi) {
+    mWorld = &world;
+    mLo = lo;
+    mHi = hi;
+    mLeaves.clear();
+    PhysicsImpl& impl = *world.mImpl;
+    impl.sync(PhysicsImpl::SyncFor::Query);
+    // A ray inside the box can be offered a broad-phase box only a rounding away from it: a
+    // metre around the box takes in all of those.
+    const btVector3 wide(1.0f, 1.0f, 1.0f);
+    const btDbvtVolume box = btDbvtVolume::FromMM(bt::toBt(lo) - wide, bt::toBt(hi) + wide);
+    // The broad phase's own walk of its two trees (children pushed first to last, the last
+    // taken first), so that the leaves come in the order a ray cast meets them.
+    std::vector<const btDbvtNode*> stack;
+    for (const btDbvt& tree : impl.broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        stack.assign(1, tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+                continue;
+            }
+            // Widened as the broad phase's ray test widens it, with the same float sums.
+            const btVector3 min = node->volume.Mins() - kSlack;
+            const btVector3 max = node->volume.Maxs() - (-kSlack);
+            mLeaves.push_back({{min.x(), min.y(), min.z()},
+                               {max.x(), max.y(), max.z()},
+                               static_cast<btDbvtProxy*>(node->data)});
+        }
+    }
+}
+
+bool RayRegion::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        RaycastHit& hit, std::uint32_t layerMask) const {
+    std::optional<ExactRay> cast = startRay(origin, direction, maxDistance, layerMask, hit);
+    if (!cast) return false;
+    ExactRay& query = *cast;
+    for (int i = 0; i < 3; ++i)
+        if (std::min(query.from[i], query.to[i]) < mLo[i] ||
+            std::max(query.from[i], query.to[i]) > mHi[i])
+            return mWorld->raycast(origin, direction, maxDistance, hit, layerMask);
+    for (const Leaf& leaf : mLeaves) {
+        const btVector3 bounds[2] = {btVector3(leaf.lo[0], leaf.lo[1], leaf.lo[2]),
+                                     btVector3(leaf.hi[0], leaf.hi[1], leaf.hi[2])};
+        btScalar tmin = 1.0f;
+        if (btRayAabb2(query.from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0.0f,
+                       query.m_lambda_max))
+            query.process(static_cast<btDbvtProxy*>(leaf.proxy));
+    }
+    return answer(query, hit);
 }
 
 int PhysicsWorld::collisionObjectCount() const { return mImpl->world.getNumCollisionObjects(); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/EngineModule.h"
 #include "engine/core/Math.h"
@@ -27,6 +28,29 @@ struct RaycastHit {
 };
 
 struct PhysicsImpl;
+class PhysicsWorld;
+
+// Many ray casts inside one box of the world, one after another: the broad phase is walked once
+// for the box, and each cast then looks only at what was found there, in the broad phase's own
+// order. While nothing moves or changes, a cast answers exactly as PhysicsWorld::raycast; one
+// that leaves the box is cast in the whole world.
+class RayRegion {
+public:
+    // Gathers what lies in the box from `lo` to `hi`, with its pending changes taken in.
+    void gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi);
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                 std::uint32_t layerMask = kDefaultRaycastLayers) const;
+    size_t entries() const { return mLeaves.size(); }
+
+private:
+    struct Leaf {
+        float lo[3], hi[3];  // the broad phase's box, widened as a ray cast widens it
+        void* proxy;
+    };
+    const PhysicsWorld* mWorld = nullptr;
+    Vec3 mLo{0.0f}, mHi{0.0f};
+    std::vector<Leaf> mLeaves;
+};
 
 class PhysicsWorld : public EngineModule {
 public:
@@ -38,7 +62,8 @@ public:
 
     // Nearest hit closer than maxDistance along `direction`, on the layers of `layerMask` (a
     // collider's layer is its own object's). Trigger colliders are hit; a collider the ray
-    // starts inside is not. Placements changed since the last step are taken into account.
+    // starts inside is not. Boxes, spheres and capsules answer exactly, touching counts as a
+    // hit. Placements changed since the last step are taken into account.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                  std::uint32_t layerMask = kDefaultRaycastLayers) const;
 
@@ -52,6 +77,7 @@ public:
     PhysicsImpl& impl() { return *mImpl; }
 
 private:
+    friend class RayRegion;
     std::unique_ptr<PhysicsImpl> mImpl;
 };
 

@@ -25,13 +25,19 @@ void registerRenderTypes(TypeRegistry& types) {
         .field("sprite", &SpriteRenderer::sprite)
         .field("color", &SpriteRenderer::color)
         .field("size", &SpriteRenderer::size)
-        .field("billboard", &SpriteRenderer::billboard);
+        .field("billboard", &SpriteRenderer::billboard)
+        .field("keepOnScreen", &SpriteRenderer::keepOnScreen)
+        .field("onTop", &SpriteRenderer::onTop)
+        .field("maxScreenHeight", &SpriteRenderer::maxScreenHeight);
 
     types.component<TextLabel>(TextLabel::kTypeName)
         .field("text", &TextLabel::text)
         .field("fontSize", &TextLabel::fontSize)
         .field("color", &TextLabel::color)
-        .field("billboard", &TextLabel::billboard);
+        .field("billboard", &TextLabel::billboard)
+        .field("keepOnScreen", &TextLabel::keepOnScreen)
+        .field("onTop", &TextLabel::onTop)
+        .field("maxScreenHeight", &TextLabel::maxScreenHeight);
 
     types.component<ParticleEffect>(ParticleEffect::kTypeName)
         .field("playOnEnable", &ParticleEffect::playOnEnable)

@@ -46,6 +46,11 @@ public:
     Vec4 color{1.0f};
     Vec2 size{1.0f, 1.0f};  // world units
     bool billboard = true;
+    bool keepOnScreen = false;  // a billboard slid back inside the screen's edges, never cut
+    bool onTop = false;         // drawn after everything else in the world, over it
+    // A billboard never drawn taller than this share of the screen's height (0: no limit), so
+    // that one passing right by the camera does not fill the screen.
+    float maxScreenHeight = 0.0f;
 };
 
 // Text floating in the world (a racer's name or rank above its head).
@@ -56,6 +61,11 @@ public:
     float fontSize = 1.0f;  // world units per line
     Vec4 color{1.0f};
     bool billboard = true;
+    bool keepOnScreen = false;  // a billboard slid back inside the screen's edges, never cut
+    bool onTop = false;         // drawn after everything else in the world, over it
+    // A billboard never drawn taller than this share of the screen's height (0: no limit), so
+    // that one passing right by the camera does not fill the screen.
+    float maxScreenHeight = 0.0f;
 };
 
 class ParticleEffect : public Behaviour {

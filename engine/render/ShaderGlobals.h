@@ -2,12 +2,14 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
 #include "engine/core/Math.h"
+#include "engine/render/Atmosphere.h"
 
 namespace engine {
 
@@ -26,6 +28,10 @@ public:
     // Everything set so far, by id, for the renderer to hand to its shaders.
     const std::map<int, float>& floats() const { return mFloats; }
     const std::map<int, Vec4>& vectors() const { return mVectors; }
+    // Sky, fog and light for the renderer; until set, it derives them from the camera's
+    // background and the scene's light. Kept until set again, like the values above.
+    void setAtmosphere(const Atmosphere& a) { mAtmosphere = a; }
+    const std::optional<Atmosphere>& atmosphere() const { return mAtmosphere; }
 
 private:
     bool isIssued(int id) const;
@@ -33,6 +39,7 @@ private:
     std::vector<std::string> mNames;
     std::map<int, float> mFloats;
     std::map<int, Vec4> mVectors;
+    std::optional<Atmosphere> mAtmosphere;
 };
 
 }  // namespace engine

@@ -181,9 +181,10 @@ bool Builder::buildObject(const json& j, GameObject* parent, SceneId scene, cons
     GameObject& o = mEngine.createUnborn(name, parent, scene);
     made = &o;
 
+    FieldSite site{w.file, path, "", ""};  // made once: most objects have several keys
     for (const auto& [key, v] : j.items()) {
         if (key == "name" || key == "components" || key == "children") continue;
-        const FieldSite site{w.file, path, "", key};
+        site.field = key;
         bool known = false;
         if (!applyPlacementKey(o, key, v, site, w, known)) return false;
         if (!known) return fail(site, "unknown field", w);
@@ -230,9 +231,15 @@ bool Builder::buildComponents(GameObject& o, const json& list, const Where& w,
         std::shared_ptr<Component> comp = t->makeComponent();
         o.addComponent(comp);
         if (t->check) mChecks.push_back({comp.get(), t, FieldSite{w.file, path, type, ""}, w.note});
+        // Made once per component, its field name set for each key: a stage has thousands.
+        PendingRef proto;
+        proto.site = FieldSite{w.file, path, type, ""};
+        proto.note = w.note;
+        proto.base = w.base;
+        const FieldSite& site = proto.site;
         for (const auto& [key, v] : c.items()) {
             if (key == "type") continue;
-            FieldSite site{w.file, path, type, key};
+            proto.site.field = key;
             if (key == "enabled") {
                 if (!v.is_boolean())
                     return fail(site, "expected true or false, got " + jsonKind(v), w);
@@ -244,10 +251,6 @@ bool Builder::buildComponents(GameObject& o, const json& list, const Where& w,
             }
             const FieldInfo* f = t->field(key);
             if (!f) return fail(site, "unknown field", w);
-            PendingRef proto;
-            proto.site = site;
-            proto.note = w.note;
-            proto.base = w.base;
             std::string why;
             if (!readField(*comp, *f, v, mAssets, &mRefs, proto, why)) return fail(site, why, w);
         }

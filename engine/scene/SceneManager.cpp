@@ -145,7 +145,7 @@ void SceneManager::keepActiveOutOfPersistent() {
             mEngine.setActiveScene(s.id);
             return;
         }
-    mEngine.setActiveScene(-1);
+    mEngine.setActiveScene(kNoScene);
 }
 
 int SceneManager::sceneCount() const {

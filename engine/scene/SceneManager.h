@@ -23,7 +23,7 @@ struct AsyncOperation {
 };
 
 struct SceneHandle {
-    SceneId id = -1;
+    SceneId id = kNoScene;
     std::string name;
     bool valid() const { return id >= 0; }
 };
@@ -78,7 +78,7 @@ private:
     std::filesystem::path mDir;
     std::vector<std::string> mPendingLoads;
     std::vector<PendingUnload> mPendingUnloads;
-    SceneId mPersistent = -1;
+    SceneId mPersistent = kNoScene;
     struct ParsedFile {
         std::filesystem::file_time_type time;
         std::uintmax_t size = 0;

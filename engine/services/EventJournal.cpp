@@ -2,6 +2,7 @@
 #include "EventJournal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <random>
 
+#include "JournalCompaction.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -40,12 +42,18 @@ std::string utcTimestamp() {
     return buf;
 }
 
-EventJournal::EventJournal(Log& log, std::filesystem::path file)
-    : mLog(log), mFile(std::move(file)), mSession(newSessionId()) {
+EventJournal::EventJournal(Log& log, std::filesystem::path file, std::uint64_t capBytes,
+                           std::uint64_t capEvents)
+    : mLog(log),
+      mFile(std::move(file)),
+      mSession(newSessionId()),
+      mCapBytes(capBytes),
+      mCapEvents(capEvents) {
     if (mFile.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(mFile.parent_path(), ec);
-    mFd = ::open(mFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    compact(mCapBytes, mCapEvents);
+    open();
     if (mFd < 0) {
         mLog.warn("analytics journal " + mFile.string() + " cannot be opened (" +
                   std::strerror(errno) + "); events are kept in memory until it can");
@@ -63,6 +71,40 @@ EventJournal::~EventJournal() {
         while (!mUnwritten.empty() && writeLine(mUnwritten.front())) mUnwritten.pop_front();
         ::close(mFd);
     }
+    if (!mUnwritten.empty()) {
+        mLog.warn("analytics journal " + mFile.string() + ": " + std::to_string(mUnwritten.size()) +
+                  " event(s) could not be written before the game closed and are lost");
+        countUnwritten(mUnwritten.size());
+    }
+}
+
+void EventJournal::open() {
+    mFd = ::open(mFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+void EventJournal::countUnwritten(std::uint64_t lost) {
+    mDroppedUnwritten += lost;
+    std::string error;
+    (void)updateJournalState(
+        mFile.parent_path() / kJournalStateFileName, [&](JournalState& s) { s.unwritten += lost; },
+        error);
+}
+
+void EventJournal::compact(std::uint64_t keepBytes, std::uint64_t keepEvents) {
+    const CompactionResult r =
+        compactJournal(mFile, mFile.parent_path() / kJournalStateFileName, keepBytes, keepEvents);
+    if (!r.error.empty())
+        mLog.warn("analytics journal " + mFile.string() + " could not be compacted (" + r.error +
+                  ")");
+    if (r.dropped > 0) {
+        mDroppedOverCap += r.dropped;
+        mLog.warn("analytics journal " + mFile.string() + ": past its cap of " +
+                  std::to_string(mCapBytes) + " bytes or " + std::to_string(mCapEvents) +
+                  " events, the oldest " + std::to_string(r.dropped) + " event(s) were dropped");
+    }
+    struct stat st {};
+    if (::stat(mFile.c_str(), &st) == 0) mBytes = static_cast<std::uint64_t>(st.st_size);
+    mEvents = r.events;
 }
 
 bool EventJournal::writeLine(const std::string& line) {
@@ -99,11 +141,26 @@ std::string EventJournal::append(nlohmann::json event, double gameTime) {
         return id;
     }
     mUnwritten.push_back(std::move(line));
-    if (mUnwritten.size() > kMaxUnwritten) mUnwritten.pop_front();
-    if (mFd < 0) mFd = ::open(mFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (mUnwritten.size() > kMaxUnwritten) {
+        mUnwritten.pop_front();
+        if (!mSaidQueueFull)
+            mLog.warn("analytics journal " + mFile.string() + ": " + std::to_string(kMaxUnwritten) +
+                      " events wait in memory for the disk; the oldest are dropped, counted");
+        mSaidQueueFull = true;
+        countUnwritten(1);
+    }
+    if (mFd < 0) open();
     while (mFd >= 0 && !mUnwritten.empty() && writeLine(mUnwritten.front())) {
+        mBytes += mUnwritten.front().size() + 1;
+        ++mEvents;
         mUnwritten.pop_front();
         mWarned = false;
+    }
+    // Past the cap within a run: compacted to three quarters of it, so not at every event.
+    if (mFd >= 0 && (mBytes > mCapBytes || mEvents > mCapEvents)) {
+        ::close(mFd);
+        compact(mCapBytes * 3 / 4, mCapEvents * 3 / 4);
+        open();
     }
     return id;
 }

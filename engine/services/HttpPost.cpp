@@ -1,6 +1,8 @@
 // One POST through libcurl, loaded the first time a post is made.
 #include "HttpPost.h"
 
+#include <cctype>
+
 #ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -40,6 +42,27 @@ size_t discardAnswer(char*, size_t size, size_t count, void* seen) {
     total += size * count;
     // An answer far bigger than an acknowledgement is not our collector's: stop reading it.
     return total > kMaxAnswerBytes ? 0 : size * count;
+}
+
+// Keeps the value of an answer's Retry-After header; every other header is passed over.
+size_t keepRetryAfter(char* line, size_t size, size_t count, void* into) {
+    const size_t n = size * count;
+    static constexpr char kName[] = "retry-after:";
+    constexpr size_t kLen = sizeof kName - 1;
+    if (n > kLen && n < 256) {
+        bool match = true;
+        for (size_t i = 0; i < kLen && match; ++i)
+            match = std::tolower(static_cast<unsigned char>(line[i])) == kName[i];
+        if (match) {
+            std::string value(line + kLen, n - kLen);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+                value.erase(value.begin());
+            while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+                value.pop_back();
+            *static_cast<std::string*>(into) = value;
+        }
+    }
+    return n;
 }
 
 int checkCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -140,6 +163,8 @@ HttpResult CurlPoster::post(const std::string& url, const std::string& body,
     api.setopt(curl, CURLOPT_XFERINFOFUNCTION, checkCancel);
     api.setopt(curl, CURLOPT_XFERINFODATA, &cancel);
     api.setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api.setopt(curl, CURLOPT_HEADERFUNCTION, keepRetryAfter);
+    api.setopt(curl, CURLOPT_HEADERDATA, &result.retryAfter);
     const CURLcode code = api.perform(curl);
     if (code == CURLE_OK) {
         api.getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);

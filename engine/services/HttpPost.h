@@ -9,8 +9,9 @@
 namespace engine {
 
 struct HttpResult {
-    long status = 0;    // the HTTP status; 0 when no answer came
-    std::string error;  // why no answer came (never holds the request's headers or body)
+    long status = 0;         // the HTTP status; 0 when no answer came
+    std::string error;       // why no answer came (never holds the request's headers or body)
+    std::string retryAfter;  // the answer's Retry-After header, when it had one
     bool ok() const { return status >= 200 && status < 300; }
 };
 

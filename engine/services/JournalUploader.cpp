@@ -6,14 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <random>
 
+#include "EventJournal.h"
 #include "Hmac.h"
+#include "JournalState.h"
+#include "UploadRetry.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/FileRead.h"
 
 namespace engine {
 
@@ -23,48 +28,33 @@ std::uint64_t fileIdOf(const struct stat& st) {
     return (std::uint64_t(st.st_dev) << 40) ^ std::uint64_t(st.st_ino);
 }
 
-// Writes `text` to `file` so that a crash leaves the old file or the new one, never a mix.
-bool replaceAtomically(const std::filesystem::path& file, const std::string& text,
-                       std::string& error) {
-    const std::filesystem::path tmp = file.string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ok && ::fsync(fd) == 0;
-    if (!ok) error = std::strerror(errno);
-    ::close(fd);
-    if (ok && std::rename(tmp.c_str(), file.c_str()) != 0) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        return false;
-    }
-    // The rename itself is made durable by syncing the folder.
-    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
 }  // namespace
 
 JournalUploader::JournalUploader(UploadSettings settings, std::unique_ptr<HttpPoster> poster)
-    : mSettings(std::move(settings)), mPoster(std::move(poster)) {}
+    : mSettings(std::move(settings)), mPoster(std::move(poster)) {
+    if (mSettings.quarantine.empty())
+        mSettings.quarantine = mSettings.state.parent_path() / kQuarantineFileName;
+    if (!mSettings.wallClock)
+        mSettings.wallClock = [] {
+            return std::chrono::duration<double>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+    if (!mSettings.random01) {
+        auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
+        mSettings.random01 = [generator] {
+            return std::uniform_real_distribution<double>(0.0, 1.0)(*generator);
+        };
+    }
+}
 
 JournalUploader::~JournalUploader() { stop(); }
 
 double JournalUploader::retryDelay(int failures, double first, double cap) {
-    if (failures <= 0) return 0.0;
-    return std::min(cap, first * std::pow(2.0, std::min(failures - 1, 30)));
+    return backOffSeconds(failures, first, cap, 0.0);
 }
+
+double JournalUploader::now() const { return mSettings.wallClock(); }
 
 void JournalUploader::say(LogLevel level, std::string text) {
     std::lock_guard lock(mMutex);
@@ -79,36 +69,105 @@ std::vector<LogLine> JournalUploader::takeMessages() {
 }
 
 JournalUploader::Position JournalUploader::loadPosition() const {
-    Position p;
-    std::ifstream in(mSettings.state, std::ios::binary);
-    if (!in) return p;
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_object() && doc.contains("offset") && doc["offset"].is_number_unsigned() &&
-        doc.contains("file") && doc["file"].is_number_unsigned()) {
-        p.offset = doc["offset"].get<std::uint64_t>();
-        p.fileId = doc["file"].get<std::uint64_t>();
-    }
-    return p;
+    const JournalState s = loadJournalState(mSettings.state);
+    return {s.offset, s.fileId};
 }
 
 std::uint64_t JournalUploader::savedOffset() const { return loadPosition().offset; }
 
-bool JournalUploader::savePosition(const Position& p) {
-    const nlohmann::json doc = {{"offset", p.offset}, {"file", p.fileId}};
+double JournalUploader::secondsUntilNextAttempt() const {
+    const double wait = loadJournalState(mSettings.state).nextAttempt - now();
+    // A deadline further off than any back-off could set (a clock put back): not believed.
+    return std::clamp(wait, 0.0, std::max(mSettings.maxRetrySeconds, kMaxRetryAfterSeconds));
+}
+
+bool JournalUploader::savePosition(const Position& p, std::uint64_t quarantined) {
     std::string error;
-    if (replaceAtomically(mSettings.state, doc.dump() + "\n", error)) return true;
-    say(LogLevel::Warning, "cannot save how far it got in " + mSettings.state.string() + " (" +
-                               error + "); the last batch will be sent again");
-    return false;
+    const bool ok = updateJournalState(
+        mSettings.state,
+        [&](JournalState& s) {
+            s.offset = p.offset;
+            s.fileId = p.fileId;
+            s.failures = 0;
+            s.nextAttempt = 0.0;
+            s.quarantined += quarantined;
+        },
+        error);
+    if (!ok)
+        say(LogLevel::Warning, "cannot save how far it got in " + mSettings.state.string() + " (" +
+                                   error + "); the last batch will be sent again");
+    return ok;
+}
+
+// Appends the refused batch as one line, synced, before the position moves past it.
+bool JournalUploader::quarantine(const std::string& events, long status, size_t count) {
+    const std::string line = "{\"status\":" + std::to_string(status) + ",\"set_aside\":\"" +
+                             utcTimestamp() + "\",\"events\":" + events + "}\n";
+    const int fd = ::open(mSettings.quarantine.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    bool ok = fd >= 0;
+    size_t done = 0;
+    while (ok && done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    const std::string why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+        say(LogLevel::Warning, "a refused batch cannot be set aside in " +
+                                   mSettings.quarantine.string() + " (" + why +
+                                   "); it stays in the journal");
+        return false;
+    }
+    if (!mSaidQuarantine)
+        say(LogLevel::Warning, "the collector refused a batch (HTTP " + std::to_string(status) +
+                                   "); its " + std::to_string(count) + " event(s) are kept in " +
+                                   mSettings.quarantine.string() +
+                                   " and not sent again; the queue goes on");
+    mSaidQuarantine = true;
+    return true;
+}
+
+JournalUploader::Step JournalUploader::failed(const HttpResult& result) {
+    const std::string why = result.status
+                                ? "the collector answered HTTP " + std::to_string(result.status)
+                                : result.error;
+    int failures = 0;
+    double wait = 0.0;
+    std::string error;
+    updateJournalState(
+        mSettings.state,
+        [&](JournalState& s) {
+            failures = ++s.failures;
+            wait = backOffSeconds(failures, mSettings.firstRetrySeconds, mSettings.maxRetrySeconds,
+                                  mSettings.random01());
+            wait = std::max(wait, retryAfterSeconds(result.retryAfter, now()));
+            s.nextAttempt = now() + wait;
+        },
+        error);
+    if (why != mLastFailure && !mStopping)
+        say(LogLevel::Warning, "a batch was not taken (" + why + "); it will be retried");
+    mLastFailure = why;
+    return Step::Failed;
 }
 
 JournalUploader::Step JournalUploader::sendNextBatch() {
-    const int fd = ::open(mSettings.journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (mSettings.secretKey.empty()) {
+        // Unsigned, a batch could come from anyone: nothing goes, the journal keeps it all.
+        if (!mSaidNoSecret) say(LogLevel::Warning, "no signing secret, so nothing is sent");
+        mSaidNoSecret = true;
+        return Step::Idle;
+    }
+    const int fd = ::open(mSettings.journal.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Step::Idle;  // nothing written yet
     struct stat st {};
-    ::fstat(fd, &st);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Step::Idle;
+    }
     Position at = loadPosition();
     const std::uint64_t fileId = fileIdOf(st);
     // Another journal than the one the position was saved for: start from its beginning
@@ -149,21 +208,21 @@ JournalUploader::Step JournalUploader::sendNextBatch() {
     if (events.empty()) return savePosition(next) ? Step::Sent : Step::Failed;
 
     const std::string body = nlohmann::json({{"events", events}}).dump();
-    std::vector<std::string> headers = {"Content-Type: application/json", "Expect:"};
-    if (!mSettings.secretKey.empty())
-        headers.push_back("X-Signature: " + base64(hmacSha256(mSettings.secretKey, body)));
+    const std::vector<std::string> headers = {
+        "Content-Type: application/json",
+        "Expect:", "X-Signature: " + base64(hmacSha256(mSettings.secretKey, body))};
     const HttpResult result = mPoster->post(mSettings.url, body, headers, mStopping);
-    if (!result.ok()) {
-        const std::string why = result.status
-                                    ? "the collector answered HTTP " + std::to_string(result.status)
-                                    : result.error;
-        if (why != mLastFailure && !mStopping)
-            say(LogLevel::Warning, "a batch was not taken (" + why + "); it will be retried");
-        mLastFailure = why;
-        return Step::Failed;
+    switch (classifyAnswer(result.status)) {
+        case Answer::Taken:
+            mLastFailure.clear();
+            return savePosition(next) ? Step::Sent : Step::Failed;
+        case Answer::Refused:
+            if (!quarantine(events.dump(), result.status, events.size())) return failed(result);
+            mLastFailure.clear();
+            return savePosition(next, events.size()) ? Step::Quarantined : Step::Failed;
+        case Answer::Retry: break;
     }
-    mLastFailure.clear();
-    return savePosition(next) ? Step::Sent : Step::Failed;
+    return failed(result);
 }
 
 void JournalUploader::start() {
@@ -190,16 +249,15 @@ void JournalUploader::wake() {
 }
 
 void JournalUploader::run() {
-    int failures = 0;
+    // A back-off from an earlier launch is waited out first.
+    Step step = Step::Failed;
     while (!mStopping) {
-        const Step step = sendNextBatch();
-        if (step == Step::Sent) {
-            failures = 0;
-            continue;
+        double wait = secondsUntilNextAttempt();
+        if (wait <= 0.0) {
+            step = sendNextBatch();
+            if (step == Step::Sent || step == Step::Quarantined) continue;
+            wait = step == Step::Failed ? secondsUntilNextAttempt() : mSettings.idleLookSeconds;
         }
-        double wait = mSettings.idleLookSeconds;
-        if (step == Step::Failed)
-            wait = retryDelay(++failures, mSettings.firstRetrySeconds, mSettings.maxRetrySeconds);
         std::unique_lock lock(mMutex);
         const auto until = std::chrono::steady_clock::now() +
                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(

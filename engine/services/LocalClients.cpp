@@ -7,6 +7,7 @@
 #include "EventJournal.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -32,8 +33,10 @@ bool allowedChar(unsigned char c) {
     }
 }
 
-// JSON text of a caller's string for a log line: quoted, control characters escaped.
+// JSON text of a caller's string for a log line: quoted, control characters escaped, and a
+// long one cut (its length said) so that one event cannot flood the log.
 std::string quoted(const std::string& s) {
+    if (s.size() > kLogTextMaxBytes) return "\"" + logText(s) + "\"";
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

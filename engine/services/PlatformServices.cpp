@@ -3,16 +3,22 @@
 
 #include "EventJournal.h"
 #include "HttpPost.h"
+#include "JournalState.h"
 #include "JournalUploader.h"
 #include "LocalClients.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Settings.h"
 
 namespace engine {
 
 PlatformServices::PlatformServices(Engine& engine, ServiceConfig config,
                                    std::unique_ptr<HttpPoster> poster)
     : mEngine(engine), mConfig(std::move(config)) {
-    const std::filesystem::path dir = engine.options().dataDir;
+    // A second game on the same data directory writes nothing there: its events stay in
+    // memory, and only the first game's upload reads the journal.
+    const bool lockedOut = engine.settings().lockedOut();
+    const std::filesystem::path dir =
+        lockedOut ? std::filesystem::path() : engine.options().dataDir;
     mJournal = std::make_unique<EventJournal>(
         engine.log(), dir.empty() ? std::filesystem::path() : dir / EventJournal::kFileName);
     const LocalContext context{&engine.log(), mJournal.get(), &engine.time()};
@@ -24,12 +30,19 @@ PlatformServices::PlatformServices(Engine& engine, ServiceConfig config,
     mSocial = mLocalSocial;
     mEventLog = std::make_shared<LocalEventLog>(context);
 
-    if (!mConfig.collectorUrl.empty() && !dir.empty()) {
+    if (!mConfig.collectorUrl.empty() && mConfig.secretKey.empty()) {
+        // An unsigned batch could be sent by anyone: none goes out, and the events wait.
+        engine.log().warn(
+            "analytics upload: a collector is set but no signing secret (\"secret_key\" in " +
+            std::string(ServiceConfig::kFileName) + " or " + kSecretEnvironmentVariable +
+            "); nothing is sent, the journal keeps the events");
+    } else if (!mConfig.collectorUrl.empty() && !dir.empty()) {
         UploadSettings s;
         s.url = mConfig.collectorUrl;
         s.secretKey = mConfig.secretKey;
         s.journal = dir / EventJournal::kFileName;
         s.state = dir / JournalUploader::kStateFileName;
+        s.quarantine = dir / kQuarantineFileName;
         mUploader = std::make_unique<JournalUploader>(
             std::move(s), poster ? std::move(poster) : std::make_unique<CurlPoster>());
         mUploader->start();

@@ -1,8 +1,11 @@
 // The analytics and social clients' own settings: keys, identifiers and the collector address.
 //
 // They come from DIR/analytics.json (a JSON object of strings) and from the command line, which
-// wins; never from the code. The secret key is only ever used to sign upload batches: nothing
-// writes it to the log or the journal, and describe() leaves it out.
+// wins; never from the code. The secret key comes from the file or from the environment
+// variable SWELL_ANALYTICS_SECRET (which wins), never from the command line, where any local
+// user could read it in the process list. It is only ever used to sign upload batches:
+// nothing writes it to the log or the journal, and describe() leaves it out. A collector
+// address that is not an http or https URL with a host is refused when the keys are read.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +16,11 @@
 namespace engine {
 
 class Log;
+
+inline constexpr const char* kSecretEnvironmentVariable = "SWELL_ANALYTICS_SECRET";
+
+// Why `url` cannot be a collector's address; empty when it can.
+std::string collectorUrlProblem(const std::string& url);
 
 struct ServiceConfig {
     std::string gameKey;       // "game_key": the game-analytics client's public game key

@@ -1,7 +1,9 @@
 // Where interface elements sit on the reference screen: anchors, pivot, size and local scale.
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine {
@@ -19,7 +21,7 @@ struct Frame {
 
 Frame frameOf(const GameObject& object) {
     const GameObject* parent = object.parent();
-    const Frame outer = parent ? frameOf(*parent) : Frame{};
+    const Frame outer = parent ? frameOf(*parent) : Frame{screenRect(object.engine())};
     const RectTransform* rt = object.getComponent<RectTransform>();
     // An object without a placement of its own spans its parent and does not scale it.
     if (!rt) return outer;
@@ -44,6 +46,11 @@ Frame frameOf(const GameObject& object) {
 }
 
 }  // namespace
+
+Rect screenRect(const Engine& engine) {
+    const UiSystem* ui = engine.findModule<UiSystem>();
+    return {0.0f, 0.0f, kReferenceWidth, ui ? ui->screenHeight() : kReferenceHeight};
+}
 
 Rect elementRect(const GameObject& object) {
     const Frame f = frameOf(object);

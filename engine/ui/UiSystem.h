@@ -1,6 +1,7 @@
 // Queued pointer, key and text input, and its delivery to the widget under the pointer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine {
 
@@ -79,7 +81,16 @@ public:
     // The pointer id that click() presses with; real pointers use ids of 0 and up.
     static constexpr int kClickPointer = -1;
 
+    // The screen's height in reference pixels: 1920 on a 9:16 screen, more on a taller one,
+    // which shows more above and below at the same 1080 across. Set by the front end from the
+    // window's shape; elements anchored to the bottom follow it.
+    void setScreenHeight(float referencePixels) {
+        mScreenHeight = std::max(referencePixels, kReferenceHeight);
+    }
+    float screenHeight() const { return mScreenHeight; }
+
 private:
+    float mScreenHeight = kReferenceHeight;
     struct Queued {
         enum Kind { Down, Move, Up, KeyDown, KeyUp, Text } kind;
         int pointer = 0;

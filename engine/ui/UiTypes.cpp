@@ -26,7 +26,9 @@ void registerUiTypes(TypeRegistry& types) {
         .field("text", &Text::text)
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment)
-        .field("bold", &Text::bold);
+        .field("bold", &Text::bold)
+        .field("outline", &Text::outline)
+        .field("outlineColor", &Text::outlineColor);
 
     types.component<Image>(Image::kTypeName)
         .inherit(graphic)

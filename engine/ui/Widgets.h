@@ -23,8 +23,12 @@ struct Rect {
     Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
 };
 
-// The full reference screen.
+// The full reference screen of 9:16.
 inline constexpr Rect kScreenRect{0.0f, 0.0f, kReferenceWidth, kReferenceHeight};
+class Engine;
+// The whole screen as the interface lays it out now: 1080 wide, 1920 or (on a taller screen)
+// more tall.
+Rect screenRect(const Engine& engine);
 
 // Placement of an interface element inside its parent element (or the screen).
 class RectTransform : public Component {
@@ -76,6 +80,10 @@ public:
     float fontSize = 40.0f;  // reference pixels
     int alignment = static_cast<int>(TextAlign::Center);
     bool bold = false;
+    // A ring of this many reference pixels round every letter, so the text reads over any
+    // background; 0 for none (light bold text then gets its soft drop shadow).
+    float outline = 0.0f;
+    Vec4 outlineColor{0.05f, 0.07f, 0.14f, 1.0f};
 };
 
 class Image : public Graphic {

@@ -1,4 +1,5 @@
-// The browser loop: HTML5 events in, Engine::frame, the shared renderer out.
+// The browser loop: HTML5 events into the front end, Engine::frame, which draws in its drawing
+// step with the shared renderer.
 #include "engine/web/WebApp.h"
 
 #include <emscripten.h>
@@ -11,33 +12,37 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/frontend/FrontEnd.h"
+#include "engine/gl/DrawStage.h"
 #include "engine/gl/FrameRenderer.h"
 #include "engine/gl/Gl.h"
 #include "engine/gl/Letterbox.h"
 #include "engine/openal/OpenAlBackend.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/ui/KeyNames.h"
 #include "engine/ui/Widgets.h"
 
 namespace engine::web {
 
 namespace {
 
-constexpr float kFixedStep = 1.0f / 60.0f;
-constexpr int kMousePointer = 0;  // fingers get 1, 2, ... while they are down, as on the desktop
+FrameClock clockFor(const WebOptions& o) {
+    return FrameClock(o.fixedStep ? FrameClock::Pace::Fixed : FrameClock::Pace::Real,
+                      o.maxFrameTime);
+}
 
-// The browser's KeyboardEvent.key as the interface names keys (the desktop's lower-case names).
+// The browser's KeyboardEvent.key as the interface names keys.
 std::string keyName(const EmscriptenKeyboardEvent& e) {
     const std::string k = e.key;
-    static const std::map<std::string, std::string> named = {
-        {"Enter", "return"},   {"Escape", "escape"},  {"Backspace", "backspace"}, {"Tab", "tab"},
-        {" ", "space"},        {"ArrowLeft", "left"}, {"ArrowRight", "right"},    {"ArrowUp", "up"},
-        {"ArrowDown", "down"}, {"Delete", "delete"}};
-    if (auto it = named.find(k); it != named.end()) return it->second;
-    if (k == "Shift" || k == "Control" || k == "Alt")
-        return std::string(e.location == DOM_KEY_LOCATION_RIGHT ? "right " : "left ") +
-               (k == "Control" ? "ctrl"
-                : k == "Shift" ? "shift"
-                               : "alt");
+    const bool right = e.location == DOM_KEY_LOCATION_RIGHT;
+    static const std::map<std::string, std::string_view> named = {
+        {"Enter", keys::kReturn},     {"Escape", keys::kEscape}, {"Backspace", keys::kBackspace},
+        {"Tab", keys::kTab},          {" ", keys::kSpace},       {"ArrowLeft", keys::kLeft},
+        {"ArrowRight", keys::kRight}, {"ArrowUp", keys::kUp},    {"ArrowDown", keys::kDown},
+        {"Delete", keys::kDelete}};
+    if (auto it = named.find(k); it != named.end()) return std::string(it->second);
+    if (k == "Shift") return std::string(right ? keys::kRightShift : keys::kLeftShift);
+    if (k == "Control") return std::string(right ? keys::kRightCtrl : keys::kLeftCtrl);
+    if (k == "Alt") return std::string(right ? keys::kRightAlt : keys::kLeftAlt);
     if (k.size() == 1) {
         const char c = k[0];
         return std::string(1, c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
@@ -47,15 +52,15 @@ std::string keyName(const EmscriptenKeyboardEvent& e) {
 
 }  // namespace
 
-class WebLoop {
+class WebLoop : public gl::DrawSurface {
 public:
     WebLoop(std::unique_ptr<Engine> engine, const WebOptions& options)
-        : mEngine(std::move(engine)), mOptions(options) {}
+        : mEngine(std::move(engine)), mOptions(options), mFront(*mEngine, clockFor(options)) {}
 
     bool open();
     void frame(double nowMs);
     Engine& engine() { return *mEngine; }
-    bool held() const { return mHeld; }
+    bool held() const { return mFront.held(); }
     Vec2 toPage(const Vec2& reference) const {
         const gl::PixelRect box = gl::letterbox(int(mCssW), int(mCssH));
         const float k = float(box.w) / kReferenceWidth;
@@ -65,24 +70,33 @@ public:
         w = mDrawW;
         h = mDrawH;
     }
+    void drawableSize(int& w, int& h) const override { drawingSize(w, h); }
+    std::array<std::uint8_t, 4> drawnPixel(int x, int y) {
+        std::array<std::uint8_t, 4> rgba{};
+        emscripten_webgl_make_context_current(mContext);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(x, mDrawH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+    void beforeDraw() override { emscripten_webgl_make_context_current(mContext); }
+    void afterDraw(gl::FrameRenderer&) override {
+        // The page's benchmark reads each frame's work: simulation and drawing, until the GPU
+        // has taken the picture.
+        if (mOptions.fixedStep) glFinish();
+    }
 
     // Events, from the browser's handlers.
     void touch(int type, const EmscriptenTouchEvent& e);
     void mouse(int type, const EmscriptenMouseEvent& e);
     void key(int type, const EmscriptenKeyboardEvent& e);
     void visibility(bool hidden);
-    // The page's text input: typing (state 0), focused (1) or left (2).
-    static constexpr int kEntryTyping = 0, kEntryFocused = 1, kEntryDone = 2;
-    void textEntered(const char* utf8, int state);
+    void textEntered(const char* utf8, TextEntry state);
 
 private:
-    UiSystem* ui() { return mEngine->findModule<UiSystem>(); }
     Vec2 toReference(double cssX, double cssY) const {
         return gl::surfaceToReference(gl::letterbox(int(mCssW), int(mCssH)),
                                       Vec2(float(cssX), float(cssY)));
     }
-    int fingerPointer(long id, bool create);
-    void releaseAll();
     void fitCanvas();
     void installSound();
     void updateTextEntry();
@@ -90,20 +104,10 @@ private:
 
     std::unique_ptr<Engine> mEngine;
     WebOptions mOptions;
+    FrontEnd mFront;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE mContext = 0;
-    std::unique_ptr<gl::FrameRenderer> mRenderer;
-    openal::OpenAlBackend* mSound = nullptr;  // owned by the engine's AudioSystem
     double mCssW = 1.0, mCssH = 1.0;
     int mDrawW = 1, mDrawH = 1;
-    double mLastMs = -1.0;
-    bool mHeld = false;
-    bool mMouseDown = false;
-    Vec2 mMouseLast{0.0f};
-    struct Finger {
-        int pointer = 0;
-        Vec2 last{0.0f};
-    };
-    std::map<long, Finger> mFingers;
     bool mEntryShown = false;
     std::filesystem::file_time_type mSettingsStamp{};
 };
@@ -124,21 +128,13 @@ bool WebLoop::open() {
         return false;
     }
     emscripten_webgl_make_context_current(mContext);
-    const gl::ShaderLibrary shaders(mOptions.shaderFolder.empty()
-                                        ? gl::FrameRenderer::shaderFolder(*mEngine)
-                                        : mOptions.shaderFolder);
-    mRenderer = std::make_unique<gl::FrameRenderer>(
-        shaders, "#version 300 es\nprecision highp float;\nprecision highp int;\n",
-        mOptions.msaaSamples);
-    if (!mRenderer->ok()) {
-        mEngine->log().error("renderer: " + mRenderer->error());
+    gl::DrawStage& stage = gl::DrawStage::of(*mEngine);
+    if (!stage.open(*mEngine, {mOptions.shaderFolder,
+                               "#version 300 es\nprecision highp float;\nprecision highp int;\n",
+                               mOptions.msaaSamples}))
         return false;
-    }
-    if (!mRenderer->fonts().available(gl::FontFace::Regular))
-        mEngine->log().warn("interface text is not drawn: " + mRenderer->fonts().missingReason());
-    mEngine->log().info(std::string("drawing with ") +
-                        reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    stage.setSurface(this);
+    mFront.setBeforeFrame(mOptions.beforeFrame);
     installSound();
     const auto& settingsFile = mEngine->settings().file();
     std::error_code ec;
@@ -156,7 +152,6 @@ void WebLoop::installSound() {
                 if (navigator.vibrate) navigator.vibrate(200);
             });
         });
-    mSound = backend.get();
     audio->setBackend(std::move(backend));
 }
 
@@ -176,22 +171,10 @@ void WebLoop::fitCanvas() {
 }
 
 void WebLoop::frame(double nowMs) {
-    if (mHeld) {
-        mLastMs = -1.0;  // the hidden time is not game time
-        return;
-    }
-    const float real = mLastMs < 0.0 ? kFixedStep : float((nowMs - mLastMs) / 1000.0);
-    mLastMs = nowMs;
-    const float dt =
-        mOptions.fixedStep ? kFixedStep : std::clamp(real, 0.0f, mOptions.maxFrameTime);
+    if (mFront.held()) return;
     const double workStart = emscripten_get_now();
     fitCanvas();
-    if (mOptions.beforeFrame) mOptions.beforeFrame(dt);
-    mEngine->frame(dt);
-    emscripten_webgl_make_context_current(mContext);
-    mRenderer->draw(*mEngine, mDrawW, mDrawH);
-    if (auto* audio = mEngine->findModule<AudioSystem>(); audio && mRenderer->camera().found)
-        audio->setListener(mRenderer->camera().position, mRenderer->camera().rotation);
+    mFront.frame(nowMs / 1000.0);
     updateTextEntry();
     // A write to the stored settings goes on to the browser's storage at once.
     const auto& settingsFile = mEngine->settings().file();
@@ -203,25 +186,11 @@ void WebLoop::frame(double nowMs) {
         if (mOptions.settingsWritten) mOptions.settingsWritten();
     }
     if (mOptions.afterFrame) mOptions.afterFrame();
-    // The page's benchmark reads each frame's work: simulation and drawing, until the GPU has
-    // taken the picture.
-    if (mOptions.fixedStep) glFinish();
     EM_ASM(
         {
             if (Module.swellFrameDone) Module.swellFrameDone($0);
         },
         emscripten_get_now() - workStart);
-}
-
-int WebLoop::fingerPointer(long id, bool create) {
-    if (auto it = mFingers.find(id); it != mFingers.end()) return it->second.pointer;
-    if (!create) return -1;
-    int pointer = 1;
-    while (std::any_of(mFingers.begin(), mFingers.end(),
-                       [&](const auto& f) { return f.second.pointer == pointer; }))
-        ++pointer;
-    mFingers[id].pointer = pointer;
-    return pointer;
 }
 
 void WebLoop::touch(int type, const EmscriptenTouchEvent& e) {
@@ -230,23 +199,17 @@ void WebLoop::touch(int type, const EmscriptenTouchEvent& e) {
         EM_ASM({
             if (Module.swellResumeAudio) Module.swellResumeAudio();
         });
-    UiSystem* sink = ui();
+    PointerTracker& pointers = mFront.pointers();
     for (int i = 0; i < e.numTouches; ++i) {
         const EmscriptenTouchPoint& t = e.touches[i];
         if (!t.isChanged) continue;
         const Vec2 p = toReference(double(t.targetX), double(t.targetY));
-        const int id = fingerPointer(t.identifier, type == EMSCRIPTEN_EVENT_TOUCHSTART);
-        if (id < 0 || !sink) continue;
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            mFingers[t.identifier].last = p;
-            sink->pointerDown(id, p);
-        } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            mFingers[t.identifier].last = p;
-            sink->pointerMove(id, p);
-        } else {
-            mFingers.erase(t.identifier);
-            sink->pointerUp(id, p);
-        }
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+            pointers.fingerDown(t.identifier, p);
+        else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
+            pointers.fingerMove(t.identifier, p);
+        else
+            pointers.fingerUp(t.identifier, p);
     }
 }
 
@@ -255,50 +218,25 @@ void WebLoop::mouse(int type, const EmscriptenMouseEvent& e) {
         EM_ASM({
             if (Module.swellResumeAudio) Module.swellResumeAudio();
         });
-    UiSystem* sink = ui();
-    if (!sink || e.button != 0) return;
+    if (e.button != 0) return;
     const Vec2 p = toReference(double(e.targetX), double(e.targetY));
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && !mMouseDown) {
-        mMouseDown = true;
-        mMouseLast = p;
-        sink->pointerDown(kMousePointer, p);
-    } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && mMouseDown) {
-        mMouseLast = p;
-        sink->pointerMove(kMousePointer, p);
-    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP && mMouseDown) {
-        mMouseDown = false;
-        mMouseLast = p;
-        sink->pointerUp(kMousePointer, p);
-    }
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+        mFront.pointers().mouseDown(p);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE)
+        mFront.pointers().mouseMove(p);
+    else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
+        mFront.pointers().mouseUp(p);
 }
 
 void WebLoop::key(int type, const EmscriptenKeyboardEvent& e) {
-    UiSystem* sink = ui();
     const std::string name = keyName(e);
-    // Held keys repeat only where repeating means something: deleting text.
-    if (!sink || name.empty() || (e.repeat && name != "backspace")) return;
     if (type == EMSCRIPTEN_EVENT_KEYDOWN)
-        sink->keyDown(name);
+        mFront.pointers().keyDown(name, e.repeat);
     else
-        sink->keyUp(name);
+        mFront.pointers().keyUp(name);
 }
 
-void WebLoop::releaseAll() {
-    UiSystem* sink = ui();
-    if (mMouseDown && sink) sink->pointerUp(kMousePointer, mMouseLast);
-    mMouseDown = false;
-    auto fingers = std::move(mFingers);
-    mFingers.clear();
-    if (sink)
-        for (const auto& [id, f] : fingers) sink->pointerUp(f.pointer, f.last);
-}
-
-void WebLoop::visibility(bool hidden) {
-    if (hidden == mHeld) return;
-    mHeld = hidden;
-    if (mSound) mSound->setPaused(hidden);
-    if (hidden) releaseAll();
-}
+void WebLoop::visibility(bool hidden) { mFront.setHeld(hidden); }
 
 void WebLoop::updateTextEntry() {
     // A phone shows its keyboard only for a focused text input of the page, so the game's
@@ -338,17 +276,17 @@ InputField* WebLoop::visibleField() {
     return nullptr;
 }
 
-void WebLoop::textEntered(const char* utf8, int state) {
+void WebLoop::textEntered(const char* utf8, TextEntry state) {
     InputField* f = visibleField();
     if (!f) return;
-    if (state == kEntryFocused) {
+    if (state == TextEntry::Focused) {
         f->focus();
         return;
     }
     // The page's input holds the whole text; the game's field follows it within its limit.
     f->setText("");
     f->typeText(utf8);
-    if (state == kEntryDone) f->blur();
+    if (state == TextEntry::Done) f->blur();
 }
 
 namespace {
@@ -369,6 +307,12 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* loop) 
     static_cast<WebLoop*>(loop)->visibility(e->hidden);
     return EM_FALSE;
 }
+// The page's own blur (another window or tab took the focus), not an element's inside it: a
+// player who looks away comes back to the pause card. The game draws on behind it.
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* loop) {
+    static_cast<WebLoop*>(loop)->engine().requestPause(true);
+    return EM_FALSE;
+}
 EM_BOOL onAnimationFrame(double nowMs, void* loop) {
     static_cast<WebLoop*>(loop)->frame(nowMs);
     return EM_TRUE;  // keep asking for frames
@@ -378,8 +322,9 @@ EM_BOOL onAnimationFrame(double nowMs, void* loop) {
 
 WebLoop* startWeb(std::unique_ptr<Engine> engine, const WebOptions& options) {
     // The loop lives as long as the page: the browser calls it until the tab goes.
-    auto* loop = new WebLoop(std::move(engine), options);
-    if (!loop->open()) return nullptr;
+    auto owned = std::make_unique<WebLoop>(std::move(engine), options);
+    if (!owned->open()) return nullptr;
+    WebLoop* loop = owned.release();
     const char* canvas = options.canvas.c_str();
     emscripten_set_touchstart_callback(canvas, loop, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(canvas, loop, EM_TRUE, onTouch);
@@ -392,6 +337,8 @@ WebLoop* startWeb(std::unique_ptr<Engine> engine, const WebOptions& options) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(loop, EM_TRUE, onVisibility);
+    // Not in the capture phase, which would hear the name field's blur too.
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, onBlur);
     EmscriptenVisibilityChangeEvent v;
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS && v.hidden)
         loop->visibility(true);
@@ -404,12 +351,25 @@ Vec2 referenceToPage(const WebLoop& loop, const Vec2& reference) { return loop.t
 void drawingSize(const WebLoop& loop, int& w, int& h) { loop.drawingSize(w, h); }
 bool isHeld(const WebLoop& loop) { return loop.held(); }
 
+std::array<std::uint8_t, 4> drawnPixel(WebLoop& loop, int x, int y) {
+    return loop.drawnPixel(x, y);
+}
+
 }  // namespace engine::web
 
 // The page's calls into the loop, by the handle startWeb gave it.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void swell_text_entered(engine::web::WebLoop* loop, const char* utf8,
                                              int state) {
-    if (loop) loop->textEntered(utf8, state);
+    if (loop && state >= 0 && state <= int(engine::web::TextEntry::Done))
+        loop->textEntered(utf8, engine::web::TextEntry(state));
+}
+// A portal's script pausing (1) or resuming (0) the game: the same card as the pause button.
+EMSCRIPTEN_KEEPALIVE void swell_pause(engine::web::WebLoop* loop, int pause) {
+    if (loop) loop->engine().requestPause(pause != 0);
+}
+// 1 while the game is paused.
+EMSCRIPTEN_KEEPALIVE int swell_paused(engine::web::WebLoop* loop) {
+    return loop && loop->engine().paused() ? 1 : 0;
 }
 }

@@ -6,6 +6,8 @@
 //   engine::web::startWeb(std::move(engine), opt);  // returns at once; the page drives frames
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,6 +36,9 @@ struct WebOptions {
 
 class WebLoop;
 
+// What the page's text input reports (swell_text_entered's `state`), by these numbers.
+enum class TextEntry { Typing = 0, Focused = 1, Done = 2 };
+
 // Makes the WebGL 2 context and starts the frame loop, which keeps `engine` for the life of the
 // page. The page reaches the loop through the returned handle (JavaScript holds it as a number;
 // there is no global). nullptr (with the reason in the engine's log) when the browser gives no
@@ -45,5 +50,8 @@ bool isHeld(const WebLoop& loop);  // the page is hidden: no frames, no sound
 Vec2 referenceToPage(const WebLoop& loop, const Vec2& reference);
 // The canvas's drawing size in device pixels.
 void drawingSize(const WebLoop& loop, int& w, int& h);
+// The colour (RGBA) at (x, y) of the picture drawn this frame, in drawing pixels from the top
+// left; for the page's tests, between the frame's end and the browser taking the picture.
+std::array<std::uint8_t, 4> drawnPixel(WebLoop& loop, int x, int y);
 
 }  // namespace engine::web

@@ -7,6 +7,7 @@
 #include "engine/core/Compat.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/LogText.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Services.h"
@@ -31,8 +32,10 @@ bool parseInt32(const std::string& text, std::int32_t& out) {
     size_t begin = 0, end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    if (begin < end && text[begin] == '+') ++begin;
-    if (begin == end || text[begin] == '+') return false;
+    // One sign at most: "+-5" and "++5" are not numbers.
+    const bool plus = begin < end && text[begin] == '+';
+    if (plus) ++begin;
+    if (begin == end || text[begin] == '+' || (plus && text[begin] == '-')) return false;
     std::int32_t v = 0;
     const auto r = std::from_chars(text.data() + begin, text.data() + end, v);
     if (r.ec != std::errc() || r.ptr != text.data() + end) return false;
@@ -74,7 +77,8 @@ void GAWrapper::onCommandCenterUpdate() {
         return;
     }
     const std::string value = ga->getRemoteConfigsValueAsString("LevelTest", "0");
-    log.info("----->onCommandCenterUpdate" + value);
+    // The value comes from outside: escaped and cut, so it can neither forge a line nor flood.
+    log.info("----->onCommandCenterUpdate" + engine::logText(value));
     if (!parseInt32(value, StageGenRule)) StageGenRule = 0;
     log.info("StageGenRule: " + std::to_string(StageGenRule));
 }

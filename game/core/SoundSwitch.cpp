@@ -5,17 +5,20 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/core/Show.h"
+#include "game/core/StoredKeys.h"
 
 namespace game {
 
-bool SoundSwitch::soundOn(engine::Engine& engine) { return engine.settings().getInt(kKey, 1) != 0; }
+bool SoundSwitch::soundOn(engine::Engine& engine) {
+    return engine.settings().getInt(stored::kSound, 1) != 0;
+}
 
 void SoundSwitch::apply(engine::Engine& engine, bool on) {
     if (auto* audio = engine.findModule<engine::AudioSystem>()) audio->setMuted(!on);
 }
 
 void SoundSwitch::setSoundOn(engine::Engine& engine, bool on) {
-    engine.settings().setInt(kKey, on ? 1 : 0);
+    engine.settings().setInt(stored::kSound, on ? 1 : 0);
     apply(engine, on);
 }
 

@@ -12,13 +12,13 @@ class TypeRegistry;
 namespace game {
 
 // A toggle button's behaviour (its Button calls `toggle`), with an icon for each state. The
-// stored "SOUND" is 0 for off; missing or any other value is on, and it is written only when
-// the player presses a switch, so a fresh data directory stores nothing new. Every switch
-// applies the stored state when it is created, so the sound is right before the first frame.
+// stored "SOUND" (stored::kSound) is 0 for off; missing or any other value is on, and it is
+// written only when the player presses a switch, so a fresh data directory stores nothing new.
+// Every switch applies the stored state when it is created, so the sound is right before the
+// first frame.
 class SoundSwitch : public engine::Behaviour {
 public:
     static constexpr const char* kTypeName = "SoundSwitch";
-    static constexpr const char* kKey = "SOUND";
 
     // Set in the scene: shown while the sound is on, and while it is off.
     engine::ObjectRef OnIcon;

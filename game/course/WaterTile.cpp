@@ -1,7 +1,10 @@
 // Tiles laid end to end from their meshes' own lengths, and the checks that stop a bad layout.
 #include "game/course/WaterTile.h"
 
+#include <cstdio>
+
 #include "engine/core/Engine.h"
+#include "engine/core/LogText.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
@@ -21,11 +24,16 @@ std::shared_ptr<engine::Mesh> meshOf(const engine::GameObject& tile) {
 }  // namespace
 
 std::string WaterTile::where(size_t index) const {
-    const char c = WaterCfg[index];
-    const std::string shown =
-        (c >= 0x20 && c < 0x7f) ? std::string(1, c) : "\\x" + std::to_string(int(c) & 0xff);
-    return engine::hierarchyPath(gameObject()) + ": WaterTile.WaterCfg \"" + WaterCfg +
-           "\", character " + std::to_string(index) + " ('" + shown + "')";
+    const auto c = static_cast<unsigned char>(WaterCfg[index]);
+    char shown[8];
+    if (c >= 0x20 && c < 0x7f)
+        std::snprintf(shown, sizeof shown, "%c", c);
+    else
+        std::snprintf(shown, sizeof shown, "\\x%02x", c);
+    // The field comes from a course file: escaped and cut, a huge one cannot flood the log.
+    return engine::hierarchyPath(gameObject()) + ": WaterTile.WaterCfg \"" +
+           engine::logText(WaterCfg) + "\", character " + std::to_string(index) + " ('" + shown +
+           "')";
 }
 
 int WaterTile::templateAt(size_t index, std::string& error) const {

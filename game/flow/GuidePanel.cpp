@@ -4,11 +4,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
+#include "game/core/StoredKeys.h"
 
 namespace game {
 
 void GuidePanel::onCreate() {
-    if (engine().settings().getInt("NEW", 1) == 0) gameObject().setActive(false);
+    if (engine().settings().getInt(stored::kNew, 1) == 0) gameObject().setActive(false);
 }
 
 GuidePanel::Placement GuidePanel::placementOf(const engine::RectTransform& r) {

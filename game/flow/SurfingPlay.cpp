@@ -1,6 +1,7 @@
 // Screens of one level and the race's start and end.
 #include "game/flow/SurfingPlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,7 @@
 #include "game/core/Format.h"
 #include "game/core/GameConfig.h"
 #include "game/core/Show.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/GameCamera.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
@@ -72,7 +74,7 @@ bool isStageName(const std::string& name) { return name.rfind("level", 0) == 0; 
 
 void SurfingPlay::setLevel(int level) {
     mLevel = level;
-    engine().settings().setInt("LEVEL", mLevel);
+    engine().settings().setInt(stored::kLevel, mLevel);
 }
 
 int SurfingPlay::levelWithStage(int level) {
@@ -90,7 +92,7 @@ void SurfingPlay::setProgress(float fill) {
 void SurfingPlay::onCreate() {
     Instance = ref<SurfingPlay>();
     if (Hero* player = Player.get()) player->IsPlayer = true;
-    setLevel(levelWithStage(engine().settings().getInt("LEVEL", 1)));
+    setLevel(levelWithStage(engine().settings().getInt(stored::kLevel, 1)));
 }
 
 void SurfingPlay::onFirstActive() {
@@ -138,7 +140,7 @@ void SurfingPlay::restartLevel() {
 
 void SurfingPlay::onGuideStartClicked() {
     setShown(Guide, false);
-    engine().settings().setInt("NEW", 0);
+    engine().settings().setInt(stored::kNew, 0);
     onStartClicked();
 }
 
@@ -197,7 +199,17 @@ engine::Routine SurfingPlay::countDown() {
     co_await engine::wait(0.5f);
 
     badge.putAway();
+    // A level changed just before now (A pressed near "GO!") has its stage still on the way:
+    // the race waits for it rather than start on a course with no finish line.
+    while (stageLoading()) co_await engine::nextFrame();
     startGame();
+}
+
+bool SurfingPlay::stageLoading() {
+    if (engine().routines().isRunning(mStageTask)) return true;
+    for (const std::string& name : engine::sceneManager(engine()).pendingLoadNames())
+        if (isStageName(name)) return true;
+    return false;
 }
 
 void SurfingPlay::startGame() {
@@ -217,8 +229,10 @@ void SurfingPlay::startGame() {
         if (auto* t = DistanceText.get())
             t->text = shortDecimal(TotalDistance) + "|||" + shortDecimal(finishZ);
     } else {
-        // Without a finish line the race cannot be measured; it can still end by sinking.
-        log().error("no finish line at \"Stage/Finishline\" in the loaded stage");
+        // Without a finish line the race cannot be measured; it can still end by sinking. A
+        // stage that did not load has said so already: one error line is enough.
+        if (mMissingStage.empty())
+            log().error("no finish line at \"Stage/Finishline\" in the loaded stage");
         TotalDistance = std::numeric_limits<float>::infinity();
     }
     if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameStart();
@@ -293,6 +307,15 @@ engine::Routine SurfingPlay::ResetStageTask() {
     const std::string stage = stageName(mLevel);
     mMissingStage = scenes.sceneExists(stage) ? std::string() : stage;
     scenes.loadSceneAdditive(stage);
+    if (!mMissingStage.empty()) co_return;
+    // A file that is there but does not load (malformed) leaves the course as empty as a
+    // missing one, and is treated alike: the scene manager has logged why.
+    const auto waiting = [&] {
+        const auto& pending = scenes.pendingLoadNames();
+        return std::find(pending.begin(), pending.end(), stage) != pending.end();
+    };
+    while (waiting()) co_await engine::nextFrame();
+    if (!scenes.sceneByName(stage).valid()) mMissingStage = stage;
 }
 
 void SurfingPlay::registerType(engine::TypeRegistry& types) {

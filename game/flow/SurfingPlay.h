@@ -54,7 +54,8 @@ public:
         double endedAt = 0.0;    // and of its end (the finish, when `finished`)
     };
     const RaceTally& races() const { return mRaces; }
-    // The stage scene the loader asked for last when there is no such scene; else empty.
+    // The stage scene the loader asked for last when there is no such scene or its file did
+    // not load; else empty.
     const std::string& missingStage() const { return mMissingStage; }
 
     // The level number; writing it also stores it as "LEVEL".
@@ -100,6 +101,8 @@ private:
     engine::Routine countDown();
     // nextLevel's steps after the level: the stage reloaded, racers reset, the start screen.
     void reloadToStartScreen();
+    // The stage loader is running, or the stage it asked for has not come alive yet.
+    bool stageLoading();
     // The progress bar's ends: this level and the next, unwrapped.
     void showLevelNumbers();
     // The level itself when its stage scene exists, else 1 (with a warning).

@@ -23,7 +23,7 @@ void Hero::onFirstActive() {
     setShown(RightMoveEffect, false);
     if (auto* animator = self.getComponent<engine::Animator>())
         BodyAnimation = animator->ref<engine::Animator>();
-    setDirection(0);
+    setDirection(Lean::Straight);
     setShown(Rank, false);
     setShown(crown, false);
 }
@@ -35,12 +35,12 @@ void Hero::stopBody() {
     if (auto* body = Board.get()) body->setVelocity(Vec3(0.0f));
 }
 
-void Hero::setDirection(int direction) {
-    // The body leans into a turn: 1 is left, 2 right.
+void Hero::setDirection(Lean lean) {
+    // The body leans into a turn.
     constexpr float kLeanDegrees = 14.0f;
     if (auto* a = BodyAnimation.get()) {
-        a->setInteger("direction", direction);
-        a->roll = direction == 1 ? kLeanDegrees : direction == 2 ? -kLeanDegrees : 0.0f;
+        a->setInteger("direction", int(lean));
+        a->roll = lean == Lean::Left ? kLeanDegrees : lean == Lean::Right ? -kLeanDegrees : 0.0f;
     }
 }
 
@@ -119,7 +119,7 @@ void Hero::GameOver() {
     mPressing = false;
     mCanFlip = false;
     stopBody();
-    setDirection(0);
+    setDirection(Lean::Straight);
     pauseEffect();
     if (IsPlayer)
         if (SurfingPlay* play = SurfingPlay::Instance.get()) setShown(play->RankSelf, false);

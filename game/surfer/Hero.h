@@ -137,7 +137,9 @@ private:
     void flyWithFingerDown();
     void flyWithFingerUp();
     void push();
-    void setDirection(int direction);
+    // Which way the body leans; the animator's "direction" takes these values.
+    enum class Lean { Straight = 0, Left = 1, Right = 2 };
+    void setDirection(Lean lean);
     void stopBody();
     float turnedAway() const;  // degrees between the course direction and the nose
     engine::Routine resumeForward();

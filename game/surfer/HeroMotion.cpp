@@ -50,11 +50,11 @@ void Hero::touchDrag(const engine::PointerEvent& e) {
     if (dx > 0.0f) {
         showRightMoveEffect();
         setShown(LeftMoveEffect, false);
-        setDirection(2);
+        setDirection(Lean::Right);
     } else {
         setShown(RightMoveEffect, false);
         showLeftMoveEffect();
-        setDirection(1);
+        setDirection(Lean::Left);
     }
 }
 
@@ -63,7 +63,7 @@ void Hero::touchUp(const engine::PointerEvent&) {
     setShown(RightMoveEffect, false);
     setShown(LeftMoveEffect, false);
     if (!mCanFlip) startRoutine(resumeForward());
-    setDirection(0);
+    setDirection(Lean::Straight);
 }
 
 engine::Routine Hero::resumeForward() {

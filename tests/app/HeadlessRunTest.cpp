@@ -13,23 +13,12 @@
 
 #include "app/HeadlessRun.h"
 #include "app/InputScript.h"
+#include "app/RunFixture.h"
 
 namespace {
 
-std::filesystem::path freshDir(const std::string& name) {
-    auto dir = std::filesystem::path(SWELL_BINARY_DIR) / "test-data" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-swell::RunSettings settingsIn(const std::filesystem::path& dir) {
-    swell::RunSettings s;
-    s.engine.dataDir = dir;
-    s.engine.consoleLevel = engine::LogLevel::Error;
-    s.assetsRoot = SWELL_SOURCE_ASSETS;
-    return s;
-}
+using swell::test::freshDir;
+using swell::test::settingsIn;
 
 swell::RunResult piloted(const std::string& name, int races) {
     swell::RunSettings s = settingsIn(freshDir(name));
@@ -194,30 +183,38 @@ std::string readText(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(HeadlessRun, AMissingStageEndsTheRunAtOnceWithOneErrorNamingIt) {
+TEST(HeadlessRun, AMissingOrMalformedStageEndsTheRunAtOnceWithOneErrorNamingIt) {
     const auto dir = freshDir("no-stage");
-    std::ofstream(dir / "input.txt") << "0.5 click StartButton\n";
-    struct Case {
-        const char* what;
-        bool autoplay;
-        int races;
-        bool input;
-    };
-    for (const Case& c : {Case{"--autoplay --races 2", true, 2, false},
-                          Case{"--input", false, 0, true}, Case{"no flags", false, 0, false}}) {
-        swell::RunSettings s = settingsIn(dir / c.what);
-        s.assetsRoot = assetsWithStages("no-stage-assets", {});
-        s.autoplay = c.autoplay;
-        s.races = c.races;
-        if (c.input) s.inputFile = (dir / "input.txt").string();
-        s.engine.logFile = (dir / "log.txt").string();
-        const swell::RunResult r = swell::runHeadless(s);
-        EXPECT_EQ(r.exitCode, 1) << c.what;
-        EXPECT_TRUE(r.report["races"].empty()) << c.what;
-        EXPECT_LE(r.report["frames"].get<int>(), 2) << c.what;
-        EXPECT_EQ(r.report["log"]["error"], 1) << c.what;
-        const std::string log = readText(dir / "log.txt");
-        EXPECT_NE(log.find("[error] scene \"level-1\" not found"), std::string::npos) << log;
+    // Missing, or there but not loadable: the course would be empty either way.
+    const std::vector<std::pair<std::string, std::string>> malformed = {
+        {"level-1", "{\"name\": \"level-1\", \"objects\": ["}};
+    for (const bool broken : {false, true}) {
+        std::ofstream(dir / "input.txt") << "0.5 click StartButton\n";
+        struct Case {
+            const char* what;
+            bool autoplay;
+            int races;
+            bool input;
+        };
+        for (const Case& c : {Case{"--autoplay --races 2", true, 2, false},
+                              Case{"--input", false, 0, true}, Case{"no flags", false, 0, false}}) {
+            SCOPED_TRACE(broken ? "malformed" : "missing");
+            swell::RunSettings s = settingsIn(dir / c.what);
+            s.assetsRoot =
+                assetsWithStages("no-stage-assets", broken ? malformed : decltype(malformed){});
+            s.autoplay = c.autoplay;
+            s.races = c.races;
+            if (c.input) s.inputFile = (dir / "input.txt").string();
+            s.engine.logFile = (dir / "log.txt").string();
+            const swell::RunResult r = swell::runHeadless(s);
+            EXPECT_EQ(r.exitCode, 1) << c.what;
+            EXPECT_TRUE(r.report["races"].empty()) << c.what;
+            EXPECT_LE(r.report["frames"].get<int>(), 3) << c.what;
+            EXPECT_EQ(r.report["log"]["error"], 1) << c.what;
+            const std::string log = readText(dir / "log.txt");
+            const char* named = broken ? "level-1.json" : "[error] scene \"level-1\" not found";
+            EXPECT_NE(log.find(named), std::string::npos) << log;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/SceneEdit.h"
@@ -37,12 +38,14 @@ struct Outcome {
     std::string out, err;
 };
 
-Outcome edit(const fs::path& file, const std::string& call) {
+Outcome edit(const fs::path& file, const std::string& call,
+             const std::function<void(swell::EditRequest&)>& adjust = {}) {
     swell::EditRequest r;
     r.scene = file.string();
     r.call = call;
     r.assetsRoot = SWELL_SOURCE_ASSETS;
     r.engine.consoleLevel = engine::LogLevel::Error;
+    if (adjust) adjust(r);
     std::ostringstream out, err;
     Outcome o;
     o.code = swell::editScene(r, out, err);
@@ -101,6 +104,69 @@ TEST(SceneEdit, ABadWaterTextOrCallChangesNothingAndSaysWhere) {
         EXPECT_EQ(readAll(file), before) << c.cfg;
         EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
     }
+}
+
+// Temporary files the writer would leave beside `file`.
+bool leftovers(const fs::path& file) {
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().rfind(file.filename().string() + ".tmp", 0) == 0)
+            return true;
+    return false;
+}
+
+// An edit whose result the game would refuse to read (here: larger than the limit, as 500,000
+// digits of WaterCfg make 78 MB against 64 MiB) writes nothing and says why.
+TEST(SceneEdit, AResultTooLargeForTheGameIsNeverWritten) {
+    const fs::path file = stageWith("large", kTwo, std::string(40, '1'));
+    const std::string before = readAll(file);
+    const Outcome o = edit(file, "Stage/Water:WaterTile.ResetWater",
+                           [](swell::EditRequest& r) { r.outputLimit = 4000; });
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("more than the 4000 the game reads; the file is left unchanged"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(readAll(file), before);
+    EXPECT_FALSE(leftovers(file));
+    // Within the limit, the same edit is written.
+    EXPECT_EQ(edit(file, "Stage/Water:WaterTile.ResetWater").code, 0);
+}
+
+// Another program writes the scene while the command runs: its change is kept, the edit is
+// not written, and the message says so.
+TEST(SceneEdit, AFileChangedDuringTheEditIsNotOverwritten) {
+    const fs::path file = stageWith("raced", kTwo, "12");
+    const std::string theirs = readAll(stageWith("theirs", kTwo, "2211"));
+    const Outcome o = edit(file, "Stage/Water:WaterTile.ResetWater", [&](swell::EditRequest& r) {
+        r.beforeReplace = [&] { std::ofstream(file, std::ios::trunc) << theirs; };
+    });
+    EXPECT_EQ(o.code, 1);
+    EXPECT_NE(o.err.find("was changed by another program while the command ran"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(readAll(file), theirs);
+    EXPECT_FALSE(leftovers(file));
+}
+
+// Comments the loader skips would be lost by writing the content layout back: refused.
+TEST(SceneEdit, AFileWithCommentsIsRefusedAndLeftAsItIs) {
+    for (const char* comment : {"// the stage of level 9\n", "/* laid by hand */ "}) {
+        const fs::path file = stageWith("commented", kTwo, "12");
+        const std::string text = comment + readAll(file);
+        std::ofstream(file, std::ios::trunc) << text;
+        const Outcome o = edit(file, "Stage/Water:WaterTile.ResetWater");
+        EXPECT_EQ(o.code, 1) << comment;
+        EXPECT_NE(o.err.find("has // or /* */ comments, which an edit would drop"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(readAll(file), text);
+    }
+    // Slashes inside a string are no comment: that file is edited.
+    const fs::path file = stageWith("slashes", kTwo, "12");
+    std::string text = readAll(file);
+    text.replace(text.find("\"slashes\""), 9, "\"slashes // /* kept */\"");
+    std::ofstream(file, std::ios::trunc) << text;
+    const Outcome o = edit(file, "Stage/Water:WaterTile.ResetWater");
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(readAll(file).find("slashes // /* kept */"), std::string::npos);
 }
 
 }  // namespace

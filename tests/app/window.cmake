@@ -11,7 +11,16 @@ if(SWELL_HAVE_DESKTOP)
       RUN_SERIAL TRUE
       SKIP_RETURN_CODE 77)
   endforeach()
-  # A hand-played race (name typed, finger held and swerved), recorded and replayed headless.
+  # A script's frame times and a window's recording replay alike in a window and headless.
+  add_test(NAME WindowReplay.scriptAndRecording
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/scripts/window_replay.sh
+                   $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/WindowReplay)
+  set_tests_properties(WindowReplay.scriptAndRecording PROPERTIES
+    TIMEOUT 240
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # A hand-played race (name typed, finger held and swerved), recorded and replayed headless
+  # and in a window.
   add_test(NAME WindowInput.recordAndReplay
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/scripts/window_record.sh
                    $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/WindowInput.record)

@@ -65,24 +65,34 @@ struct Game {
 
 TEST(RemoteValue, LevelTestBecomesStageGenRule) {
     struct Case {
-        const char* file;
+        std::string file;
         int rule;
-        const char* shown;  // what follows "----->onCommandCenterUpdate"
+        std::string shown;  // what follows "----->onCommandCenterUpdate"
     };
     const Case cases[] = {
         {R"({"LevelTest": "7"})", 7, "7"},
         {R"({"LevelTest": "x"})", 0, "x"},
         {R"({"LevelTest": "-12"})", -12, "-12"},
+        {R"({"LevelTest": "+12"})", 12, "+12"},
+        {R"({"LevelTest": "+-5"})", 0, "+-5"},  // one sign at most
+        {R"({"LevelTest": "-+5"})", 0, "-+5"},
+        {R"({"LevelTest": "++5"})", 0, "++5"},
         {R"({"LevelTest": "2147483648"})", 0, "2147483648"},  // beyond 32 bits
         {R"({"Other": "5"})", 0, "0"},                        // absent: the default "0"
+        // Outside text: escaped, so it cannot forge a line or drive the terminal, and cut.
+        {R"({"LevelTest": "5\n[error] FORGED\u0000\u001b[2J"})", 0,
+         R"(5\n[error] FORGED\x00\x1b[2J)"},
+        {R"({"LevelTest": ")" + std::string(5000, '9') + "\"}", 0,
+         std::string(200, '9') + "... (5000 bytes in all)"},
     };
     for (const auto& c : cases) {
-        Game g(c.file);
-        EXPECT_EQ(game::GAWrapper::StageGenRule, c.rule) << c.file;
+        Game g(c.file.c_str());
+        EXPECT_EQ(game::GAWrapper::StageGenRule, c.rule) << c.shown;
         const int update = g.lineAt("onCommandCenterUpdate");
         const int value = g.lineAt(std::string("----->onCommandCenterUpdate") + c.shown);
         const int rule = g.lineAt("StageGenRule: " + std::to_string(c.rule));
-        EXPECT_TRUE(update >= 0 && value > update && rule > value) << c.file;
+        EXPECT_TRUE(update >= 0 && value > update && rule > value) << c.shown;
+        EXPECT_EQ(g.e().log().count(engine::LogLevel::Error), 0) << c.shown;
     }
 }
 
@@ -299,9 +309,13 @@ TEST(AnalyticsKeys, NoSecretReachesTheLogOrTheJournal) {
     game::GAWrapper::Instance->HomePageStartEvent();
     game::GAWrapper::Instance->ReliveEvent();
     runFor(g.e(), 1.5);
-    EXPECT_EQ(engine::platformServices(g.e())->config().secretKey, "CLI-SECRET-2");
+    // The command line's secret is refused: any local user could read it there.
+    EXPECT_EQ(engine::platformServices(g.e())->config().secretKey, "FILE-SECRET-1");
+    EXPECT_TRUE(g.e().log().contains("a secret is not taken from the command line"));
     EXPECT_TRUE(g.e().log().contains("app id app9"));
-    for (const auto& line : g.lines()) EXPECT_EQ(line.text.find("SECRET"), std::string::npos);
+    for (const auto& line : g.lines())
+        for (const char* secret : {"FILE-SECRET", "CLI-SECRET"})
+            EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
     const std::string journal = testing_files::readFile(g.dir / "analytics.jsonl");
     EXPECT_NE(journal.find("homePage:start"), std::string::npos);
     EXPECT_EQ(journal.find("SECRET"), std::string::npos);

@@ -97,9 +97,11 @@ struct FlatCourse {
     // The default assets root has no scenes, which keeps the stage loader from bringing in a
     // course; tests that need the shipped clips pass the real one (its stage then loads too,
     // but far below this course's water is nothing of it in the way).
+    // The water starts 100 units behind the surfer.
     explicit FlatCourse(float waterTop = 0.0f, bool isPlayer = true,
                         const std::filesystem::path& assets = std::string(SWELL_BINARY_DIR) +
-                                                              "/no-assets") {
+                                                              "/no-assets",
+                        engine::Vec3 waterSize = {40.0f, 1.0f, 600.0f}) {
         engine = std::make_unique<engine::Engine>(quietOptions());
         engine::Engine& e = *engine;
         engine::installEngine(e, assets);
@@ -108,9 +110,9 @@ struct FlatCourse {
         water = &e.createUnborn("Water", nullptr, -1);
         water->setTag("plan");
         water->setLayer(4);
-        water->setLocalPosition({0.0f, waterTop - 0.5f, 200.0f});
+        water->setLocalPosition({0.0f, waterTop - 0.5f, waterSize.z * 0.5f - 100.0f});
         auto& box = water->addComponent<engine::BoxCollider>();
-        box.setSize({40.0f, 1.0f, 600.0f});
+        box.setSize(waterSize);
         box.setFriction(0.0f);
         e.bringToLife(*water);
 

@@ -230,6 +230,27 @@ TEST(Hero, NoPushHighAboveTheWater) {
     EXPECT_NEAR(c.body->velocity().z, 0.0f, 1e-4f);
 }
 
+// A course's water is one long box. Riding along all 700 units of it with the finger down,
+// the surfer is pushed in every physics step: the ground test never finds it high.
+TEST(Hero, RidingALongWaterBoxIsNeverHigh) {
+    FlatCourse c(0.0f, true, std::string(SWELL_BINARY_DIR) + "/no-assets", {24.0f, 1.0f, 700.0f});
+    c.play->IsGameStart = true;
+    c.hero->MaxForwardSpeed = 1e6f;  // no speed cap in the way
+    c.hero->gameObject().setPosition({3.7f, c.hero->gameObject().position().y, -90.0f});
+    c.body->setVelocity({0.0f, 0.0f, 30.0f});
+    c.hero->touchDown(at(0.0f, 0.0f));
+    int steps = 0, unpushed = 0;
+    while (c.hero->gameObject().position().z < 595.0f && steps < 3000) {
+        const float before = c.body->velocity().z;
+        c.physicsStep();
+        ++steps;
+        ASSERT_NEAR(c.hero->gameObject().position().y, 0.3f, 0.05f) << "left the water";
+        if (c.body->velocity().z - before < 0.5f * c.hero->force() * 0.02f) ++unpushed;
+    }
+    EXPECT_LT(steps, 3000);
+    EXPECT_EQ(unpushed, 0) << "of " << steps << " steps";
+}
+
 TEST(Hero, BrakesWhileNoRaceRuns) {
     FlatCourse c;
     c.body->setVelocity({0.0f, 0.0f, 10.0f});

@@ -1,6 +1,9 @@
 // One level from the start screen: countdown, race start, the two endings, next and retry.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+
 #include "GameWorld.h"
 #include "engine/audio/Audio.h"
 #include "engine/scene/SceneManager.h"
@@ -70,6 +73,59 @@ TEST(PlayController, CountdownShowsNumbersWithBeepsAndStartsTheRaceAtThreePointN
     EXPECT_TRUE(play.TouchPad->enabled());
     EXPECT_FLOAT_EQ(play.TotalDistance, m.e().find("Stage/Finishline")->position().z -
                                             play.Player->gameObject().position().z);
+}
+
+// A pressed two or three frames before the race would start, or in that very frame (1): the
+// next level's stage is still on its way then, so the start waits for it (a few frames), and
+// the race has its finish line. Pressed a second earlier, the stage has arrived by 3.9 s and
+// the start keeps its time.
+TEST(PlayController, ALevelChangedJustBeforeGoStartsTheRaceOnlyOnceItsStageIsThere) {
+    const auto assets = assetsWithEveryStage();
+    for (const int framesBefore : {60, 3, 2, 1}) {
+        SCOPED_TRACE(framesBefore);
+        MainScene m(1, assets);
+        game::SurfingPlay& play = m.play();
+        ASSERT_TRUE(m.ui().click("StartButton"));
+        m.e().frame(kFrame);
+        const double pressed = m.e().time().time;
+        while (m.e().time().time + 1e-9 < pressed + 3.9 - framesBefore * kFrame)
+            m.e().frame(kFrame);
+        m.ui().keyDown("a");
+        m.e().frame(kFrame);
+        m.ui().keyUp("a");
+        EXPECT_EQ(play.Level(), 2);
+        int waited = 0;
+        while (!play.IsGameStart && waited < 120) {
+            m.e().frame(kFrame);
+            ++waited;
+        }
+        ASSERT_TRUE(play.IsGameStart);
+        const double late = m.e().time().time - (pressed + 3.9);
+        if (framesBefore >= 60) {
+            EXPECT_NEAR(late, 0.0, 1e-6);
+        }
+        EXPECT_LE(late, 4 * kFrame + 1e-6);
+        EXPECT_EQ(stageNames(m.e()), std::vector<std::string>{"level-2"});
+        const engine::GameObject* finish = m.e().find("Stage/Finishline");
+        ASSERT_NE(finish, nullptr);
+        EXPECT_TRUE(std::isfinite(play.TotalDistance));
+        EXPECT_EQ(m.e().log().countOf("no finish line"), 0);
+    }
+}
+
+// A stage file that is there but does not load leaves the course empty, as a missing one does:
+// one error line says which file, and the race still runs (it can end by sinking).
+TEST(PlayController, AMalformedStageIsOneErrorAndAnEmptyCourse) {
+    const auto assets = assetsWithEveryStage();
+    std::ofstream(assets / "scenes" / "level-1.json") << "{\"name\": \"level-1\", \"objects\": [";
+    MainScene m(1, assets);
+    EXPECT_EQ(m.play().missingStage(), "level-1");
+    ASSERT_TRUE(m.ui().click("StartButton"));
+    runFor(m.e(), 4.5);
+    EXPECT_EQ(m.play().races().started, 1);
+    EXPECT_EQ(m.e().find("Stage/Finishline"), nullptr);
+    EXPECT_EQ(m.e().log().count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(m.e().log().contains("level-1.json"));
 }
 
 TEST(PlayController, EmptyNameBecomesGuestAndBlanksAreKept) {

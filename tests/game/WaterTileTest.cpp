@@ -137,3 +137,25 @@ TEST(WaterTile, WhileTheGameRunsOldTilesGoOnlyAtTheEndOfTheFrame) {
 }
 
 }  // namespace
+
+// The message names the bad character in hexadecimal and never carries the whole field: a
+// course file's huge WaterCfg is cut, its length said.
+TEST(WaterTile, ABadCharacterIsShownInHexadecimalAndAHugeFieldIsCut) {
+    struct Case {
+        std::string cfg, shows;
+    };
+    const std::vector<Case> cases = {
+        {"1\t", "character 1 ('\\x09')"},
+        {"1\xc3", "character 1 ('\\xc3')"},
+        {"x" + std::string(100000, '1'), "... (100001 bytes in all)\", character 0 ('x')"},
+        {"1\n[error] FORGED", "\"1\\n[error] FORGED\", character 1 ('\\x0a')"},
+    };
+    for (const Case& c : cases) {
+        Tiles t({"Half5"});
+        t.water->WaterCfg = c.cfg;
+        const std::string error = t.water->checkWaterCfg();
+        EXPECT_NE(error.find(c.shows), std::string::npos) << error.substr(0, 400);
+        EXPECT_LT(error.size(), 600u);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}

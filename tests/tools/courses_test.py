@@ -68,6 +68,15 @@ class CourseFiles(unittest.TestCase):
             (course_with("water from z=-20 tiles=1²2221", "water from z=-20 tiles=122221"), 4,
              "tiles character 1 ('²') is not a water tile"),
             (course_with("bomb z=٤٥ x=0"), 14, "bomb: expected `bomb z=Z x=X`"),
+            # The place's air and water.
+            (course_with("sky zenith=2f7fe0 horizon=#c4e4fb"), 14, "expected `sky zenith=RRGGBB"),
+            (course_with("fog color=cfe9fb distance=5"), 14, "distance=5 is not within 30..2000"),
+            (course_with("light color=ffffff intensity=1 ambient=808080 sun=120,0"), 14,
+             "sun height 120 is not within -10..90 degrees"),
+            (course_with("sea color=16a6dc deep=0a5eb0 foam=ffffff pattern=1,3,0,1"), 14,
+             "pattern ripples=3 is not within 0..2"),
+            (course_with("sky zenith=000000 horizon=ffffff") + "sky zenith=000000 horizon=ffffff\n",
+             15, "a second 'sky' line"),
         ]
         for text, line, says in cases:
             with self.subTest(says=says):
@@ -76,6 +85,20 @@ class CourseFiles(unittest.TestCase):
                 message = str(raised.exception)
                 self.assertTrue(message.startswith("t.course:%d: " % line), message)
                 self.assertIn(says, message)
+
+    def test_the_air_and_water_reach_the_stage_look(self):
+        text = course_with("sky zenith=ff0000 horizon=00ff00\n"
+                           "sea color=0000ff deep=000080 foam=ffffff pattern=0.5,1,0,2")
+        stage = make_courses.stage_scene("level-9", make_courses.parse_course(text, "t.course"))
+        look = [c for c in stage["objects"][0]["components"] if c["type"] == "StageLook"]
+        self.assertEqual(len(look), 1)
+        self.assertEqual(look[0]["SkyZenith"], [1.0, 0.0, 0.0, 1.0])
+        self.assertEqual(look[0]["SkyHorizon"], [0.0, 1.0, 0.0, 1.0])
+        self.assertEqual(look[0]["WaterDeep"], [0.0, 0.0, 0.502, 1.0])
+        self.assertEqual(look[0]["WaterPattern"], [0.5, 1.0, 0.0, 2.0])
+        # Lines left out keep the component's own values: nothing is written for them.
+        self.assertNotIn("FogColor", look[0])
+        self.assertNotIn("SunHeight", look[0])
 
     def test_a_file_that_is_not_utf8_names_the_line(self):
         data = GOOD.replace("title Test Bay", "title Test B\xe9y").encode("latin-1")

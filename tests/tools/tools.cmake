@@ -6,6 +6,8 @@ if(Python3_FOUND)
                    $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/regenerated)
   add_test(NAME Content.CourseFiles
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/courses_test.py)
+  add_test(NAME Content.BanksAndProps
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/shores_test.py)
   add_test(NAME Content.CheckerPasses
            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/check_content.py
                    --swell $<TARGET_FILE:swell>)

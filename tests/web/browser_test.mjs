@@ -1,13 +1,15 @@
 // The game in headless Chromium with a phone's screen and touch, driven over the DevTools
-// protocol: start screen, START, a held finger, a swipe, a finished race, a reload that keeps
-// the level, a hidden page that holds the game, and a start with the network gone once the
-// service worker has the game's files. Screenshots of each step go to OUT.
+// protocol: the desktop's random draws and seed 7's robots (same_numbers.mjs), the start
+// screen, START, a held finger, a swipe, a finished race, a reload that keeps the level, a
+// hidden page that holds the game, and a start with the network gone once the service worker
+// has the game's files. Screenshots of each step go to OUT.
 //
 //   node browser_test.mjs PAGE_URL OUT_DIR
 // Prints "N passed, N failed" and exits non-zero when a step failed.
 import fs from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import { checkSameNumbers } from './same_numbers.mjs';
 
 const require = createRequire(import.meta.url);
 const puppeteer = require('puppeteer-core');
@@ -60,6 +62,23 @@ async function open(browser, query) {
   return page;
 }
 
+// An object whose destroy is asked for in a frame is still drawn in that frame, and gone from
+// the next: the page draws in the engine's drawing step, before the frame's destroys, as the
+// desktop does. The object covers the screen in magenta.
+async function destroyedObjectIsDrawnInItsFrame(browser) {
+  const page = await open(browser, '?seed=3');
+  await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);
+  await page.evaluate(() => Module._swell_add_destroy_probe(Module.swellRun));
+  const r = await waitFor(page, 'the frame after the destroy',
+                          (x) => x.destroy_probe && x.destroy_probe.pixels.length === 2);
+  const [inFrame, after] = r.destroy_probe.pixels;
+  const magenta = (p) => p[0] > 200 && p[1] < 60 && p[2] > 200;
+  check('an object destroyed in a frame is drawn in that frame', magenta(inFrame),
+        `frame ${r.destroy_probe.frame}: ${inFrame}`);
+  check('... and not in the next', !magenta(after), `${after}`);
+  await page.close();
+}
+
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: 'new',
@@ -68,6 +87,7 @@ const browser = await puppeteer.launch({
 });
 let code = 1;
 try {
+  await checkSameNumbers((query) => open(browser, query), check);
   // 1. The start screen, then START by touch, then a held finger and a swipe.
   let page = await open(browser, '?seed=7');
   let r = await waitFor(page, 'the start screen', (x) => x.game_seconds > 0.5);
@@ -186,6 +206,8 @@ try {
                     (x) => x.shown.includes('CountDown') || x.race_running);
   await shot(page, '09-offline-countdown');
   check('offline, START starts the countdown', true);
+
+  await destroyedObjectIsDrawnInItsFrame(browser);
   code = failed === 0 ? 0 : 1;
 } catch (e) {
   failed++;

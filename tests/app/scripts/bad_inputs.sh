@@ -25,7 +25,7 @@ expect() {
         echo "FAIL: $name exited $got, expected $code" >&2
         sed 's/^/    /' "$work/stderr.txt" >&2
         failures=$((failures + 1))
-    elif ! grep -qF -- "$text" "$work/stderr.txt"; then
+    elif [[ -n "$text" ]] && ! grep -qF -- "$text" "$work/stderr.txt"; then
         echo "FAIL: $name: stderr lacks \"$text\"" >&2
         sed 's/^/    /' "$work/stderr.txt" >&2
         failures=$((failures + 1))
@@ -48,6 +48,36 @@ expect 2 "more than the" -- --input "$work/huge-input.txt"
 out=/dev/full
 expect nonzero "could not be written" -- --max-seconds 0.1 --report -
 out=$work/stdout.txt
+
+# Frame times that would stop game time: refused with the file and line, before any frame.
+for dt in 0 1e-40 1e-50 1e-7 -0.01; do
+    printf '0 frame %s\n5 end\n' "$dt" >"$work/still.txt"
+    expect 2 "still.txt:1: \"frame\" needs a frame time from 0.0001" -- --input "$work/still.txt"
+done
+
+# Report and recording paths that are not plain files: written through or refused, never
+# replaced by a regular file.
+kind() { stat -c %F "$1"; }
+if mknod "$work/null-device" c 1 3 2>/dev/null; then
+    expect 0 "" -- --max-seconds 0.1 --report "$work/null-device" --record "$work/null-device"
+    [[ $(kind "$work/null-device") == "character special file" ]] ||
+        { echo "FAIL: the device node was replaced" >&2; failures=$((failures + 1)); }
+    mknod "$work/full-device" c 1 7
+    expect 1 "No space left on device" -- --max-seconds 0.1 --report "$work/full-device"
+    [[ $(kind "$work/full-device") == "character special file" ]] ||
+        { echo "FAIL: the full device was replaced" >&2; failures=$((failures + 1)); }
+fi
+mkfifo "$work/pipe"
+expect 1 "a pipe that nobody reads" -- --max-seconds 0.1 --report "$work/pipe"
+[[ $(kind "$work/pipe") == fifo ]] || { echo "FAIL: the pipe was replaced" >&2; failures=$((failures + 1)); }
+echo old >"$work/real-report.json"
+ln -s real-report.json "$work/link-report.json"
+expect 0 "" -- --max-seconds 0.1 --report "$work/link-report.json"
+[[ -L "$work/link-report.json" ]] && grep -q '"races"' "$work/real-report.json" ||
+    { echo "FAIL: the link was not followed, or replaced" >&2; failures=$((failures + 1)); }
+ln "$work/real-report.json" "$work/hard-report.json"
+expect 1 "has 2 hard links" -- --max-seconds 0.1 --report "$work/hard-report.json"
+rm "$work/hard-report.json"
 
 # A 6 GB sparse settings file: set aside unread (a warning), and the run goes on.
 mkdir -p "$work/data"

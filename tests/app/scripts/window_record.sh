@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A race played by hand in a real window under a virtual X server (xdotool moves the mouse and
-# types), recorded with --record, then replayed headless with --input: the replay must end the
+# types), recorded with --record, then replayed headless and in a window with --input: the replay must end the
 # same way, with the same order, finish times and positions. On the way, the name typed into
 # the name field ("banana", with its a's) must not skip a level.
 #
@@ -76,6 +76,9 @@ if race["player"]["name"] != "banana" or race["level"] != 1 or played["stored_le
     sys.exit("FAIL: typing the name changed the level or lost the name")
 PY
 
-# Replayed and compared the way a recorded race in tests/app/recordings is.
+# Replayed and compared the way a recorded race in tests/app/recordings is, headless and in a
+# window.
 bash "$(dirname "$0")/replay_recording.sh" "$swell" "$work/race.txt" "$work/played.json" \
     "$work/replay"
+bash "$(dirname "$0")/replay_recording.sh" "$swell" "$work/race.txt" "$work/played.json" \
+    "$work/window-replay" window

@@ -29,6 +29,7 @@ struct FakeDevice : AudioBackend {
     }
     void setListener(const Vec3&, const Quat&) override { calls->push_back("listener"); }
     void vibrate() override { calls->push_back("vibrate"); }
+    void setPaused(bool paused) override { calls->push_back(paused ? "pause" : "resume"); }
 };
 
 struct SoundWorld {
@@ -157,6 +158,20 @@ TEST(OneShots, AreRecordedAndForwarded) {
     w.system->vibrate();
     EXPECT_EQ(w.system->vibrationCount(), 1);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"oneshot against_wood", "vibrate"}));
+}
+
+TEST(OneShots, OnlyTheMostRecentAreKept) {
+    // A long run plays thousands; the record must not grow with them.
+    SoundWorld w;
+    const auto clip = clipOf("wave", 0.2f);
+    for (int i = 0; i < 1000; ++i) w.system->playClipAtPoint(clip, {float(i), 0, 0});
+    ASSERT_EQ(w.system->oneShots().size(), AudioSystem::kOneShotsKept);
+    EXPECT_EQ(w.system->oneShots().front().position.x, float(1000 - AudioSystem::kOneShotsKept));
+    EXPECT_EQ(w.system->oneShots().back().position.x, 999.0f);
+    w.system->setPaused(true);
+    w.system->setPaused(false);
+    EXPECT_EQ(w.calls.size(), 1002u);  // every one reached the device, then the pause
+    EXPECT_EQ(w.calls.back(), "resume");
 }
 
 TEST(OneShots, DoNotStopTheSoundSource) {

@@ -1,6 +1,10 @@
-// The seeded generator: integer draws exclude the upper bound, float draws include both ends.
+// The seeded generator: integer draws exclude the upper bound, float draws include both ends,
+// and a seed gives the same numbers everywhere.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/core/Random.h"
@@ -38,5 +42,28 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
     for (int i = 0; i < 100; ++i) {
         ASSERT_EQ(a.range(0, 1000), b.range(0, 1000));
         ASSERT_EQ(a.range(0.0f, 1.0f), b.range(0.0f, 1.0f));
+    }
+}
+
+// The table is shared with the browser test, which asks the page for the same draws.
+TEST(Random, SeedsGiveTheDrawsOfTheTable) {
+    const auto file = std::filesystem::path(SWELL_SOURCE_ASSETS).parent_path() / "tests" /
+                      "engine" / "core" / "random_draws.json";
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const nlohmann::json table = nlohmann::json::parse(in);
+    ASSERT_FALSE(table["rows"].empty());
+    for (const auto& row : table["rows"]) {
+        SCOPED_TRACE(row["seed"].dump());
+        Random r(row["seed"].get<std::uint64_t>());
+        for (size_t i = 0; i < table["ints"].size(); ++i)
+            EXPECT_EQ(r.range(table["ints"][i][0].get<int>(), table["ints"][i][1].get<int>()),
+                      row["ints"][i].get<int>())
+                << i;
+        for (size_t i = 0; i < table["floats"].size(); ++i)
+            EXPECT_EQ(
+                r.range(table["floats"][i][0].get<float>(), table["floats"][i][1].get<float>()),
+                row["floats"][i].get<float>())
+                << i;
     }
 }

@@ -1,5 +1,7 @@
 // Stored settings: persistence across instances, damaged files, failed writes and crashes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -56,6 +59,15 @@ protected:
         return out;
     }
     int warnings() const { return log.count(LogLevel::Warning); }
+    // Temporary files of settings.json in the folder, of the old fixed name or a unique one.
+    int tempFiles() const {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            n += name == "settings.json.tmp" || isTempFileOf(name, "settings.json");
+        }
+        return n;
+    }
 
     fs::path dir;
     Log log{LogLevel::Error};  // keep the console quiet; the counts and capture still see all
@@ -81,7 +93,7 @@ TEST_F(SettingsFile, ValuesSurviveIntoASecondInstance) {
     EXPECT_FALSE(again.hasKey("GONE"));
     EXPECT_EQ(again.getInt("MISSING", 42), 42);
     EXPECT_EQ(warnings(), 0);
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(tempFiles(), 0);
 }
 
 TEST_F(SettingsFile, TheEngineKeepsItsSettingsInTheDataDirectory) {
@@ -142,6 +154,47 @@ INSTANTIATE_TEST_SUITE_P(Contents, DamagedSettings,
                                            "{\"LEVEL\": 3.0}", "{\"LEVEL\": true}",
                                            "{\"LEVEL\": null}", "{\"LEVEL\": 3, \"NEW\": [0]}",
                                            "{\"LEVEL\": {\"value\": 3}}", "{\"LEVEL\": 1e400}"));
+
+// Valid JSON and then a NUL and garbage: no file the game wrote looks like that.
+TEST_F(SettingsFile, ANulByteAfterTheObjectMakesTheFileCorrupt) {
+    writeFile(file(), std::string("{\"LEVEL\":3}\0garbage", 20));
+    Settings s(log, dir);
+    EXPECT_FALSE(s.hasKey("LEVEL"));
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("NUL byte"));
+    EXPECT_EQ(kept(), std::vector<fs::path>{s.setAside()});
+}
+
+// A file this user may not read is not a damaged one: it stays where it is, untouched, the
+// game plays on defaults and writes nothing over it.
+TEST_F(SettingsFile, AnUnreadableFileIsLeftAloneAndNothingIsWritten) {
+    const std::string stored = "{\n  \"LEVEL\": 4\n}\n";
+    writeFile(file(), stored);
+    ::chmod(file().c_str(), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) (void)!::chown(dir.c_str(), 65534, 65534);  // theirs to write, the file not to read
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && ::setuid(65534) != 0) ::_exit(3);
+        Log own(LogLevel::Error);
+        own.setCapture(true);
+        Settings s(own, dir);
+        const bool defaults = !s.hasKey("LEVEL") && !s.canWrite();
+        s.setInt("LEVEL", 1);
+        s.setInt("NEW", 0);
+        const bool once = own.count(LogLevel::Warning) == 1 && own.contains("left as it is") &&
+                          s.setAside().empty();
+        ::_exit(defaults && once ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::chmod(file().c_str(), 0644);
+    EXPECT_EQ(readFile(file()), stored);
+    EXPECT_TRUE(kept().empty());
+    EXPECT_EQ(tempFiles(), 0);
+}
 
 TEST_F(SettingsFile, AFileThatIsADirectoryIsSetAsideLikeADamagedOne) {
     fs::create_directories(file() / "inner");
@@ -226,11 +279,11 @@ TEST_F(SettingsFile, ACrashBetweenTheTemporaryWriteAndTheRenameKeepsTheLastFile)
         s.setInt("LEVEL", 2);
         s.simulateCrashBeforeRename(true);
         s.setInt("LEVEL", 3);
-        EXPECT_TRUE(fs::exists(dir / "settings.json.tmp"));
+        EXPECT_EQ(tempFiles(), 1);
     }
     Settings after(log, dir);
     EXPECT_EQ(after.getInt("LEVEL", 1), 2);
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(tempFiles(), 0);
     EXPECT_EQ(warnings(), 0);
     after.setInt("LEVEL", 4);
     EXPECT_EQ(Settings(log, dir).getInt("LEVEL", 1), 4);
@@ -241,7 +294,7 @@ TEST_F(SettingsFile, AStaleHalfWrittenTemporaryFileIsIgnored) {
     Settings s(log, dir);
     EXPECT_EQ(s.getInt("LEVEL", 1), 1);
     EXPECT_EQ(warnings(), 0);
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(tempFiles(), 0);
 }
 
 TEST_F(SettingsFile, AFailedWriteIsAWarningAndTheValueStaysInMemory) {
@@ -262,7 +315,8 @@ TEST_F(SettingsFile, WritesLeaveOnlyTheFinishedFile) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.json", "swell.lock"}));
 }
 
 TEST_F(SettingsFile, WritesBehindReachTheDiskWithTheNewestValueByFlush) {
@@ -272,11 +326,13 @@ TEST_F(SettingsFile, WritesBehindReachTheDiskWithTheNewestValueByFlush) {
     s.deleteKey("GONE");
     s.setInt("NEW", 0);
     s.flush();
+    // Read while `s` still holds the folder: the reader plays on in memory and says so.
     Settings again(log, dir);
     EXPECT_EQ(again.getInt("LEVEL", -1), 49);
     EXPECT_EQ(again.getInt("NEW", -1), 0);
-    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
-    EXPECT_EQ(warnings(), 0);
+    EXPECT_EQ(tempFiles(), 0);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("another game is using"));
 }
 
 TEST_F(SettingsFile, AnEngineWritingBehindHasTheLastValueOnDiskWhenItGoes) {

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/desktop/DesktopApp.h"
 #include "engine/gl/TestScene.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine::test {
 namespace {
@@ -48,7 +50,11 @@ TEST(DesktopRun, ScreenshotIsWrittenAtItsGameTime) {
     const unsigned char* p = data + (std::size_t(h - 10) * std::size_t(w) + std::size_t(w / 2)) * 3;
     EXPECT_GT(int(p[2]), int(p[0]) + 80);
     stbi_image_free(data);
-    EXPECT_FALSE(std::filesystem::exists(atomicTempFile(file)));
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+        EXPECT_FALSE(isTempFileOf(entry.path().filename().string(),
+                                  std::filesystem::path(file).filename().string()))
+            << entry.path();
 }
 
 TEST(DesktopRun, ScreenshotThatCannotBeWrittenFailsTheRun) {
@@ -91,6 +97,49 @@ TEST(DesktopRun, BenchmarkRunsItsFramesAndSplitsTheTime) {
     EXPECT_GT(stats.drawMs, 0.0);
     EXPECT_GE(stats.simulationMs, 0.0);
     EXPECT_GE(stats.frameMs, stats.drawMs);
+}
+
+// Covers the screen; asks for its own destroy in the frame step of the first frame at `at`.
+struct Cover : Behaviour {
+    double at = 0.0;
+    void onFrame() override {
+        if (engine().time().time + 1e-9 >= at) engine().destroy(gameObject());
+    }
+};
+
+// The RGB of the middle pixel of a PNG; false when it cannot be read.
+bool middleOf(const std::string& file, std::vector<unsigned char>& rgb) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
+    if (!data) return false;
+    const unsigned char* p = data + (std::size_t(h / 2) * std::size_t(w) + std::size_t(w / 2)) * 3;
+    rgb.assign(p, p + 3);
+    stbi_image_free(data);
+    return true;
+}
+
+TEST(DesktopRun, AnObjectDestroyedInAFrameIsDrawnInThatFrame) {
+    // Drawing is the frame's ninth step; the destroys asked for in the frame come after it.
+    TestScene scene;
+    GameObject& cover = scene.engine->createObject("Cover");
+    auto& rect = cover.addComponent<RectTransform>();
+    rect.anchorMin = Vec2(0.0f);
+    rect.anchorMax = Vec2(1.0f);
+    rect.sizeDelta = Vec2(0.0f);
+    cover.addComponent<Image>().color = Vec4(1.0f, 0.0f, 1.0f, 1.0f);
+    cover.addComponent<Cover>().at = 0.5;
+    const std::string inFrame = screenshotPath("destroyed_in_its_frame");
+    const std::string after = screenshotPath("destroyed_next_frame");
+    DesktopOptions o = scripted();
+    o.screenshots = {{inFrame, 0.5}, {after, 0.51}};
+    const int rc = runDesktop(*scene.engine, o);
+    if (rc == kNoWindow) GTEST_SKIP() << "no GL context here";
+    ASSERT_EQ(rc, 0);
+    std::vector<unsigned char> then, next;
+    ASSERT_TRUE(middleOf(inFrame, then));
+    ASSERT_TRUE(middleOf(after, next));
+    EXPECT_EQ(then, (std::vector<unsigned char>{255, 0, 255}));
+    EXPECT_NE(next, then);
 }
 
 }  // namespace

@@ -6,23 +6,14 @@
 #include <vector>
 
 #include "engine/desktop/InputRouter.h"
+#include "engine/frontend/PointerTracker.h"
+#include "engine/frontend/SinkRecorder.h"
+#include "engine/ui/KeyNames.h"
 
 namespace engine::desktop {
 namespace {
 
-struct Recorder : InputSink {
-    std::vector<std::string> calls;
-    void note(const char* what, int id, const Vec2& p) {
-        calls.push_back(std::string(what) + " " + std::to_string(id) + " " +
-                        std::to_string(int(p.x + 0.5f)) + "," + std::to_string(int(p.y + 0.5f)));
-    }
-    void pointerDown(int id, const Vec2& p) override { note("down", id, p); }
-    void pointerMove(int id, const Vec2& p) override { note("move", id, p); }
-    void pointerUp(int id, const Vec2& p) override { note("up", id, p); }
-    void keyDown(std::string_view k) override { calls.push_back("key " + std::string(k)); }
-    void keyUp(std::string_view k) override { calls.push_back("keyup " + std::string(k)); }
-    void typeText(std::string_view t) override { calls.push_back("text " + std::string(t)); }
-};
+using Recorder = engine::test::SinkRecorder;
 
 SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
     SDL_Event e{};
@@ -71,9 +62,10 @@ SDL_Event windowEvent(Uint8 which) {
 class Routing : public ::testing::Test {
 protected:
     void SetUp() override { router.setWindowSize(1080, 960); }  // letterboxed: 540 wide
-    bool send(const SDL_Event& e) { return router.route(e, rec); }
+    bool send(const SDL_Event& e) { return router.route(e, pointers); }
     InputRouter router;
     Recorder rec;
+    PointerTracker pointers{rec};
 };
 
 TEST_F(Routing, MousePressDragReleaseInReferencePixels) {
@@ -92,7 +84,7 @@ TEST_F(Routing, SyntheticCopiesAreDropped) {
     send(finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
     send(finger(SDL_FINGERUP, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
     EXPECT_TRUE(rec.calls.empty());
-    EXPECT_EQ(router.pointersDown(), 0);
+    EXPECT_EQ(pointers.pointersDown(), 0);
 }
 
 TEST_F(Routing, FingersGetTheirOwnPointerIds) {
@@ -119,7 +111,7 @@ TEST_F(Routing, LosingFocusLiftsEveryPointer) {
     send(mouseButton(SDL_MOUSEBUTTONDOWN, 540, 480));
     send(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
     send(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
-    EXPECT_EQ(router.pointersDown(), 0);
+    EXPECT_EQ(pointers.pointersDown(), 0);
     EXPECT_EQ(rec.calls.size(), 4u);
     EXPECT_EQ(rec.calls[2], "up 0 540,960");
     EXPECT_EQ(rec.calls[3], "up 1 540,960");
@@ -142,6 +134,29 @@ TEST_F(Routing, KeysByLowerCaseNameTextAndQuit) {
     EXPECT_FALSE(send(key(SDL_KEYDOWN, SDLK_ESCAPE)));
     EXPECT_EQ(rec.calls.back(), "key escape");
     EXPECT_TRUE(send(windowEvent(SDL_WINDOWEVENT_CLOSE)));
+}
+
+TEST(KeyNames, SdlNamesTheKeysAsTheInterfaceDoes) {
+    // The browser's table maps to the same constants; a change on either side shows here.
+    const std::pair<SDL_Keycode, std::string_view> named[] = {{SDLK_RETURN, keys::kReturn},
+                                                              {SDLK_ESCAPE, keys::kEscape},
+                                                              {SDLK_BACKSPACE, keys::kBackspace},
+                                                              {SDLK_DELETE, keys::kDelete},
+                                                              {SDLK_TAB, keys::kTab},
+                                                              {SDLK_SPACE, keys::kSpace},
+                                                              {SDLK_LEFT, keys::kLeft},
+                                                              {SDLK_RIGHT, keys::kRight},
+                                                              {SDLK_UP, keys::kUp},
+                                                              {SDLK_DOWN, keys::kDown},
+                                                              {SDLK_LSHIFT, keys::kLeftShift},
+                                                              {SDLK_RSHIFT, keys::kRightShift},
+                                                              {SDLK_LCTRL, keys::kLeftCtrl},
+                                                              {SDLK_RCTRL, keys::kRightCtrl},
+                                                              {SDLK_LALT, keys::kLeftAlt},
+                                                              {SDLK_RALT, keys::kRightAlt},
+                                                              {SDLK_a, "a"},
+                                                              {SDLK_7, "7"}};
+    for (const auto& [code, name] : named) EXPECT_EQ(keyName(code), name);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Ray casts: nearest hit, layer masks, maximum length, and what a hit reports.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "PhysicsScene.h"
 
 namespace physics_test {
@@ -122,6 +125,60 @@ TEST(Raycast, RefusesDegenerateRays) {
     EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, Vec3(0.0f), 10.0f, hit));
     EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, kDown, 0.0f, hit));
     EXPECT_FALSE(s.world.raycast({0.0f, 5.0f, 0.0f}, {0.0f, NAN, 0.0f}, 10.0f, hit));
+}
+
+// A region's casts answer as the world's, hit for hit and bit for bit: through a crowd of
+// boxes, rotated ones, triggers, bodies and twin boxes side by side (where the nearest hit ties
+// and the broad phase's order decides), along the course and in any direction, and for rays
+// that leave the region.
+TEST(Raycast, ARegionAnswersAsTheWorld) {
+    PhysicsScene s;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> across(-10.0f, 10.0f), along(0.0f, 40.0f),
+        size(0.3f, 3.0f), unit(-1.0f, 1.0f);
+    for (int i = 0; i < 60; ++i) {
+        GameObject& o = s.boxObject("Box" + std::to_string(i), {across(rng), unit(rng), along(rng)},
+                                    {size(rng), size(rng), size(rng)});
+        if (i % 3 == 0)
+            o.setLocalRotation(engine::Quat(engine::Vec3(0.0f, unit(rng), 0.1f * unit(rng))));
+        if (i % 7 == 0) o.getComponent<engine::BoxCollider>()->setTrigger(true);
+        o.setLayer(i % 11 == 0 ? 2 : 0);
+        s.e.bringToLife(o);
+    }
+    for (int i = 0; i < 5; ++i) {  // twins: the same face at the same distance
+        const float x = -8.0f + 4.0f * static_cast<float>(i);
+        s.staticBox("TwinA" + std::to_string(i), {x, 0.0f, 20.0f}, Vec3(1.0f));
+        s.staticBox("TwinB" + std::to_string(i), {x + 1.0f, 0.0f, 20.0f}, Vec3(1.0f));
+    }
+    for (int i = 0; i < 4; ++i)
+        s.sphereBody("Ball" + std::to_string(i), {across(rng), 0.0f, along(rng)}, 0.6f, false);
+    s.step(2);
+
+    engine::RayRegion region;
+    const Vec3 lo{-10.0f, -1.0f, 0.0f}, hi{10.0f, 1.0f, 40.0f};
+    region.gather(s.world, lo, hi);
+    EXPECT_GT(region.entries(), 0u);
+    int hits = 0;
+    for (int i = 0; i < 4000; ++i) {
+        Vec3 from{across(rng), unit(rng), 0.5f * along(rng)};
+        Vec3 dir{0.0f, 0.0f, 1.0f};
+        float reach = 40.0f - from.z;
+        if (i % 5 == 1) dir = {unit(rng), 0.2f * unit(rng), 1.0f};
+        if (i % 5 == 2) reach = 0.5f * reach;
+        if (i % 5 == 3) from.x = -8.5f + 0.5f * static_cast<float>(i % 35);  // the twins' edges
+        if (i % 5 == 4) reach = 60.0f;                                       // out of the region
+        engine::RaycastHit a, b;
+        const bool inWorld = s.world.raycast(from, dir, reach, a);
+        ASSERT_EQ(region.raycast(from, dir, reach, b), inWorld) << i;
+        if (!inWorld) continue;
+        ++hits;
+        EXPECT_EQ(a.collider, b.collider) << i;
+        EXPECT_EQ(a.bodyObject, b.bodyObject) << i;
+        EXPECT_EQ(a.distance, b.distance) << i;
+        EXPECT_EQ(a.normal, b.normal) << i;
+        EXPECT_EQ(a.point, b.point) << i;
+    }
+    EXPECT_GT(hits, 1000);
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ public:
         std::lock_guard lock(mMutex);
         mFailEveryOther = on;
     }
+    // The next `count` requests are answered `status` (with a Retry-After header when one is
+    // given) and their events not taken; their ids are kept in refused().
+    void answerNext(int count, int status, std::string retryAfter = {}) {
+        std::lock_guard lock(mMutex);
+        mAnswerCount = count;
+        mAnswerStatus = status;
+        mRetryAfter = std::move(retryAfter);
+    }
+    std::map<std::string, int> refused() const {
+        std::lock_guard lock(mMutex);
+        return mRefused;
+    }
     // The next batch is recorded, but no answer is given until the sender hangs up.
     void holdNextAnswer() {
         std::lock_guard lock(mMutex);
@@ -137,6 +149,20 @@ private:
             if (fail) ++mFailed;
         }
         if (fail) return answer(client, 503);
+        int status = 0;
+        std::string retryAfter;
+        {
+            std::lock_guard lock(mMutex);
+            if (mAnswerCount > 0) {
+                --mAnswerCount;
+                status = mAnswerStatus;
+                retryAfter = mRetryAfter;
+                const auto doc = nlohmann::json::parse(body, nullptr, false);
+                if (doc.is_object() && doc.contains("events"))
+                    for (const auto& e : doc["events"]) ++mRefused[e["id"].get<std::string>()];
+            }
+        }
+        if (status != 0) return answer(client, status, retryAfter);
         if (header(request, "x-signature") != engine::base64(engine::hmacSha256(mSecret, body))) {
             std::lock_guard lock(mMutex);
             ++mBadSignatures;
@@ -173,9 +199,12 @@ private:
         return request.substr(begin, end - begin);
     }
 
-    static void answer(int client, int status) {
-        const std::string text = "HTTP/1.1 " + std::to_string(status) +
-                                 " X\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+    static void answer(int client, int status, const std::string& retryAfter = {}) {
+        std::string headers = "Content-Length: 2\r\nConnection: close\r\n";
+        if (!retryAfter.empty()) headers += "Retry-After: " + retryAfter + "\r\n";
+        if (status >= 300 && status < 400) headers += "Location: http://127.0.0.1:1/elsewhere\r\n";
+        const std::string text =
+            "HTTP/1.1 " + std::to_string(status) + " X\r\n" + headers + "\r\n{}";
         (void)!::send(client, text.data(), text.size(), MSG_NOSIGNAL);
     }
 
@@ -187,6 +216,10 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
     bool mFailEveryOther = false;
+    int mAnswerCount = 0;
+    int mAnswerStatus = 0;
+    std::string mRetryAfter;
+    std::map<std::string, int> mRefused;
     bool mHoldNext = false;
     bool mHeld = false;
     int mRequests = 0;

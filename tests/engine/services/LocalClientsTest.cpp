@@ -273,12 +273,39 @@ TEST(ClientSettings, FileAndCommandLineGiveTheKeysAndTheLogNeverSeesASecret) {
          "TOPSECRET",
          "http://h/",
          0},
+        // A secret on the command line is refused (the process list shows it to anyone).
         {R"({"game_key": "g1", "secret_key": "TOPSECRET"})",
          {{"secret_key", "OTHERSECRET"}, {"nope", "x"}},
          "g1",
-         "OTHERSECRET",
+         "TOPSECRET",
+         "",
+         2},
+        // An address that is no http(s) URL is refused when the keys are read.
+        {R"({"secret_key": "TOPSECRET", "collector_url": "ftp://h/"})", {}, "", "TOPSECRET", "", 1},
+        {R"({"secret_key": "TOPSECRET"})",
+         {{"collector_url", "http://:80/x"}},
+         "",
+         "TOPSECRET",
          "",
          1},
+        {R"({"secret_key": "TOPSECRET"})",
+         {{"collector_url", "http://h:99999/"}},
+         "",
+         "TOPSECRET",
+         "",
+         1},
+        {R"({"secret_key": "TOPSECRET"})",
+         {{"collector_url", "http://h/a b"}},
+         "",
+         "TOPSECRET",
+         "",
+         1},
+        {R"({"secret_key": "TOPSECRET"})",
+         {{"collector_url", "https://[::1]:8443/e"}},
+         "",
+         "TOPSECRET",
+         "https://[::1]:8443/e",
+         0},
         {R"({"game_key": 5, "colour": "red", "social_app_id": "a"})", {}, "", "", "", 2},
         {"not json", {{"game_key", "g2"}}, "g2", "", "", 1},
     };
@@ -294,8 +321,10 @@ TEST(ClientSettings, FileAndCommandLineGiveTheKeysAndTheLogNeverSeesASecret) {
         EXPECT_EQ(got.collectorUrl, c.url) << label;
         EXPECT_EQ(log.count(engine::LogLevel::Warning), c.warnings) << label;
         log.info(got.describe());
+        // The secrets' values, not the word: a warning may name the secret's variable.
         for (const auto& line : log.captured())
-            EXPECT_EQ(line.text.find("SECRET"), std::string::npos) << line.text;
+            for (const char* secret : {"TOPSECRET", "OTHERSECRET"})
+                EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
     }
 }
 

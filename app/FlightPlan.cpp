@@ -1,0 +1,160 @@
+// The flight plan: bounds first, step-by-step spins only where a bound leaves a choice open.
+#include "app/FlightPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace swell {
+
+namespace {
+constexpr float kEase = 0.04f;   // of the way to the top, a held step
+constexpr float kDecay = 0.98f;  // of the rate kept, a lifted step
+}  // namespace
+
+float spinAfter(float rate, float top, int holdSteps, int steps) {
+    float spin = 0.0f;
+    for (int i = 0; i < steps; ++i) {
+        rate = i < holdSteps ? rate + (top - rate) * kEase : rate * kDecay;
+        spin += rate;
+    }
+    return spin;
+}
+
+float offCourse(float pitch) {
+    float a = std::fmod(pitch, 360.0f);
+    if (a < 0.0f) a += 360.0f;
+    return a > 180.0f ? 360.0f - a : a;
+}
+
+namespace {
+
+// offCourse of a real angle.
+double offCourseExact(double pitch) {
+    double a = std::fmod(pitch, 360.0);
+    if (a < 0.0) a += 360.0;
+    return a > 180.0 ? 360.0 - a : a;
+}
+
+// One plan's landing: its off-course angle and full turns, either as the flight laws give them
+// (exact) or as a value with a bound on how far those can be from it.
+struct Landing {
+    double angle = 0.0;
+    double angleSlack = 0.0;
+    double turns = 0.0;  // (flight spin + spin) / 360, before truncation
+    double turnsSlack = 0.0;
+    bool exact = false;
+    float exactAngle = 0.0f;
+    int exactTurns = 0;
+};
+
+}  // namespace
+
+int planHoldSteps(const FlightState& f) {
+    const int steps = std::max(0, f.steps);
+    const bool showOff = steps >= kFlipFlightSteps;
+
+    // Each plan's spin in exact arithmetic: m held steps take the rate r(i+1) = r(i) + (top -
+    // r(i)) * ease and add it, then each lifted step keeps `decay` of the rate and adds it, so
+    // spin(m) = sum of r(1..m) + r(m) * (decay + decay^2 + ... + decay^(steps-m)).
+    const double ease = kEase, decay = kDecay, top = f.top;
+    std::vector<double> tail(static_cast<size_t>(steps) + 1);
+    double power = 1.0;
+    tail[0] = 0.0;
+    for (int k = 1; k <= steps; ++k) {
+        power *= decay;
+        tail[static_cast<size_t>(k)] = tail[static_cast<size_t>(k) - 1] + power;
+    }
+    // How far the float steps can drift from that: a held step's three roundings and a lifted
+    // step's one add at most 2u|R| to the rate (u the float's unit roundoff, R the larger of the
+    // rate and the top, which bound every rate), carried on undamped; each sum's rounding adds
+    // at most u times the spin, itself at most steps * R. Over the steps: 2 steps^2 u R. Twice
+    // that, and the roundings of the pitch's sum, the wrap and the division on top.
+    const double u = std::numeric_limits<float>::epsilon() * 0.5;
+    const double R = std::max(std::fabs(static_cast<double>(f.rate)), std::fabs(top));
+    const double n = steps + 1.0;
+    const double spinSlack = 4.0 * n * n * u * R + 1e-9;
+    const double angleSlack =
+        spinSlack + 2.0 * u * (std::fabs(static_cast<double>(f.pitch)) + n * R + 720.0) + 1e-9;
+    const double turnsSlack =
+        (spinSlack + 2.0 * u * (std::fabs(static_cast<double>(f.flightSpin)) + n * R)) / 360.0 +
+        4.0 * u * ((std::fabs(static_cast<double>(f.flightSpin)) + n * R) / 360.0 + 1.0) + 1e-9;
+
+    std::vector<Landing> plans(static_cast<size_t>(steps) + 1);
+    auto settle = [&](int m) -> Landing& {
+        Landing& p = plans[static_cast<size_t>(m)];
+        if (!p.exact) {
+            const float spin = spinAfter(f.rate, f.top, m, steps);
+            p.exact = true;
+            p.exactAngle = offCourse(f.pitch + spin);
+            p.exactTurns = static_cast<int>((f.flightSpin + spin) / 360.0f);
+            p.angle = p.exactAngle;
+            p.angleSlack = 0.0;
+            p.turns = p.exactTurns;
+            p.turnsSlack = 0.0;
+        }
+        return p;
+    };
+
+    double rate = f.rate, held = 0.0;
+    for (int m = 0; m <= steps; ++m) {
+        const double spin = held + rate * tail[static_cast<size_t>(steps - m)];
+        Landing& p = plans[static_cast<size_t>(m)];
+        p.angle = offCourseExact(f.pitch + spin);
+        p.angleSlack = angleSlack;
+        p.turns = (f.flightSpin + spin) / 360.0;
+        p.turnsSlack = turnsSlack;
+        if (!std::isfinite(p.angle) || !std::isfinite(p.turns)) settle(m);
+        rate += (top - rate) * ease;
+        held += rate;
+    }
+    int best = -1;
+    int bestTurns = -1;
+    for (int m = 0; m <= steps; ++m) {
+        Landing* p = &plans[static_cast<size_t>(m)];
+        if (p->angle - p->angleSlack > kComfortableLanding) continue;
+        if (p->angle + p->angleSlack > kComfortableLanding) {
+            p = &settle(m);
+            if (p->exactAngle > kComfortableLanding) continue;
+        }
+        int turns = 0;
+        if (showOff) {
+            const double lo = p->turns - p->turnsSlack, hi = p->turns + p->turnsSlack;
+            // Truncation is monotonic: equal at both ends, equal between.
+            if (p->exact || static_cast<int>(lo) != static_cast<int>(hi))
+                turns = settle(m).exactTurns;
+            else
+                turns = static_cast<int>(lo);
+        }
+        if (turns > bestTurns) {
+            best = m;
+            bestTurns = turns;
+        }
+    }
+    if (best >= 0) return best;
+
+    // None comfortable: the first plan of the smallest angle. Only plans whose lowest possible
+    // angle is within the best highest possible one can be it; of those, the exact angles
+    // decide, and a single one needs none.
+    double lowestHigh = std::numeric_limits<double>::infinity();
+    for (const Landing& p : plans) lowestHigh = std::min(lowestHigh, p.angle + p.angleSlack);
+    std::vector<int> candidates;
+    for (int m = 0; m <= steps; ++m) {
+        const Landing& p = plans[static_cast<size_t>(m)];
+        if (p.angle - p.angleSlack <= lowestHigh) candidates.push_back(m);
+    }
+    if (candidates.size() == 1) return candidates.front();
+    int closest = 0;
+    float closestAngle = 1e9f;
+    for (int m : candidates) {
+        const float angle = settle(m).exactAngle;
+        if (angle < closestAngle) {
+            closest = m;
+            closestAngle = angle;
+        }
+    }
+    return closest;
+}
+
+}  // namespace swell

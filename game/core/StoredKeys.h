@@ -1,0 +1,18 @@
+// Every key the game keeps in the stored settings (engine Settings), one constant each with
+// what its value means.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace game::stored {
+
+inline constexpr std::string_view kLevel = "LEVEL";  // the level the next race is on, 1 and up
+inline constexpr std::string_view kNew = "NEW";      // 1 until the first race began, then 0
+inline constexpr std::string_view kMsaa = "MSAA";    // antialiasing samples chosen by --msaa
+inline constexpr std::string_view kSound = "SOUND";  // 0: all sound off; missing or else: on
+
+// The keys that change how a run plays: a recording notes their values when it begins.
+inline constexpr std::array kRunState = {kLevel, kNew};
+
+}  // namespace game::stored

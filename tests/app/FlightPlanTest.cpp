@@ -1,0 +1,96 @@
+// The pilot's flight plan picks what weighing every plan step by step picks, for ordinary
+// flights and for flights where a plan lands within a few roundings of a boundary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "app/FlightPlan.h"
+
+namespace {
+
+using swell::FlightState;
+
+// Every plan simulated in full, as the pilot used to decide.
+int planByTrial(const FlightState& f) {
+    const bool showOff = f.steps >= swell::kFlipFlightSteps;
+    int best = -1, bestTurns = -1, closest = 0;
+    float closestAngle = 1e9f;
+    for (int m = 0; m <= f.steps; ++m) {
+        const float spin = swell::spinAfter(f.rate, f.top, m, f.steps);
+        const float angle = swell::offCourse(f.pitch + spin);
+        if (angle < closestAngle) {
+            closest = m;
+            closestAngle = angle;
+        }
+        if (angle > swell::kComfortableLanding) continue;
+        const int turns = showOff ? static_cast<int>((f.flightSpin + spin) / 360.0f) : 0;
+        if (turns > bestTurns) {
+            best = m;
+            bestTurns = turns;
+        }
+    }
+    return best < 0 ? closest : best;
+}
+
+FlightState randomFlight(std::mt19937& rng) {
+    std::uniform_real_distribution<float> pitch(-200.0f, 200.0f), rate(0.0f, 20.0f),
+        top(5.0f, 25.0f), spin(0.0f, 1500.0f);
+    std::uniform_int_distribution<int> steps(0, 160);
+    return {pitch(rng), rate(rng), top(rng), spin(rng), steps(rng)};
+}
+
+TEST(FlightPlan, PicksWhatTryingEveryPlanPicks) {
+    std::mt19937 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const FlightState f = randomFlight(rng);
+        ASSERT_EQ(swell::planHoldSteps(f), planByTrial(f))
+            << "pitch " << f.pitch << " rate " << f.rate << " top " << f.top << " spin "
+            << f.flightSpin << " steps " << f.steps;
+    }
+}
+
+// Flights built so that one plan's exact landing sits a few float steps from the comfortable
+// edge, from a full turn, or ties another plan's angle: where a bound alone could be wrong.
+TEST(FlightPlan, DecidesAsTrialsDoAtTheEdges) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 6000; ++i) {
+        FlightState f = randomFlight(rng);
+        if (f.steps == 0) f.steps = 1;
+        const int m = std::uniform_int_distribution<int>(0, f.steps)(rng);
+        const float spin = swell::spinAfter(f.rate, f.top, m, f.steps);
+        const int nudge = std::uniform_int_distribution<int>(-3, 3)(rng);
+        switch (i % 4) {
+            case 0: f.pitch = swell::kComfortableLanding - spin; break;
+            case 1: f.pitch = -swell::kComfortableLanding - spin; break;
+            case 2: f.flightSpin = 360.0f * static_cast<float>(1 + i % 5) - spin; break;
+            case 3: f.pitch = 180.0f - spin; break;  // as far off as can be: many near-ties
+        }
+        for (int k = 0; k < std::abs(nudge); ++k) {
+            float& v = i % 4 == 2 ? f.flightSpin : f.pitch;
+            v = std::nextafter(v, nudge > 0 ? 1e9f : -1e9f);
+        }
+        ASSERT_EQ(swell::planHoldSteps(f), planByTrial(f))
+            << "case " << i % 4 << " pitch " << f.pitch << " rate " << f.rate << " top " << f.top
+            << " spin " << f.flightSpin << " steps " << f.steps;
+    }
+}
+
+TEST(FlightPlan, ShortAndLongFlights) {
+    struct Case {
+        FlightState f;
+        int expected;
+    };
+    // Level with the course and no time to turn: lift at once. Nose a little up on a long
+    // flight: hold for the flips.
+    const Case cases[] = {
+        {{0.0f, 5.0f, 15.0f, 0.0f, 0}, 0},
+        {{0.0f, 5.0f, 15.0f, 0.0f, 3}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(swell::planHoldSteps(c.f), c.expected);
+    const FlightState longFlight{10.0f, 5.0f, 15.0f, 0.0f, 90};
+    EXPECT_GT(swell::planHoldSteps(longFlight), 0);
+    EXPECT_EQ(swell::planHoldSteps(longFlight), planByTrial(longFlight));
+}
+
+}  // namespace
