@@ -25,7 +25,8 @@ std::string errnoText(int e) { return std::strerror(e); }
 std::string randomLetters() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[12] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // getentropy, not getrandom: the browser build's C library has only the former.
+    if (::getentropy(bytes, sizeof bytes) != 0) {
         // Never expected; the O_EXCL open below still refuses any name already taken.
         const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u;
         for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(seed >> i);

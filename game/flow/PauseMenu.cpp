@@ -37,6 +37,11 @@ void PauseMenu::onFrame() {
         else
             pause();
     }
+}
+
+void PauseMenu::onAfterFrame() {
+    // After the surfers' own after-frame steps, where a race ends at the finish line: the
+    // result card is never drawn with the button over it.
     setShown(PauseButton, !engine().paused() && somethingToPause());
 }
 

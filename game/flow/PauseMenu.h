@@ -34,6 +34,7 @@ public:
     void onDestroy() override;
     void onFirstActive() override;
     void onFrame() override;
+    void onAfterFrame() override;
     bool runsWhilePaused() const override { return true; }
 
     static void registerType(engine::TypeRegistry& types);

@@ -158,6 +158,31 @@ TEST(Pause, EscapePAndTheFrontEndsRequestPauseIntoTheSameCard) {
     EXPECT_FALSE(menu.Card->activeSelf());
 }
 
+TEST(Pause, TheButtonShowsOnlyWhileACountdownOrARaceRuns) {
+    for (const bool finished : {true, false}) {
+        MainScene m;
+        engine::GameObject& button =
+            *m.e().find("Canvas/Pause")->getComponent<game::PauseMenu>()->PauseButton;
+        EXPECT_FALSE(button.activeSelf());
+        EXPECT_TRUE(m.ui().click("StartButton"));
+        m.e().frame(kFrame);
+        EXPECT_TRUE(button.activeSelf()) << "counting down";
+        runFor(m.e(), 4.0);
+        EXPECT_TRUE(button.activeSelf()) << "racing";
+        // The finish line just behind the surfer: its after-frame step ends the race in the
+        // next frame, after the frame steps.
+        if (finished)
+            m.play().TotalDistance = 0.01f;
+        else
+            m.play().showContinue();
+        m.e().frame(kFrame);
+        EXPECT_NE(m.play().races().finished, !finished);
+        EXPECT_FALSE(button.activeSelf()) << (finished ? "result card" : "continue card");
+        runFor(m.e(), 3.0);
+        EXPECT_FALSE(button.activeSelf()) << (finished ? "result card" : "continue card");
+    }
+}
+
 TEST(Pause, NothingPausesOnTheStartScreen) {
     MainScene m;
     m.e().requestPause(true);
