@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/Tags.h"
 #include "game/course/BombTrigger.h"
@@ -26,6 +26,9 @@ constexpr float kLaneScan = 0.25f;   // lanes looked at across the course
 constexpr float kShoulder = 0.65f;   // half the board's width and a little room
 constexpr float kTail = -1.0f;       // looks start from behind the nose, so that what the
                                      // board is already pressed against is seen too
+// Looks across the board's width lie closer than the thinnest obstacle (a flip board's post is
+// 0.3 across), so that none slips between them.
+constexpr float kLookSpacing = 0.2f;
 constexpr float kEyeHeight = 0.3f;
 constexpr float kPixelsPerUnit = 1.0f / 0.025f;  // the surfer's drag scale
 // A finger step must travel more than the touch pad's 20 pixels and more than the surfer's 10
@@ -169,9 +172,12 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
 }
 
 float Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const {
+    static const int looks = static_cast<int>(std::ceil(2.0f * kShoulder / kLookSpacing));
     float free = kLookAhead;
-    for (float side : {-kShoulder, 0.0f, kShoulder})
+    for (int i = 0; i <= looks; ++i) {
+        const float side = -kShoulder + 2.0f * kShoulder * static_cast<float>(i) / looks;
         free = std::min(free, freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
+    }
     return free;
 }
 

@@ -1,6 +1,6 @@
 // One run of the benchmark page in headless Chromium (software WebGL) with a phone's screen:
-// opens PAGE_URL/index.html?bench=N&..., waits for the page's frame times and prints them as
-// one line of JSON.
+// opens the test-and-bench page, PAGE_URL/index.html?bench=N&..., waits for the page's frame
+// times and prints them as one line of JSON.
 //
 //   node bench-web.mjs PAGE_URL FRAMES MSAA
 import { createRequire } from 'node:module';
@@ -12,7 +12,9 @@ const [, , baseUrl, frames, msaa] = process.argv;
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: 'new',
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync', '--no-first-run',
+         ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
 });
 let code = 1;
 try {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The browser's frame time beside the desktop's on this machine, at a phone's 1170x2532 pixels
 # with the same antialiasing: the desktop build (`swell --bench-frames N --autoplay`, offscreen
-# EGL, Mesa's software rasteriser) and the benchmark page in headless Chromium (software
-# WebGL), run alternately RUNS times each so that the machine's load falls on both alike.
+# EGL, Mesa's software rasteriser) and the test-and-bench page in headless Chromium (software
+# WebGL; the shipped page's own files), run alternately RUNS times each so that the machine's load falls on both alike.
 # Prints each run, the medians and their ratio as a Markdown table.
 #
 #   bash scripts/bench-web.sh [FRAMES [RUNS [MSAA]]]     (default 300 frames, 3 runs, 4x)
@@ -14,16 +14,17 @@ frames=${1:-300}
 runs=${2:-3}
 msaa=${3:-4}
 desktop=build/ci/swell
-page=build/web/page
+page=build/web/test-page
 [[ -x $desktop ]] || { echo "no $desktop: cmake --preset ci && cmake --build --preset ci" >&2; exit 1; }
-[[ -f $page/swell.wasm ]] || { echo "no $page: cmake --preset web && cmake --build --preset web" >&2; exit 1; }
+[[ -f $page/index.html && -f build/web/page/build.json ]] ||
+    { echo "no $page: cmake --preset web && cmake --build --preset web" >&2; exit 1; }
 
 work=$(mktemp -d)
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >"$work/server.log" 2>&1 &
+python3 scripts/serve_web.py --port 0 --port-file "$work/port" build/web >"$work/server.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
-sleep 1
+for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
+port=$(cat "$work/port")
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 desk=()
@@ -32,10 +33,13 @@ inside=()
 for i in $(seq "$runs"); do
     line=$(SDL_VIDEODRIVER=offscreen "$desktop" --bench-frames "$frames" --autoplay --seed 7 \
         --level 1 --size 1170x2532 --msaa "$msaa" --data-dir "$work/data$i" 2>/dev/null |
-        grep '^bench:')
+        grep -E '^bench: [0-9]+ frames at ' || true)
+    # Only the frame line: the desktop prints other "bench:" lines (its start-up times) too.
+    [[ $(wc -l <<<"$line") -eq 1 && $line == *" ms per frame"* ]] ||
+        { echo "run $i: the desktop printed no single frame line: '$line'" >&2; exit 1; }
     d=$(sed -E 's/.*: ([0-9.]+) ms per frame.*/\1/' <<<"$line")
     json=$(NODE_PATH="$PWD/build/web-node/node_modules" node scripts/bench-web.mjs \
-        "http://127.0.0.1:$port" "$frames" "$msaa")
+        "http://127.0.0.1:$port/test-page" "$frames" "$msaa")
     # Frame to frame, as the desktop's figure is; the game's own work in the frame beside it.
     w=$(node -e 'const b = JSON.parse(process.argv[1]); console.log(b.frameToFrame.meanMs.toFixed(3))' "$json")
     k=$(node -e 'const b = JSON.parse(process.argv[1]); console.log(b.meanMs.toFixed(3))' "$json")

@@ -20,33 +20,31 @@ bash scripts/setup.sh --web
 export NODE_PATH=/usr/share/nodejs
 announce "configure (cmake --preset web)"
 cmake --preset web
-announce "build (cmake --build --preset web)"
+announce "build (cmake --build --preset web; the second build for the deploy test)"
 cmake --build --preset web
+cmake --build --preset web --target swell_page_b_stamp
 
-page=build/web/page
 out=build/web/browser-test
 rm -rf "$out"
 mkdir -p "$out"
 
-announce "serve build/web/page on the loopback address"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >"$out/server.log" 2>&1 &
+# The shipped page at /page/, the test page at /test-page/, and /live/ switched between the
+# two builds by the tests.
+announce "serve build/web on the loopback address (scripts/serve_web.py --test-control)"
+python3 scripts/serve_web.py --test-control --port 0 --port-file "$out/port" \
+    --deploy a=build/web/page --deploy b=build/web/page-b build/web >"$out/server.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
-up=0
 for _ in $(seq 50); do
-    if python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" \
-        2>/dev/null; then
-        up=1
-        break
-    fi
+    [[ -s $out/port ]] && break
     sleep 0.1
 done
-[[ $up -eq 1 ]] || { echo "the page server did not answer on port $port" >&2; false; }
+[[ -s $out/port ]] || { echo "the page server did not start (see $out/server.log)" >&2; false; }
+port=$(cat "$out/port")
 
 announce "browser tests (tests/web/browser_test.mjs, headless Chromium; screenshots in $out)"
 NODE_PATH="$PWD/build/web-node/node_modules" node tests/web/browser_test.mjs \
     "http://127.0.0.1:$port" "$out" | tee "$out/results.txt"
-announce "download size (scripts/web-size.sh, at most 5 MB gzip)"
+announce "download size (scripts/web-size.sh, at most 5 MB as sent)"
 bash scripts/web-size.sh
 echo "test-web: PASSED: $(tail -n 1 "$out/results.txt") in the browser, download within 5 MB"

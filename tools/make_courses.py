@@ -118,6 +118,9 @@ def read_course(data, where):
     except UnicodeDecodeError as e:
         line = data[:e.start].count(b"\n") + 1
         raise CourseError("%s:%d: not UTF-8 text (byte %d of the file)" % (where, line, e.start))
+    # A byte-order mark is how some editors begin a UTF-8 file; it is no part of the course.
+    if text.startswith("\ufeff"):
+        text = text[1:]
     return parse_course(text, where)
 
 

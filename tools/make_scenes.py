@@ -514,13 +514,15 @@ def result_times():
 
 def trick_feedback():
     """A popup over the surfer for each trick, and the gold counter beside the rank."""
-    popup = label("TrickPopup", rect_screen(540, 720, 900, 140), "", 96, GOLD, active=False)
+    # Over the open world, sky or foam alike: ringed in the dark outline, as the rank is.
+    popup = label("TrickPopup", rect_screen(540, 720, 900, 140), "", 96, GOLD, active=False,
+                  outline=6)
     coin = obj("Coin", [rect_local(-60, 0, 80, 80), image(GOLD, 40)],
                [label("Shine", rect_local(-10, -10, 30, 30), "", 10)])
     gold = obj("GoldCounter", [rect_screen(450, 300, 240, 110, anchor_y=0)], [
         panel("Back", rect_fill(), [0, 0, 0, 0.25], 55),
         coin,
-        label("Count", rect_local(40, 0, 120, 100), "0", 64, WHITE, align=0),
+        label("Count", rect_local(40, 0, 120, 100), "0", 64, WHITE, align=0, outline=4),
     ], active=False)
     tricks = comp("TrickPopups", Player=ref(PLAYER, "Hero"),
                   Popup=ref("Canvas/TrickPopup", "Text"), GoldCounter=ref("Canvas/GoldCounter"),

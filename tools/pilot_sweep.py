@@ -6,9 +6,10 @@ directory of its own, at most --jobs at once. With --chain, each seed also races
 level to the last in one run (`--level L --races N`), as a player going on from level to level
 does, so the later races start from other states of the random generator. A run passes when it
 ends by itself (no warning, exit 0, within --timeout seconds of wall time) with every race's
-outcome "success" and the player first in each. Prints one line per failed run and a summary; --markdown writes the
-summary as a table, --json every run's result (level, seed, outcome, place, finish time, the
-finishing order) for comparing two builds.
+outcome "success" and the player first in each. Prints one line per failed run and a summary;
+--markdown writes the summary as a table, --json every run's result (level, seed, outcome, place, finish time, the
+finishing order) for comparing two builds. The runs in KNOWN, which once went wrong, are raced
+every time beside the sweep, from the level stored in their data directory as they were found.
 """
 import argparse
 import concurrent.futures
@@ -26,12 +27,23 @@ def parse_span(text):
     return list(range(int(first), int(last or first) + 1))
 
 
-def run_one(swell, level, seed, races, timeout):
+# Runs that once went wrong, raced every time as they were found: (stored level, seed, races).
+# Seed 299 from a stored level 2 left the pilot's surfer capsized on level 4, and the run never
+# ended.
+KNOWN = [(2, 299, 3)]
+
+
+def run_one(swell, level, seed, races, timeout, stored=False):
     with tempfile.TemporaryDirectory(prefix="swell-sweep-") as data:
         report = os.path.join(data, "report.json")
-        cmd = [swell, "--headless", "--autoplay", "--level", str(level), "--races", str(races),
-               "--seed", str(seed), "--data-dir", data, "--report", report]
-        result = {"level": level, "seed": seed, "races": races}
+        cmd = [swell, "--headless", "--autoplay", "--races", str(races), "--seed", str(seed),
+               "--data-dir", data, "--report", report]
+        if stored:
+            with open(os.path.join(data, "settings.json"), "w", encoding="utf-8") as f:
+                json.dump({"LEVEL": level}, f)
+        else:
+            cmd += ["--level", str(level)]
+        result = {"level": level, "seed": seed, "races": races, "stored": stored}
         try:
             done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                   timeout=timeout, text=True)
@@ -100,7 +112,7 @@ def main():
                         os.path.join(ROOT, "build", "ci", "swell"))
     parser.add_argument("--seeds", default="1-300", help="e.g. 1-300 or 299")
     parser.add_argument("--levels", default="1-5", help="e.g. 1-5 or 4")
-    parser.add_argument("--jobs", type=int, default=6, help="runs at once (at most 6)")
+    parser.add_argument("--jobs", type=int, default=4, help="runs at once (at most 6)")
     parser.add_argument("--timeout", type=float, default=120.0,
                         help="wall seconds before a run counts as hung")
     parser.add_argument("--chain", action="store_true",
@@ -114,18 +126,26 @@ def main():
     if args.chain:
         runs += [(level, seed, levels[-1] - level + 1) for level in levels[:-1] for seed in seeds]
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        known = [pool.submit(run_one, args.swell, *r, args.timeout, True) for r in KNOWN]
         results = list(pool.map(lambda r: run_one(args.swell, *r, args.timeout), runs))
-    failed = [r for r in results if "problem" in r]
+        known = [k.result() for k in known]
+    failed = [r for r in known + results if "problem" in r]
     for r in failed:
-        print(f"--level {r['level']} --races {r['races']} --seed {r['seed']}: {r['problem']}")
-    print(f"{len(results) - len(failed)} of {len(results)} runs ended with the pilot first "
-          f"in every race")
+        start = f"stored level {r['level']}" if r["stored"] else f"--level {r['level']}"
+        print(f"{start} --races {r['races']} --seed {r['seed']}: {r['problem']}")
+    for r in known:
+        print(f"seed {r['seed']} from a stored level {r['level']}, --races {r['races']}: " +
+              ("; ".join(f"level {x['level']} {x['outcome']}, place {x['place']}, "
+                         f"{x['seconds']:.2f} s" for x in r.get("results", []) if x["seconds"])
+               if "problem" not in r else r["problem"]))
+    print(f"{len(results) - len([r for r in results if 'problem' in r])} of {len(results)} runs "
+          f"ended with the pilot first in every race")
     if args.markdown:
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(markdown(results, levels))
     if args.json:
         with open(args.json, "w", encoding="utf-8") as f:
-            json.dump(results, f, indent=1)
+            json.dump(known + results, f, indent=1)
             f.write("\n")
     return 1 if failed else 0
 

@@ -1,30 +1,92 @@
-// The page around the game: loading, sound start, the text field's stand-in, offline install.
+// The page around the game: its start (one build's files, checked, with a progress bar and a
+// message with Retry for whatever failed), sound that follows the player's gestures and the
+// page's visibility, the text field's stand-in, and the offline install with its updates.
 'use strict';
 
 var Module = {
   canvas: document.getElementById('canvas'),
   print: function (text) { console.log(text); },
-  printErr: function (text) { console.warn(text); },
-  setStatus: function (text) {
-    var status = document.getElementById('status');
-    if (status) status.textContent = text;
+  printErr: function (text) {
+    // The engine's errors name what failed: they explain a failed start.
+    var m = /\[(?:error|critical)\]\s*(.*)$/.exec(text);
+    if (m) Module.swellErrors.push(m[1]);
+    console.warn(text);
+  },
+  swellErrors: [],
+  setStatus: function () {},  // the page draws its own progress
+  onAbort: function (what) {
+    if (!Module.swellRun) Module.swellFail('start', 'The game could not start: ' + what + '.');
+  },
+  // The address's switches the game reads (seed=N). The test page adds its own.
+  swellSwitch: function (key) {
+    return key === 'seed' ? new URLSearchParams(location.search).get(key) : null;
   },
   swellStarted: function (ok) {
-    var status = document.getElementById('status');
-    if (ok) status.remove();
-    else status.textContent = 'This browser cannot run the game (WebGL 2 is needed).';
+    if (ok) {
+      document.getElementById('status').remove();
+    } else if (!Module.swellFailed) {
+      var why = Module.swellErrors.length ? Module.swellErrors.slice(0, 3).join('; ')
+                                          : 'it stopped while starting';
+      Module.swellFail('start', 'The game could not start: ' + why + '.');
+    }
     document.dispatchEvent(new CustomEvent('swell-started', { detail: ok }));
   },
 };
 
-// Browsers let sound start only inside a gesture: the first touch or click resumes it.
-Module.swellResumeAudio = function () {
-  if (typeof AL === 'undefined' || !AL.contexts) return;
-  for (var id in AL.contexts) {
-    var ctx = AL.contexts[id] && AL.contexts[id].audioCtx;
-    if (ctx && ctx.state === 'suspended') ctx.resume();
-  }
+// A failed start shows what failed, once, with a button that tries the start again.
+Module.swellFail = function (kind, message) {
+  if (Module.swellFailed) return;
+  Module.swellFailed = { kind: kind, message: message };
+  document.getElementById('status-text').textContent = message;
+  document.getElementById('progress').hidden = true;
+  var retry = document.getElementById('retry');
+  retry.hidden = false;
+  retry.onclick = function () { location.reload(); };
+  console.warn('start failed (' + kind + '): ' + message);
 };
+
+(function () {
+  var bar = document.getElementById('progress-bar');
+  var downloads = {};
+  Module.swellProgress = function (name, loaded, total) {
+    downloads[name] = { loaded: loaded, total: total };
+    var sum = 0, all = 0;
+    for (var k in downloads) { sum += downloads[k].loaded; all += downloads[k].total; }
+    var fraction = all > 0 ? Math.min(1, sum / all) : 0;
+    bar.style.width = (100 * fraction).toFixed(1) + '%';
+    Module.swellProgressShown = fraction;
+  };
+})();
+
+// Browsers let sound start only inside a gesture that grants activation (touchend, click, a
+// key, a mouse press; not touchstart), and a hidden page should not keep its audio running.
+(function () {
+  function contexts() {
+    var list = [];
+    if (typeof AL === 'undefined' || !AL.contexts) return list;
+    for (var id in AL.contexts) {
+      var ctx = AL.contexts[id] && AL.contexts[id].audioCtx;
+      if (ctx) list.push(ctx);
+    }
+    return list;
+  }
+  var activation = navigator.userActivation;
+  function wake() {
+    if (document.hidden || (activation && !activation.isActive)) return;
+    contexts().forEach(function (ctx) { if (ctx.state === 'suspended') ctx.resume(); });
+  }
+  Module.swellResumeAudio = wake;
+  ['touchstart', 'touchend', 'mousedown', 'pointerup', 'click', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, wake, { capture: true, passive: true });
+  });
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) {
+      contexts().forEach(function (ctx) { if (ctx.state === 'running') ctx.suspend(); });
+    } else if (!activation || activation.hasBeenActive) {
+      contexts().forEach(function (ctx) { if (ctx.state === 'suspended') ctx.resume(); });
+    }
+  });
+})();
 
 // The game's name field, stood in for by a real input so that a phone shows its keyboard.
 (function () {
@@ -71,12 +133,3 @@ window.swell = {
   resume: function () { if (Module.swellLoop) Module._swell_pause(Module.swellLoop, 0); },
   paused: function () { return !!Module.swellLoop && Module._swell_paused(Module.swellLoop) !== 0; },
 };
-
-// Offline start after the first load; needs a secure context (https or localhost).
-if ('serviceWorker' in navigator && window.isSecureContext) {
-  window.addEventListener('load', function () {
-    navigator.serviceWorker.register('sw.js').catch(function (err) {
-      console.warn('no offline install: ' + err);
-    });
-  });
-}

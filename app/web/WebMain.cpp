@@ -1,9 +1,10 @@
 // The game's page: stored settings from the browser's storage, then the game on the canvas.
 //
 // The page's address picks the run, as the command line does on the desktop:
-//   ?autoplay=1   the pilot holds the finger and steers    ?seed=N   the game's random seed
-//   ?level=N      stored as "LEVEL" before the start       ?bench=N  a scripted benchmark of N
-//   frames                                                   ?msaa=0|2|4  antialiasing samples
+//   ?seed=N   the game's random seed
+// and on the test-and-bench page only (the shipped page answers none of these):
+//   ?autoplay=1   the pilot holds the finger and steers    ?level=N  stored as "LEVEL" first
+//   ?bench=N      a scripted benchmark of N frames          ?msaa=0|2|4  antialiasing samples
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -19,7 +20,7 @@
 #include "engine/core/Settings.h"
 #include "engine/ui/Widgets.h"
 #include "engine/web/WebApp.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 #include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 
@@ -79,7 +80,7 @@ void sampleDestroyProbe(PageRun& run) {
 int queryInt(const char* key, int fallback) {
     return EM_ASM_INT(
         {
-            var v = new URLSearchParams(location.search).get(UTF8ToString($0));
+            var v = Module.swellSwitch ? Module.swellSwitch(UTF8ToString($0)) : null;
             var n = Number(v);
             return v == null || v.length == 0 || !Number.isInteger(n) || Math.abs(n) > 1e9 ? $1 : n;
         },
@@ -141,7 +142,7 @@ EMSCRIPTEN_KEEPALIVE PageRun* swell_start() {
     run->director = std::make_unique<swell::RunDirector>(s);
     std::string error;
     if (!run->director->prepare(error)) {
-        EM_ASM({ console.error(UTF8ToString($0)); }, error.c_str());
+        EM_ASM({ err('[error] ' + UTF8ToString($0)); }, error.c_str());
         return nullptr;
     }
     auto engine = game::startGame(s.engine, s.assetsRoot, s.level);

@@ -20,12 +20,12 @@ std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
 std::string errnoText(int e) { return std::strerror(e); }
 
-// Twelve letters from the kernel's random source: no two processes pick the same name, and
-// none can be guessed and planted ahead.
+// Twelve letters from the system's random source: no two processes pick the same name, and
+// none can be guessed and planted ahead. getentropy, not getrandom: the browser build's C
+// library has only the first.
 std::string randomLetters() {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[12] = {};
-    // getentropy, not getrandom: the browser build's C library has only the former.
     if (::getentropy(bytes, sizeof bytes) != 0) {
         // Never expected; the O_EXCL open below still refuses any name already taken.
         const auto seed = static_cast<unsigned>(::getpid()) * 2654435761u;

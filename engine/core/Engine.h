@@ -12,7 +12,8 @@
 //   7. value animations advance (onAnimate)
 //   8. after-frame step of every enabled behaviour
 //   9. drawing (onDraw)
-//  10. destroys requested this frame take effect; destroyed objects are freed
+//  10. destroys requested this frame take effect; destroyed objects are freed; then the
+//      modules' onFrameEnd
 // A paused frame keeps the game where it is: its time, frame count, physics steps, routines,
 // delayed calls, tweens, scene loads and steps all stand still; it only delivers input (4),
 // runs the frame step of the behaviours that run while paused, draws (9) and takes destroys
@@ -170,6 +171,9 @@ private:
     friend class ModuleHooks;
     void activeChanged(GameObject& object, bool wasActive);
     void componentAdded(GameObject& object, Component& c);
+    void componentAttached(GameObject& object, Component& c) {
+        for (auto& m : mModules) m->onComponentAttached(object, c);
+    }
     void enabledChanged(Behaviour& b);
     std::uint64_t nextStamp() { return ++mStampCounter; }
     void hierarchyChanged() { ++mHierarchyVersion; }

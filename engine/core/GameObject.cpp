@@ -208,6 +208,7 @@ void GameObject::attach(std::shared_ptr<Component> c) {
         c->mDestroyed = true;
         return;
     }
+    mEngine->componentAttached(*this, *c);
     if (mLive) mEngine->componentAdded(*this, *c);
 }
 

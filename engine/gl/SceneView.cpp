@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/Widgets.h"
 
@@ -84,8 +85,9 @@ struct Walker {
         }
     }
 
-    void visit(GameObject& o, const Mat4& parentWorld) {
+    void visit(GameObject& o, const Mat4& parentWorld, std::uint64_t group = 0) {
         if (!o.activeSelf() || o.isDestroyed() || !o.isLive()) return;
+        if (o.getComponent<Rigidbody>()) group = o.id();
         Mat4 world = parentWorld * glm::translate(Mat4(1.0f), o.localPosition()) *
                      glm::mat4_cast(o.localRotation()) * glm::scale(Mat4(1.0f), o.localScale());
         const auto enabled = [](const Behaviour* b) { return b && b->enabled(); };
@@ -122,18 +124,18 @@ struct Walker {
                 if (s->enabled()) {
                     const Vec3 ls = o.lossyScale();
                     out.sprites.push_back({s, position, axis(world, 0), axis(world, 1),
-                                           Vec2(std::abs(ls.x), std::abs(ls.y))});
+                                           Vec2(std::abs(ls.x), std::abs(ls.y)), group});
                 }
             } else if (auto* t = dynamic_cast<TextLabel*>(comp)) {
                 if (t->enabled() && !t->text.empty()) {
-                    out.labels.push_back(
-                        {t, position, axis(world, 0), axis(world, 1), std::abs(o.lossyScale().y)});
+                    out.labels.push_back({t, position, axis(world, 0), axis(world, 1),
+                                          std::abs(o.lossyScale().y), group});
                 }
             } else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
                 if (p->enabled()) out.effects.push_back({o.id(), p, position, o.rotation()});
             }
         }
-        for (GameObject* child : o.children()) visit(*child, world);
+        for (GameObject* child : o.children()) visit(*child, world, group);
     }
 };
 

@@ -55,6 +55,9 @@ struct SpriteItem {
     Vec3 position{0.0f};
     Vec3 right{1, 0, 0}, up{0, 1, 0};  // the object's own axes, for non-billboards
     Vec2 scale{1.0f};
+    // The body the item rides on (the id of the nearest object up the hierarchy with a
+    // rigidbody, 0 for none): a racer's name, flag and rank move together on the screen.
+    std::uint64_t group = 0;
 };
 
 struct LabelItem {
@@ -62,6 +65,7 @@ struct LabelItem {
     Vec3 position{0.0f};
     Vec3 right{1, 0, 0}, up{0, 1, 0};
     float scale = 1.0f;
+    std::uint64_t group = 0;  // as SpriteItem::group
 };
 
 struct EffectItem {

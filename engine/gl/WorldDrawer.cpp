@@ -10,6 +10,7 @@
 #include "engine/gl/Gl.h"
 #include "engine/gl/GpuCache.h"
 #include "engine/gl/Shaders.h"
+#include "engine/render/LabelStack.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
@@ -309,16 +310,103 @@ void WorldDrawer::flushBillboards() {
     mBbVerts.clear();
 }
 
-void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu) {
+WorldDrawer::Extent WorldDrawer::spriteExtent(const SpriteItem& s, const SceneView& view) const {
     const SpriteRenderer& sr = *s.sprite;
     const bool bb = sr.billboard;
-    Vec3 right = (bb ? view.camera.right() : s.right) * (0.5f * sr.size.x * s.scale.x);
-    Vec3 up = (bb ? view.camera.up() : s.up) * (0.5f * sr.size.y * s.scale.y);
+    Extent e;
+    e.center = s.position;
+    e.right = (bb ? view.camera.right() : s.right) * (0.5f * sr.size.x * s.scale.x);
+    e.up = (bb ? view.camera.up() : s.up) * (0.5f * sr.size.y * s.scale.y);
     if (bb) {
-        const float f = screenShrink(s.position, up, sr.maxScreenHeight);
-        right *= f;
-        up *= f;
+        const float f = screenShrink(s.position, e.up, sr.maxScreenHeight);
+        e.right *= f;
+        e.up *= f;
     }
+    e.shown = true;
+    return e;
+}
+
+WorldDrawer::Extent WorldDrawer::labelExtent(const LabelItem& l, const SceneView& view,
+                                             FontCache& fonts) {
+    const TextLabel& t = *l.label;
+    TextBlock& block = mBlock;
+    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block);
+    Extent e;
+    if (block.glyphs.empty() || block.lineHeight <= 0.0f) return e;
+    const Vec3 right = t.billboard ? view.camera.right() : l.right;
+    const Vec3 up = t.billboard ? view.camera.up() : l.up;
+    float lineWorld = t.fontSize * l.scale;
+    if (t.billboard)
+        lineWorld *= screenShrink(l.position, up * (0.5f * lineWorld), t.maxScreenHeight);
+    e.k = lineWorld / block.lineHeight;  // world units per layout pixel
+    e.center = l.position;
+    e.right = right * (0.5f * block.width * e.k);
+    e.up = up * (0.5f * block.height * e.k);
+    e.shown = true;
+    return e;
+}
+
+void WorldDrawer::stackKeptLabels(const SceneView& view, FontCache& fonts) {
+    mSpriteLift.assign(view.sprites.size(), 0.0f);
+    mLabelLift.assign(view.labels.size(), 0.0f);
+    if (!mFrame) return;
+    const Mat4& vp = mFrame->viewProj;
+    const Vec3 fwd = view.camera.forward();
+    // One box per racer: the union of its name, flag and rank as they would be kept on the
+    // screen. Items on no body stand alone.
+    struct Member {
+        bool label;
+        std::size_t index;
+    };
+    std::vector<LabelBox> boxes;
+    std::vector<std::vector<Member>> members;
+    std::map<std::uint64_t, std::size_t> byGroup;
+    const auto add = [&](std::uint64_t group, const Extent& e, bool onTop, Member m) {
+        const Vec4 clip = vp * Vec4(e.center, 1.0f);
+        if (clip.w <= 1e-3f) return;
+        const Vec3 at = keptOnScreen(e.center, e.right, e.up);
+        const Vec4 c = vp * Vec4(at, 1.0f);
+        const float hx = std::abs((vp * Vec4(e.right, 0.0f)).x) / c.w;
+        const float hy = std::abs((vp * Vec4(e.up, 0.0f)).y) / c.w;
+        const float x = c.x / c.w, y = c.y / c.w;
+        const LabelBox box{
+            x - hx, y - hy, x + hx, y + hy, glm::dot(e.center - view.camera.position, fwd), onTop};
+        auto found = group ? byGroup.find(group) : byGroup.end();
+        if (found == byGroup.end()) {
+            if (group) byGroup[group] = boxes.size();
+            boxes.push_back(box);
+            members.push_back({m});
+            return;
+        }
+        LabelBox& u = boxes[found->second];
+        u.x0 = std::min(u.x0, box.x0);
+        u.y0 = std::min(u.y0, box.y0);
+        u.x1 = std::max(u.x1, box.x1);
+        u.y1 = std::max(u.y1, box.y1);
+        u.depth = std::min(u.depth, box.depth);
+        u.onTop = u.onTop || onTop;
+        members[found->second].push_back(m);
+    };
+    for (std::size_t i = 0; i < view.sprites.size(); ++i) {
+        const SpriteItem& s = view.sprites[i];
+        if (s.sprite->billboard && s.sprite->keepOnScreen)
+            add(s.group, spriteExtent(s, view), s.sprite->onTop, {false, i});
+    }
+    for (std::size_t i = 0; i < view.labels.size(); ++i) {
+        const LabelItem& l = view.labels[i];
+        if (!l.label->billboard || !l.label->keepOnScreen) continue;
+        const Extent e = labelExtent(l, view, fonts);
+        if (e.shown) add(l.group, e, l.label->onTop, {true, i});
+    }
+    const std::vector<float> lift = stackLabels(boxes);
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        for (const Member& m : members[b]) (m.label ? mLabelLift : mSpriteLift)[m.index] = lift[b];
+}
+
+void WorldDrawer::drawSprite(const SpriteItem& s, std::size_t index, const SceneView& view,
+                             GpuCache& gpu) {
+    const SpriteRenderer& sr = *s.sprite;
+    const Extent e = spriteExtent(s, view);
     Vec4 uv(0, 0, 1, 1);
     unsigned tex = gpu.whiteTexture();
     if (sr.sprite) {
@@ -326,25 +414,25 @@ void WorldDrawer::drawSprite(const SpriteItem& s, const SceneView& view, GpuCach
         tex = gpu.texture(sr.sprite->texture, false);
     }
     billboards(BillboardMode::Sprite, tex);
-    const Vec3 at = bb && sr.keepOnScreen ? keptOnScreen(s.position, right, up) : s.position;
-    quad(at, right, up, uv, sr.color);
+    const float lift = index < mSpriteLift.size() ? mSpriteLift[index] : 0.0f;
+    const Vec3 at =
+        sr.billboard && sr.keepOnScreen ? keptOnScreen(e.center, e.right, e.up, lift) : e.center;
+    quad(at, e.right, e.up, uv, sr.color);
 }
 
-void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts) {
+void WorldDrawer::drawLabel(const LabelItem& l, std::size_t index, const SceneView& view,
+                            FontCache& fonts) {
     const TextLabel& t = *l.label;
-    TextBlock& block = mBlock;
-    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block);
-    if (block.glyphs.empty() || block.lineHeight <= 0.0f) return;
+    const Extent e = labelExtent(l, view, fonts);
+    if (!e.shown) return;
+    const TextBlock& block = mBlock;
+    const float k = e.k;
+    const float lineWorld = block.lineHeight * k;
     const Vec3 right = t.billboard ? view.camera.right() : l.right;
     const Vec3 up = t.billboard ? view.camera.up() : l.up;
-    float lineWorld = t.fontSize * l.scale;
-    if (t.billboard)
-        lineWorld *= screenShrink(l.position, up * (0.5f * lineWorld), t.maxScreenHeight);
-    const float k = lineWorld / block.lineHeight;  // world units per layout pixel
-    const Vec3 position = t.billboard && t.keepOnScreen
-                              ? keptOnScreen(l.position, right * (0.5f * block.width * k),
-                                             up * (0.5f * block.height * k))
-                              : l.position;
+    const float lift = index < mLabelLift.size() ? mLabelLift[index] : 0.0f;
+    const Vec3 position =
+        t.billboard && t.keepOnScreen ? keptOnScreen(e.center, e.right, e.up, lift) : e.center;
     // A dark rim first keeps light text readable over light and dark backgrounds alike: the
     // letters in the rim colour round a circle, then the letters.
     const float rim = 0.06f * lineWorld;
@@ -365,11 +453,11 @@ void WorldDrawer::drawLabel(const LabelItem& l, const SceneView& view, FontCache
     }
 }
 
-Vec3 WorldDrawer::keptOnScreen(const Vec3& center, const Vec3& halfRight,
-                               const Vec3& halfUp) const {
+Vec3 WorldDrawer::keptOnScreen(const Vec3& center, const Vec3& halfRight, const Vec3& halfUp,
+                               float lift) const {
     if (!mFrame) return center;
     const Mat4& vp = mFrame->viewProj;
-    const Vec4 clip = vp * Vec4(center, 1.0f);
+    Vec4 clip = vp * Vec4(center, 1.0f);
     if (clip.w <= 1e-3f) return center;  // behind the camera: nothing to keep in view
     // Half the item's size in clip units; the camera's right and up move a point across the
     // screen without changing its depth, so w stays.
@@ -377,6 +465,11 @@ Vec3 WorldDrawer::keptOnScreen(const Vec3& center, const Vec3& halfRight,
     const float hy = std::abs((vp * Vec4(halfUp, 0.0f)).y);
     const float margin = 0.02f * clip.w;  // a hair inside the edge
     Vec3 out = center;
+    const float upLength = glm::length(halfUp);
+    if (lift != 0.0f && upLength > 1e-6f && hy > 1e-6f) {
+        out += halfUp / upLength * (lift * clip.w / (hy / upLength));
+        clip.y += lift * clip.w;
+    }
     const auto slide = [&](float v, float half, const Vec3& axis, float perUnit) {
         if (perUnit <= 1e-6f) return;
         const float limit = std::max(0.0f, clip.w - margin - half);
@@ -536,6 +629,7 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
 
+    stackKeptLabels(view, fonts);
     transparentState();
     mBillboard.use();
     setFrameUniforms(mBillboard, f);
@@ -568,8 +662,12 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
                 }
                 break;
             }
-            case Kind::Sprite: drawSprite(view.sprites[std::size_t(t.index)], view, gpu); break;
-            case Kind::Label: drawLabel(view.labels[std::size_t(t.index)], view, fonts); break;
+            case Kind::Sprite:
+                drawSprite(view.sprites[std::size_t(t.index)], std::size_t(t.index), view, gpu);
+                break;
+            case Kind::Label:
+                drawLabel(view.labels[std::size_t(t.index)], std::size_t(t.index), view, fonts);
+                break;
             case Kind::Effect:
                 drawEffect(view.effects[std::size_t(t.index)], view, particles);
                 break;

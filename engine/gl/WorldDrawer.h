@@ -127,13 +127,28 @@ private:
     void useProgram(int program);
     // Draws indices [firstIndex, firstIndex + indexCount) of `d.mesh` once per instance.
     void drawInstances(const MeshDraw& d, const std::vector<GpuInstance>& instances, GpuCache& gpu);
-    void drawSprite(const SpriteItem& s, const SceneView& view, GpuCache& gpu);
-    void drawLabel(const LabelItem& l, const SceneView& view, FontCache& fonts);
+    void drawSprite(const SpriteItem& s, std::size_t index, const SceneView& view, GpuCache& gpu);
+    void drawLabel(const LabelItem& l, std::size_t index, const SceneView& view, FontCache& fonts);
+    // A billboard as it is drawn: its centre and half extents along the camera's right and up
+    // (for a label, of its laid-out block, which is left in mBlock, and the world units per
+    // layout pixel in k).
+    struct Extent {
+        Vec3 center{0.0f}, right{0.0f}, up{0.0f};
+        float k = 0.0f;
+        bool shown = false;
+    };
+    Extent spriteExtent(const SpriteItem& s, const SceneView& view) const;
+    Extent labelExtent(const LabelItem& l, const SceneView& view, FontCache& fonts);
+    // The lift (in screen heights, normalised -1..1) of each billboard kept on the screen, so
+    // that no racer's labels cover another's; see engine/render/LabelStack.h.
+    void stackKeptLabels(const SceneView& view, FontCache& fonts);
     void drawEffect(const EffectItem& e, const SceneView& view, ParticleSimulator& particles);
     // Where a billboard centred at `center`, reaching halfRight and halfUp from it, must stand
     // to lie wholly inside the screen, as seen this frame: slid sideways always, up or down
     // only when its centre is on the screen.
-    Vec3 keptOnScreen(const Vec3& center, const Vec3& halfRight, const Vec3& halfUp) const;
+    // `lift` moves it up the screen first, in normalised device units.
+    Vec3 keptOnScreen(const Vec3& center, const Vec3& halfRight, const Vec3& halfUp,
+                      float lift = 0.0f) const;
     // The factor that brings a billboard reaching halfUp above and below `center` down to
     // `maxShare` of the screen's height (1 when it is smaller, or for no limit).
     float screenShrink(const Vec3& center, const Vec3& halfUp, float maxShare) const;
@@ -166,8 +181,9 @@ private:
     std::vector<Transparent> mLater;
     std::vector<EmitterState> mEmitters;
     std::vector<GpuInstance> mSingle;
-    TextBlock mBlock;        // the label being drawn
-    int mBoundProgram = -1;  // world program in use, -1 for none
+    TextBlock mBlock;                            // the label being drawn
+    std::vector<float> mSpriteLift, mLabelLift;  // from stackKeptLabels, by item index
+    int mBoundProgram = -1;                      // world program in use, -1 for none
     Vec3 mFogColor{1.0f};
     float mFogDensity = 0.0f;
     Vec3 mHorizon{1.0f}, mZenith{1.0f};

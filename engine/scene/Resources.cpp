@@ -69,6 +69,14 @@ std::shared_ptr<Asset> Resources::loadTyped(std::string_view type, std::string_v
     return a;
 }
 
+std::shared_ptr<Asset> Resources::loadTypedSayingOnce(std::string_view type,
+                                                      std::string_view name) {
+    std::string error;
+    auto a = tryLoad(type, name, error);
+    if (!a && mFailureSaid.insert(keyOf(type, name)).second) mEngine.log().error(error);
+    return a;
+}
+
 std::shared_ptr<Asset> Resources::tryLoad(std::string_view type, std::string_view name,
                                           std::string& error) {
     const std::string key = keyOf(type, name);

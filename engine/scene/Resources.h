@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ public:
         return std::dynamic_pointer_cast<T>(loadTyped(T::kAssetType, name));
     }
     std::shared_ptr<Asset> loadTyped(std::string_view type, std::string_view name);
+    // The same, but a failure is logged only the first time for that asset: for an asset
+    // asked for again and again (the game's configuration, at every sound), one line says it.
+    std::shared_ptr<Asset> loadTypedSayingOnce(std::string_view type, std::string_view name);
     // The same without logging: on failure `error` holds the one message (loaders put it in
     // their own, which names the referring file and field).
     std::shared_ptr<Asset> tryLoad(std::string_view type, std::string_view name,
@@ -56,6 +60,7 @@ private:
     Engine& mEngine;
     std::filesystem::path mRoot;
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> mCache;  // "Type:name"
+    std::set<std::string, std::less<>> mFailureSaid;  // keys whose failure was logged once
     std::vector<std::string> mLoading;  // keys being read now: refuses assets that need themselves
 };
 

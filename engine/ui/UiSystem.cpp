@@ -127,17 +127,53 @@ bool UiSystem::hasRect(const GameObject& o) const {
     return false;
 }
 
+void UiSystem::onComponentAttached(GameObject& o, Component& c) {
+    if (!(roleOf(c) & kWidget)) return;
+    // An object's components come one after another: most repeats are the last one.
+    if (!mWidgetObjects.empty() && mWidgetObjects.back().get() == &o) return;
+    mWidgetObjects.push_back(o.ref());
+}
+
 const std::vector<GameObject*>& UiSystem::interfaceInDrawOrder() const {
     if (mDrawOrderKept && mDrawOrderVersion == mEngine.hierarchyVersion()) return mDrawOrder;
+    if (!mWidgetsSeeded) {
+        auto seed = [&](auto&& self, GameObject& o) -> void {
+            for (const auto& c : o.components())
+                if (roleOf(*c) & kWidget) {
+                    mWidgetObjects.push_back(o.ref());
+                    break;
+                }
+            for (GameObject* child : o.children()) self(self, *child);
+        };
+        for (const SceneRecord& s : mEngine.scenes())
+            for (GameObject* root : s.roots) seed(seed, *root);
+        mWidgetsSeeded = true;
+    }
+    // The objects with widgets still there, each once, and every object above them: the walk
+    // below goes down only these, and all the way down under a rectangle. What it leaves out
+    // holds no element and no rectangle, so it would have added nothing.
+    mOnPath.clear();
+    std::vector<ObjectRef> still;
+    std::unordered_set<const GameObject*> kept;
+    for (const ObjectRef& ref : mWidgetObjects) {
+        GameObject* o = ref.get();
+        if (!o || !kept.insert(o).second) continue;
+        still.push_back(ref);
+        for (const GameObject* up = o; up && mOnPath.insert(up).second; up = up->parent()) {
+        }
+    }
+    mWidgetObjects.swap(still);
     mDrawOrder.clear();
     auto walk = [&](auto&& self, GameObject& o, bool underRect) -> void {
         if (o.isDestroyed() || !o.activeSelf()) return;
         if (underRect || isElement(o)) mDrawOrder.push_back(&o);
         const bool below = underRect || hasRect(o);
-        for (GameObject* c : o.children()) self(self, *c, below);
+        for (GameObject* c : o.children())
+            if (below || mOnPath.count(c)) self(self, *c, below);
     };
     for (const SceneRecord& s : mEngine.scenes())
-        for (GameObject* root : s.roots) walk(walk, *root, false);
+        for (GameObject* root : s.roots)
+            if (mOnPath.count(root)) walk(walk, *root, false);
     mDrawOrderVersion = mEngine.hierarchyVersion();
     mDrawOrderKept = true;
     return mDrawOrder;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -26,14 +27,6 @@ class Engine;
 class GameObject;
 class InputField;
 
-// Routing. A pointer down goes to the topmost active element under the pointer that takes
-// pointer input (an enabled Graphic with raycastTarget, an enabled PointerSurface, Button or
-// InputField, or any enabled PointerHandler behaviour on it). Topmost is drawn last: later
-// scenes and roots over earlier ones, children over parents, later siblings over earlier.
-// The down reaches every enabled PointerHandler on that element's object, or, when it has
-// none, on its nearest ancestor that has one; that pointer's drags and up go to the same
-// handlers, each only while it is still active and enabled. An element in the interface is an
-// object with a RectTransform or a widget, or one below an object with a RectTransform.
 // Input as a recorder hears it: each call below as it is made, before the frame that delivers
 // it. A click is heard as one Click, not as the press it makes.
 struct InputNote {
@@ -43,6 +36,14 @@ struct InputNote {
     std::string text;  // key name (lower case), typed text or button name
 };
 
+// Routing. A pointer down goes to the topmost active element under the pointer that takes
+// pointer input (an enabled Graphic with raycastTarget, an enabled PointerSurface, Button or
+// InputField, or any enabled PointerHandler behaviour on it). Topmost is drawn last: later
+// scenes and roots over earlier ones, children over parents, later siblings over earlier.
+// The down reaches every enabled PointerHandler on that element's object, or, when it has
+// none, on its nearest ancestor that has one; that pointer's drags and up go to the same
+// handlers, each only while it is still active and enabled. An element in the interface is an
+// object with a RectTransform or a widget, or one below an object with a RectTransform.
 class UiSystem : public EngineModule {
 public:
     explicit UiSystem(Engine& engine) : mEngine(engine) {}
@@ -77,6 +78,7 @@ public:
     std::vector<int> pointersDown() const;
 
     void onInput(Engine& engine) override;
+    void onComponentAttached(GameObject& o, Component& c) override;
 
     // The pointer id that click() presses with; real pointers use ids of 0 and up.
     static constexpr int kClickPointer = -1;
@@ -126,6 +128,12 @@ private:
     bool hasRect(const GameObject& o) const;
     std::uint8_t roleOf(const Component& c) const;
     mutable std::unordered_map<const std::type_info*, std::uint8_t> mRoles;
+    // Objects that were given a widget component (components never leave their object), so
+    // that the walk for the drawing order goes only down the paths that lead to them; those
+    // made before this module came are found by one whole walk, the first time.
+    mutable std::vector<ObjectRef> mWidgetObjects;
+    mutable bool mWidgetsSeeded = false;
+    mutable std::unordered_set<const GameObject*> mOnPath;  // they and their ancestors
     mutable std::vector<GameObject*> mDrawOrder;
     mutable std::uint64_t mDrawOrderVersion = 0;
     mutable bool mDrawOrderKept = false;

@@ -34,7 +34,7 @@ void InputField::typeText(const std::string& typed) {
         const utf8::Step s = utf8::decodeAt(typed, i);
         // Malformed input is dropped, one replacement mark's worth at a time.
         const bool control = s.codePoint < 0x20u || s.codePoint == 0x7Fu;
-        if (s.valid && !control) {
+        if (s.valid && !control && (!accepts || accepts(s.codePoint))) {
             if (characterLimit > 0 && chars >= characterLimit) break;
             text.append(typed, i, s.length);
             ++chars;

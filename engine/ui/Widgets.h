@@ -104,6 +104,8 @@ public:
     int characterLimit = 0;  // 0: no limit; counted in characters, not bytes
     std::string placeholder;
     Ref<Text> textComponent;
+    // When set, typing keeps only the characters it accepts (as it drops controls).
+    bool (*accepts)(char32_t) = nullptr;
 
     bool focused() const { return mFocused; }
     void focus();

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 
 namespace game {
@@ -29,8 +30,10 @@ public:
     template <class T>
     Payload(std::shared_ptr<T> object) : mObject(object) {
         // Throwing the pointer lets a catch clause do the derived-to-base conversion, so a
-        // handler of a base class accepts every object of a class derived from it.
-        if (object) mThrowSelf = [raw = object.get()] { throw raw; };
+        // handler of a base class accepts every object of a class derived from it. A const
+        // object converts as its own class too: handlers take a T* whatever the sender held.
+        using Plain = std::remove_cv_t<T>;
+        if (object) mThrowSelf = [raw = const_cast<Plain*>(object.get())] { throw raw; };
         if (object) mTypeName = readableTypeName(typeid(*object));
     }
 

@@ -2,15 +2,17 @@
 #include "game/core/GameConfig.h"
 
 #include "engine/core/Engine.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/Resources.h"
-#include "engine/scene/Services.h"
 
 namespace game {
 
 std::weak_ptr<GameConfig> MyGame::gameConfig;
 
 std::shared_ptr<GameConfig> GameConfig::Load(engine::Engine& engine) {
-    return engine::resources(engine).load<GameConfig>("GameConfig");
+    // Asked for at every sound: a record that does not load is said once, not at each.
+    return std::dynamic_pointer_cast<GameConfig>(
+        engine::resources(engine).loadTypedSayingOnce(kAssetType, "GameConfig"));
 }
 
 std::shared_ptr<GameConfig> MyGame::Config(engine::Engine& engine) {

@@ -51,6 +51,19 @@ TEST(Config, TheGameStaticsReadEmptyOnceTheirEngineEnds) {
     EXPECT_EQ(game::MyGame::Config(bare), nullptr);
 }
 
+// Without a configuration every sound asks for it again: the error is said once per engine,
+// and each new engine says it once more.
+TEST(Config, AConfigurationThatDoesNotLoadIsOneErrorHoweverOftenItIsAskedFor) {
+    for (int engineNumber = 0; engineNumber < 2; ++engineNumber) {
+        engine::Engine bare(quietOptions());
+        engine::installEngine(bare, std::string(SWELL_BINARY_DIR) + "/no-assets");
+        game::registerGameTypes(bare.types());
+        for (int i = 0; i < 25; ++i) EXPECT_EQ(game::MyGame::Config(bare), nullptr);
+        EXPECT_EQ(bare.log().count(engine::LogLevel::Error), 1) << engineNumber;
+        EXPECT_EQ(bare.log().countOf("GameConfig"), 1) << engineNumber;
+    }
+}
+
 TEST(SoundPlayer, TheNewestEffectCutsOffThePlayingOne) {
     MainScene m;
     auto cfg = game::MyGame::Config(m.e());

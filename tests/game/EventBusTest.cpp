@@ -39,6 +39,10 @@ class AnyDataHandler : public game::AEvent<game::EventData> {
 protected:
     void Run(game::EventData* a) override { calls.push_back(a ? "data" : "data none"); }
 };
+class TextHandler : public game::AEvent<std::string> {
+protected:
+    void Run(std::string* a) override { calls.push_back(a ? "text " + *a : "text none"); }
+};
 class DerivedFromDeclared : public QuietHandler {};  // no declaration of its own
 class NotAHandler {};
 
@@ -108,6 +112,7 @@ struct Bus : ::testing::Test {
         H::declare<QuietHandler>("QuietHandler", "Fails");
         H::declare<RechargeHandler>("RechargeHandler", "Recharge");
         H::declare<AnyDataHandler>("AnyDataHandler", "Data");
+        H::declare<TextHandler>("TextHandler", "Text");
         Listener::declare();
         Base::declare();
         Derived::declare();
@@ -157,6 +162,13 @@ TEST_F(Bus, PayloadHandlersConvertOrFail) {
         {"Recharge", Payload(std::make_shared<game::EventData>()), {}, 1},  // not a Recharge
         {"Data", Payload(recharge), {"data"}, 0},                           // a derived class
         {"Data", Payload(std::make_shared<std::string>("x")), {}, 1},
+        // A payload held as const converts as its own class.
+        {"Text",
+         Payload(std::make_shared<const std::string>("held const")),
+         {"text held const"},
+         0},
+        {"Text", Payload(std::make_shared<std::string>("plain")), {"text plain"}, 0},
+        {"Text", Payload(std::make_shared<const int>(3)), {}, 1},
     };
     for (const auto& c : cases) {
         calls.clear();

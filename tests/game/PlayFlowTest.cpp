@@ -320,6 +320,16 @@ TEST(PlayController, TypingANameWithAnAInItKeepsTheLevel) {
     m.ui().keyUp("a");
 }
 
+// The name field of the start screen takes what the interface's fonts draw and drops the rest.
+TEST(PlayController, NameFieldTakesOnlyWhatTheFontsDraw) {
+    MainScene m;
+    game::SurfingPlay& play = m.play();
+    play.NameField->focus();
+    m.ui().typeText("Zo\xC3\xAB \xF0\x9F\x8C\x8A \xD0\x96\xE6\xB5\xB7");
+    m.e().frame(kFrame);
+    EXPECT_EQ(play.NameField->text, "Zo\xC3\xAB  \xD0\x96");
+}
+
 TEST(PlayController, HoldingAAdvancesALevelEveryFrame) {
     MainScene m(3);
     m.ui().keyDown("a");

@@ -41,6 +41,15 @@ class CourseFiles(unittest.TestCase):
         stage = make_courses.stage_scene("level-9", c)
         self.assertEqual(stage["objects"][0]["children"][0]["name"], "Finishline")
 
+    def test_a_byte_order_mark_is_skipped(self):
+        plain = make_courses.read_course(GOOD.encode("utf-8"), "t.course")
+        marked = make_courses.read_course(b"\xef\xbb\xbf" + GOOD.encode("utf-8"), "t.course")
+        self.assertEqual(marked.title, plain.title)
+        self.assertEqual([f.kind for f in marked.features], [f.kind for f in plain.features])
+        # Only at the start: one further on is text like any other, and refused as such.
+        with self.assertRaises(make_courses.CourseError):
+            make_courses.read_course((GOOD + "\ufeffwave z=9\n").encode("utf-8"), "t.course")
+
     def test_each_fault_names_its_line_and_what_is_wrong(self):
         # (text, line, piece of the message)
         cases = [

@@ -71,5 +71,24 @@ TEST(Letterbox, WindowPointsBecomeReferencePixels) {
     }
 }
 
+TEST(Letterbox, ADragOfTheSameShareOfTheWidthIsTheSameReferenceDistanceOnEveryPhone) {
+    // The surfer moves by the drag's reference pixels (times the drag scale), so a finger that
+    // crosses the same share of the screen's width steers as far on every phone: 9:16, 19.5:9,
+    // 20:9, and a desktop window letterboxed to 9:16.
+    const struct { int w, h; } screens[] = {{1080, 1920}, {1170, 2532}, {1440, 3200}, {1280, 720}};
+    for (const auto& s : screens) {
+        const PixelRect box = letterbox(s.w, s.h);
+        const float across = 0.2f * float(box.w);  // a fifth of the picture's width
+        const Vec2 from(float(box.x) + 0.4f * float(box.w), float(box.y) + 0.7f * float(box.h));
+        const Vec2 a = surfaceToReference(box, from);
+        const Vec2 b = surfaceToReference(box, from + Vec2(across, 0.0f));
+        EXPECT_NEAR(b.x - a.x, 216.0f, 1e-3f) << s.w << "x" << s.h;
+        EXPECT_NEAR(b.y - a.y, 0.0f, 1e-3f) << s.w << "x" << s.h;
+        // Up the screen, a drag of the same window pixels is as long in reference pixels.
+        const Vec2 c = surfaceToReference(box, from + Vec2(0.0f, across));
+        EXPECT_NEAR(c.y - a.y, 216.0f, 1e-3f) << s.w << "x" << s.h;
+    }
+}
+
 }  // namespace
 }  // namespace engine::gl

@@ -6,6 +6,7 @@
 #include "UiFixture.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/Utf8.h"
+#include "engine/ui/FontCharacters.h"
 
 using namespace engine;
 using uitest::Recorder;
@@ -115,6 +116,34 @@ TEST(InputFieldTyping, LimitCountsCharactersNotBytes) {
         w.type(c.typed);
         EXPECT_EQ(w.field->text, c.kept);
         EXPECT_EQ(w.shown->text, c.kept);
+    }
+}
+
+// A field given the fonts' characters keeps Latin, Greek and Cyrillic and drops what the
+// fonts cannot draw, with no gap left where a dropped character was.
+TEST(InputFieldTyping, FontsFilterKeepsOnlyWhatTheFontsDraw) {
+    struct Case {
+        std::string typed;
+        std::string kept;
+    };
+    const std::string wave = "\xF0\x9F\x8C\x8A", sea = "\xE6\xB5\xB7", arrow = "\xE2\x86\x92";
+    for (const Case& c : {
+             Case{"Zo\xC3\xAB Sof\xC3\xAD"
+                  "a",
+                  "Zo\xC3\xAB Sof\xC3\xAD"
+                  "a"},
+             Case{"\xCE\xA8\xCF\x89 \xD0\x96\xD1\x83\xD0\xBA \xC8\x98",
+                  "\xCE\xA8\xCF\x89 \xD0\x96\xD1\x83\xD0\xBA \xC8\x98"},
+             Case{"a" + wave + "b" + sea + "c" + arrow, "abc"},
+             Case{"\xCD\xB8x", "x"},  // a gap in the Greek block: no glyph for it
+             Case{"\xC2\xA0~\x7F", "\xC2\xA0~"},
+         }) {
+        SCOPED_TRACE(c.typed);
+        FieldWorld w;
+        w.field->accepts = fontDraws;
+        w.tap({150, 150});
+        w.type(c.typed);
+        EXPECT_EQ(w.field->text, c.kept);
     }
 }
 

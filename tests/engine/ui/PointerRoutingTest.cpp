@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "UiFixture.h"
 
@@ -237,6 +238,30 @@ TEST(PointerRouting, PressAfterAHierarchyChangeFindsTheNewTop) {
              w.engine.setActiveScene(w.engine.createScene("over"));
              GameObject& o = w.element("over", under);
              o.addComponent<Recorder>();
+             return &o;
+         }},
+        {"an element made deep under a world object",
+         [&](UiWorld& w, Scene& s) {
+             GameObject& world = w.engine.createObject("world", &s.bare);
+             for (int i = 0; i < 5; ++i) w.engine.createObject("rock" + std::to_string(i), &world);
+             GameObject& o = w.element("label", under, &world);
+             o.addComponent<Recorder>();
+             return &o;
+         }},
+        {"an element brought to life after being built",
+         [&](UiWorld& w, Scene&) {
+             GameObject& o = w.engine.createUnborn("late", nullptr, w.engine.activeScene());
+             UiWorld::place(o, under);
+             o.addComponent<Recorder>();
+             w.engine.bringToLife(o);
+             return &o;
+         }},
+        {"a world object holding an element moved under the front",
+         [&](UiWorld& w, Scene& s) {
+             GameObject& world = w.engine.createObject("world");
+             GameObject& o = w.element("inner", {0, 0, 200, 200}, &world);
+             o.addComponent<Recorder>();
+             world.setParent(&s.front, false);
              return &o;
          }},
         {"an element moved out of an inactive object",
