@@ -25,6 +25,7 @@
 #include "game/flow/SurfingPlay.h"
 #include "game/flow/TrickPopups.h"
 #include "game/race/PlayerManager.h"
+#include "game/race/RobotTuning.h"
 #include "game/surfer/Hero.h"
 #include "game/surfer/TouchPad.h"
 
@@ -47,6 +48,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     TrickPopups::registerType(types);
     PauseMenu::registerType(types);
     PlayerManager::registerType(types);
+    RobotTuning::registerType(types);
     AutoDestroy::registerType(types);
     BombTrigger::registerType(types);
     Board::registerType(types);
