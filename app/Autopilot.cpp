@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/Tags.h"
 #include "game/course/BombTrigger.h"

@@ -5,7 +5,7 @@
 
 #include "app/RunDirector.h"
 #include "engine/frontend/FrontEnd.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 
 namespace swell {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "app/InputScript.h"
-#include "engine/core/Compat.h"
 #include "engine/core/Engine.h"
-#include "engine/scene/Services.h"
+#include "engine/core/NumberText.h"
+#include "engine/scene/EngineSetup.h"
 #include "game/core/StoredKeys.h"
 
 namespace swell {

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/core/Compat.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/NumberText.h"
 #include "engine/ui/UiSystem.h"
 
 namespace swell {

@@ -1,7 +1,7 @@
-// Timed input events for headless runs: "T down X Y", "T drag X Y", "T up X Y" (each may end
-// in "pointer P"; pointer 0 otherwise), "T key K down|up", "T type TEXT", "T click NAME";
-// '#' starts a comment. Key names, typed text and button names may carry "\xHH" escapes
-// (for '#', '\' and blanks that would otherwise end or cut the line).
+// Timed input events for a run, headless or in a window: "T down X Y", "T drag X Y",
+// "T up X Y" (each may end in "pointer P"; pointer 0 otherwise), "T key K down|up",
+// "T type TEXT", "T click NAME"; '#' starts a comment. Key names, typed text and button names
+// may carry "\xHH" escapes (for '#', '\' and blanks that would otherwise end or cut the line).
 // Recorded runs add "T frame DT" (the frames from game time T on last DT seconds) and "T end"
 // (the run ends once game time reaches T), so that they replay frame for frame.
 #pragma once

@@ -243,14 +243,15 @@ RenderScaleChoice renderScale(const AppOptions& options, engine::Settings& setti
     RenderScaleChoice choice;
     if (options.renderScale && *options.renderScale > 0.0f) {
         choice.fixed = *options.renderScale;
-        settings.setInt(kRenderScaleKey, static_cast<int>(std::lround(choice.fixed * 100.0f)));
+        settings.setInt(game::stored::kRenderScale,
+                        static_cast<int>(std::lround(choice.fixed * 100.0f)));
         return choice;
     }
     const bool repeatable =
         !options.screenshots.empty() || options.benchFrames || !options.inputFile.empty();
     if (repeatable && !options.renderScale) return choice;
     choice.fixed = 0.0f;
-    const int stored = settings.getInt(kRenderScaleKey, 100);
+    const int stored = settings.getInt(game::stored::kRenderScale, 100);
     choice.start = stored >= 50 && stored <= 100 ? float(stored) / 100.0f : 1.0f;
     return choice;
 }

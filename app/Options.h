@@ -75,7 +75,6 @@ int msaaSamples(const AppOptions& options, engine::Settings& settings);
 // stored as "RENDER_SCALE", in percent); else runs whose pictures or timings must repeat
 // (screenshots, benchmarks, replayed input) draw at 1.0, and the others choose, starting from
 // the stored percent.
-inline constexpr const char* kRenderScaleKey = "RENDER_SCALE";  // the scale in force, percent
 struct RenderScaleChoice {
     float fixed = 1.0f;
     float start = 1.0f;

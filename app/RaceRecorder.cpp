@@ -6,8 +6,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
 #include "engine/services/EventJournal.h"
 #include "engine/services/JournalState.h"
 #include "engine/services/PlatformServices.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "engine/core/AtomicFile.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/ui/UiSystem.h"
 #include "game/flow/SurfingPlay.h"
 

@@ -7,14 +7,14 @@
 #include <ostream>
 
 #include "engine/core/AtomicFile.h"
-#include "engine/core/Compat.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/NumberText.h"
 #include "engine/scene/ContentText.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/FieldValues.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Services.h"
 #include "game/GameTypes.h"
 #include "game/course/WaterTile.h"
 

@@ -6,7 +6,8 @@
 #include <iostream>
 
 #include "app/RunDirector.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
+#include "game/core/StoredKeys.h"
 
 #ifdef SWELL_HAVE_DESKTOP
 #include "engine/desktop/DesktopApp.h"
@@ -57,7 +58,8 @@ int runWindow(const RunSettings& run, const AppOptions& options) {
     // The game's own choice is kept for the next launch; a benchmark's is not.
     if (!options.benchFrames)
         opt.renderScaleChosen = [&e](float chosen) {
-            e.settings().setInt(kRenderScaleKey, static_cast<int>(std::lround(chosen * 100.0f)));
+            e.settings().setInt(game::stored::kRenderScale,
+                                static_cast<int>(std::lround(chosen * 100.0f)));
         };
     bool done = false;
     const int code = engine::desktop::runDesktop(

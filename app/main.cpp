@@ -8,11 +8,11 @@
 #include "app/SceneEdit.h"
 #include "app/TypeDump.h"
 #include "app/WindowRun.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
-#include "game/GameSession.h"
 #include "game/GameTypes.h"
+#include "game/StartGame.h"
 
 namespace {
 

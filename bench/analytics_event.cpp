@@ -12,7 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/services/EventJournal.h"
 #include "engine/services/LocalClients.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "engine/gl/Gl.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 
 // Every allocation of the process, so the drawing code's can be counted. (GCC takes the free()
 // in the replaced delete for a mismatch with new; the pair below is consistent.)

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 
 namespace {
 

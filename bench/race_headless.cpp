@@ -28,7 +28,7 @@
 #include "app/HeadlessRun.h"
 #include "app/RunDirector.h"
 #include "engine/frontend/FrameClock.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 #include "game/flow/SurfingPlay.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Services.h"
 #include "fuzz/FuzzSupport.h"
 #ifdef SWELL_FUZZ_GAME_TYPES
 #include "game/GameTypes.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Services.h"
 #include "fuzz/FuzzSupport.h"
 #ifdef SWELL_FUZZ_GAME_TYPES
 #include "game/GameTypes.h"

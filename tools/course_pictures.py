@@ -14,6 +14,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_courses  # noqa: E402
+import pngread  # noqa: E402
+import pngwrite  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 ABOVE_SIZE = (540, 960)
@@ -57,6 +59,18 @@ def overview_assets(work, course):
     find(scene["objects"], "Canvas")["active"] = False
     with open(path, "w") as f:
         json.dump(scene, f)
+    # Seen from this high the place's fog would hide the course: it is thinned for the picture.
+    for entry in os.listdir(os.path.join(assets, "scenes")):
+        path = os.path.join(assets, "scenes", entry)
+        with open(path) as f:
+            stage = json.load(f)
+        looks = [c for o in stage.get("objects", []) for c in o.get("components", [])
+                 if c.get("type") == "StageLook"]
+        for look in looks:
+            look["FogDistance"] = round(height * 20, 1)
+        if looks:
+            with open(path, "w") as f:
+                json.dump(stage, f)
     return assets
 
 
@@ -69,6 +83,24 @@ def shoot(swell, level, size, at, out, data, assets=None, autoplay=False):
     if autoplay:
         cmd.append("--autoplay")
     subprocess.run(cmd, env=env, check=True, capture_output=True)
+    print(os.path.relpath(out))
+
+
+def halved(path):
+    """A picture at half its size (each pixel the mean of four), as (width, height, rows)."""
+    w, h, rows = pngread.read_png(path)
+    out = []
+    for y in range(0, h - 1, 2):
+        a, b = rows[y], rows[y + 1]
+        out.append([tuple((a[x][c] + a[x + 1][c] + b[x][c] + b[x + 1][c]) // 4 for c in range(3))
+                    for x in range(0, w - 1, 2)])
+    return w // 2, h // 2, out
+
+
+def five_places(paths, out):
+    """The pictures at half size in one row, so the five places can be told apart at a glance."""
+    width, height, pixel = pngread.side_by_side([halved(p) for p in paths], gap=6)
+    pngwrite.write_png(out, width, height, pixel)
     print(os.path.relpath(out))
 
 
@@ -92,6 +124,8 @@ def main():
             shoot(args.swell, level, ABOVE_SIZE, 1.0,
                   os.path.join(args.out, "level-%d-above.png" % level),
                   os.path.join(work, "above"), assets=assets)
+    five_places([os.path.join(args.out, "level-%d-race.png" % level) for level in range(1, 6)],
+                 os.path.join(args.out, "places.png"))
     return 0
 
 

@@ -54,9 +54,9 @@ def read_png(path):
     return width, height, rows
 
 
-def side_by_side(paths, gap=8, background=(20, 24, 32)):
-    """One picture of the given ones in a row (same height), as (width, height, pixel)."""
-    pictures = [read_png(p) for p in paths]
+def side_by_side(pictures, gap=8, background=(20, 24, 32)):
+    """One picture of the given ones, each (width, height, rows) as read_png gives, in a row:
+    (width, height, pixel), pixel(x, y) giving (r, g, b, a)."""
     height = max(h for _, h, _ in pictures)
     width = sum(w for w, _, _ in pictures) + gap * (len(pictures) - 1)
     starts, x = [], 0

@@ -20,7 +20,7 @@
 #include "engine/core/Settings.h"
 #include "engine/ui/Widgets.h"
 #include "engine/web/WebApp.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 #include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 

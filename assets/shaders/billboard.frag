@@ -2,7 +2,7 @@
 in vec2 vUv;
 in vec4 vColor;
 in float vDist;
-uniform int uMode;  // 0 sprite, 1 text, 2 particle
+uniform int uMode;  // 0 sprite, 1 text, 2 particle (WorldDrawer::BillboardMode)
 uniform sampler2D uTexture;
 #include "fog.glsl"
 out vec4 oColor;

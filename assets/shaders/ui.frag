@@ -1,4 +1,5 @@
-// Mode 0 image, 1 text coverage, 2 soft shadow; images and shadows have rounded corners.
+// Mode 0 image, 1 text coverage, 2 soft shadow (UiDrawer::Shading); images and shadows have
+// rounded corners.
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vExtra;

@@ -12,7 +12,8 @@
 //   7. value animations advance (onAnimate)
 //   8. after-frame step of every enabled behaviour
 //   9. drawing (onDraw)
-//  10. destroys requested this frame take effect; destroyed objects are freed
+//  10. destroys requested this frame take effect; destroyed objects are freed; then the
+//      modules' onFrameEnd
 // Behaviours run in creation order within a step. A behaviour's first-active step always
 // comes before its first physics or frame step, also when it was created mid-frame.
 // Deactivating an object (or an ancestor) runs the disable steps of its subtree and stops the

@@ -14,7 +14,7 @@
 #include <exception>
 #include <utility>
 
-#include "engine/core/Compat.h"
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 

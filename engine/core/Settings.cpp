@@ -24,7 +24,13 @@
 #include "FileRead.h"
 #include "Log.h"
 #include "LogText.h"
-#include "engine/core/Compat.h"
+
+// The browser build without its threads option has no worker to write behind.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SWELL_HAS_THREADS 0
+#else
+#define SWELL_HAS_THREADS 1
+#endif
 
 namespace engine {
 

@@ -3,7 +3,6 @@
 #include "engine/desktop/DesktopApp.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -230,7 +229,7 @@ void Loop::afterDraw(gl::FrameRenderer& renderer) {
     takeScreenshots(renderer);
     // Honest drawing times need the GPU's part too; otherwise the swap waits for it. The scale's
     // chooser needs them as well: a swap that waits for the display would read as a slow frame.
-    if (mOptions.benchFrames > 0 || mScaleChooser) glFinish();
+    if (mOptions.benchFrames > 0 || mScaleChooser) renderer.finish();
     mDrawSeconds = secondsSince(mDrawStart);
 }
 

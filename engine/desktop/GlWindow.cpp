@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <epoxy/gl.h>
 
 namespace engine::desktop {
 

@@ -100,4 +100,14 @@ Picture FrameRenderer::capture(int drawableW, int drawableH) const {
     return img;
 }
 
+std::array<std::uint8_t, 4> FrameRenderer::pixel(int x, int y, int drawableH) const {
+    std::array<std::uint8_t, 4> rgba{};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, drawableH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+void FrameRenderer::finish() const { glFinish(); }
+
 }  // namespace engine::gl

@@ -1,6 +1,7 @@
 // One whole frame on screen: the world from the scene's camera, the interface on top, letterboxed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,11 @@ public:
     float renderScale() const { return mRenderScale; }
     // Reads framebuffer 0 (the whole window, bars included) as it stands.
     Picture capture(int drawableW, int drawableH) const;
+    // One pixel of framebuffer 0, RGBA, `y` counted from the top row.
+    std::array<std::uint8_t, 4> pixel(int x, int y, int drawableH) const;
+    // Returns once the GPU has carried out everything asked of it so far, so that a frame's
+    // measured drawing time includes the GPU's part.
+    void finish() const;
 
     const ViewCamera& camera() const { return mView.camera; }
     const FontCache& fonts() const { return mFonts; }

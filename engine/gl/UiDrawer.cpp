@@ -111,7 +111,7 @@ void UiDrawer::piece(const Rect& r, const Vec4& uv, const Vec4& color, const Sty
         q.color[0] = color.r, q.color[1] = color.g, q.color[2] = color.b, q.color[3] = color.a;
         q.extra[0] = px[i] - (r.x + hw), q.extra[1] = py[i] - (r.y + hh);
         q.extra[2] = hw, q.extra[3] = hh;
-        q.params[0] = style.radius, q.params[1] = float(style.mode);
+        q.params[0] = style.radius, q.params[1] = float(style.shading);
         q.params[2] = style.softness;
         mVerts.push_back(q);
     }
@@ -185,10 +185,10 @@ void UiDrawer::drawImage(GameObject& o, GpuCache& gpu) {
         Rect s = r;
         s.y += 9.0f;
         quad(s, Vec4(0, 0, 1, 1), Vec4(0.02f, 0.05f, 0.15f, 0.28f * color.a),
-             {radius + 4.0f, 2, soft}, soft);
+             {radius + 4.0f, Shading::SoftShadow, soft}, soft);
     }
     useImage(tex);
-    const Style style{radius, 0, 0.0f};
+    const Style style{radius, Shading::Image, 0.0f};
     if (!img->sprite || !inkedParts(r, uv, color, style, gpu, img->sprite->texture))
         quad(r, uv, color, style);
 }
@@ -254,7 +254,7 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
             const float left = lineLeft(g.line);
             Rect q{left + g.x0 / k + d.x, top + g.y0 / k + d.y, (g.x1 - g.x0) / k,
                    (g.y1 - g.y0) / k};
-            quad(q, Vec4(g.u0, g.v0, g.u1, g.v1), c, {0.0f, 1, 0.0f});
+            quad(q, Vec4(g.u0, g.v0, g.u1, g.v1), c, {0.0f, Shading::TextCoverage, 0.0f});
         }
     }
     if (caret) {
@@ -264,7 +264,7 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
         const Rect bar{x, top + block.endY / k + 0.14f * lh, std::max(3.0f, 0.07f * size),
                        0.72f * lh};
         useImage(mWhite);
-        quad(bar, Vec4(0, 0, 1, 1), Vec4(Vec3(text.color), 1.0f), {0.0f, 0, 0.0f});
+        quad(bar, Vec4(0, 0, 1, 1), Vec4(Vec3(text.color), 1.0f), {0.0f, Shading::Image, 0.0f});
     }
 }
 

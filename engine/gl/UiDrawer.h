@@ -45,9 +45,11 @@ private:
         float extra[4];
         float params[4];
     };
+    // How ui.frag shades a quad; the numbers are the shader's.
+    enum class Shading { Image = 0, TextCoverage = 1, SoftShadow = 2 };
     struct Style {
         float radius = 0.0f;
-        int mode = 0;  // 0 image, 1 text coverage, 2 soft shadow
+        Shading shading = Shading::Image;
         float softness = 0.0f;
     };
     void visit(GameObject& o, GpuCache& gpu, FontCache& fonts);

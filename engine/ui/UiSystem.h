@@ -27,14 +27,6 @@ class Engine;
 class GameObject;
 class InputField;
 
-// Routing. A pointer down goes to the topmost active element under the pointer that takes
-// pointer input (an enabled Graphic with raycastTarget, an enabled PointerSurface, Button or
-// InputField, or any enabled PointerHandler behaviour on it). Topmost is drawn last: later
-// scenes and roots over earlier ones, children over parents, later siblings over earlier.
-// The down reaches every enabled PointerHandler on that element's object, or, when it has
-// none, on its nearest ancestor that has one; that pointer's drags and up go to the same
-// handlers, each only while it is still active and enabled. An element in the interface is an
-// object with a RectTransform or a widget, or one below an object with a RectTransform.
 // Input as a recorder hears it: each call below as it is made, before the frame that delivers
 // it. A click is heard as one Click, not as the press it makes.
 struct InputNote {
@@ -44,6 +36,14 @@ struct InputNote {
     std::string text;  // key name (lower case), typed text or button name
 };
 
+// Routing. A pointer down goes to the topmost active element under the pointer that takes
+// pointer input (an enabled Graphic with raycastTarget, an enabled PointerSurface, Button or
+// InputField, or any enabled PointerHandler behaviour on it). Topmost is drawn last: later
+// scenes and roots over earlier ones, children over parents, later siblings over earlier.
+// The down reaches every enabled PointerHandler on that element's object, or, when it has
+// none, on its nearest ancestor that has one; that pointer's drags and up go to the same
+// handlers, each only while it is still active and enabled. An element in the interface is an
+// object with a RectTransform or a widget, or one below an object with a RectTransform.
 class UiSystem : public EngineModule {
 public:
     explicit UiSystem(Engine& engine) : mEngine(engine) {}

@@ -15,7 +15,6 @@
 #include "engine/frontend/FrontEnd.h"
 #include "engine/gl/DrawStage.h"
 #include "engine/gl/FrameRenderer.h"
-#include "engine/gl/Gl.h"
 #include "engine/gl/Letterbox.h"
 #include "engine/openal/OpenAlBackend.h"
 #include "engine/ui/KeyNames.h"
@@ -72,17 +71,14 @@ public:
     }
     void drawableSize(int& w, int& h) const override { drawingSize(w, h); }
     std::array<std::uint8_t, 4> drawnPixel(int x, int y) {
-        std::array<std::uint8_t, 4> rgba{};
         emscripten_webgl_make_context_current(mContext);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(x, mDrawH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
+        return gl::DrawStage::of(*mEngine).renderer()->pixel(x, y, mDrawH);
     }
     void beforeDraw() override { emscripten_webgl_make_context_current(mContext); }
-    void afterDraw(gl::FrameRenderer&) override {
+    void afterDraw(gl::FrameRenderer& renderer) override {
         // The page's benchmark reads each frame's work: simulation and drawing, until the GPU
         // has taken the picture.
-        if (mOptions.fixedStep) glFinish();
+        if (mOptions.fixedStep) renderer.finish();
     }
 
     // Events, from the browser's handlers.
@@ -109,7 +105,7 @@ private:
     double mCssW = 1.0, mCssH = 1.0;
     int mDrawW = 1, mDrawH = 1;
     bool mEntryShown = false;
-    std::filesystem::file_time_type mSettingsStamp{};
+    int mSettingsChanges = 0;  // the settings' writes already copied to the browser's storage
 };
 
 bool WebLoop::open() {
@@ -136,9 +132,7 @@ bool WebLoop::open() {
     stage.setSurface(this);
     mFront.setBeforeFrame(mOptions.beforeFrame);
     installSound();
-    const auto& settingsFile = mEngine->settings().file();
-    std::error_code ec;
-    if (!settingsFile.empty()) mSettingsStamp = std::filesystem::last_write_time(settingsFile, ec);
+    mSettingsChanges = mEngine->settings().changes();
     return true;
 }
 
@@ -176,13 +170,11 @@ void WebLoop::frame(double nowMs) {
     fitCanvas();
     mFront.frame(nowMs / 1000.0);
     updateTextEntry();
-    // A write to the stored settings goes on to the browser's storage at once.
-    const auto& settingsFile = mEngine->settings().file();
-    std::error_code ec;
-    const auto stamp = settingsFile.empty() ? std::filesystem::file_time_type{}
-                                            : std::filesystem::last_write_time(settingsFile, ec);
-    if (!ec && stamp != mSettingsStamp) {
-        mSettingsStamp = stamp;
+    // A write to the stored settings goes on to the browser's storage at once. Counted, not
+    // read from the file's time: the browser's file system keeps whole seconds, and a best time
+    // and the next level are stored within one.
+    if (const int changes = mEngine->settings().changes(); changes != mSettingsChanges) {
+        mSettingsChanges = changes;
         if (mOptions.settingsWritten) mOptions.settingsWritten();
     }
     if (mOptions.afterFrame) mOptions.afterFrame();

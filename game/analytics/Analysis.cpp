@@ -4,8 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
 #include "engine/services/PlatformServices.h"
 #include "game/analytics/FBWrapper.h"
 

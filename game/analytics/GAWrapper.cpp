@@ -4,13 +4,13 @@
 #include <cctype>
 #include <charconv>
 
-#include "engine/core/Compat.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LogText.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
 #include "engine/services/PlatformServices.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 #include "game/core/GameConfig.h"
 
 #include "engine/core/Engine.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/Resources.h"
-#include "engine/scene/Services.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace game::stored {
@@ -10,6 +11,14 @@ namespace game::stored {
 inline constexpr std::string_view kLevel = "LEVEL";  // the level the next race is on, 1 and up
 inline constexpr std::string_view kNew = "NEW";      // 1 until the first race began, then 0
 inline constexpr std::string_view kMsaa = "MSAA";    // antialiasing samples chosen by --msaa
+// The share of the window the world is drawn at, in percent (--render-scale, or the game's
+// own choice).
+inline constexpr std::string_view kRenderScale = "RENDER_SCALE";
+// "BEST1", "BEST2", ...: a level's best finish time in milliseconds.
+inline constexpr std::string_view kBestTimePrefix = "BEST";
+inline std::string bestTime(int level) {
+    return std::string(kBestTimePrefix) + std::to_string(level);
+}
 
 // The keys that change how a run plays: a recording notes their values when it begins.
 inline constexpr std::array kRunState = {kLevel, kNew};

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 #include "game/core/AudioManager.h"
 #include "game/core/Tags.h"
 #include "game/surfer/Hero.h"

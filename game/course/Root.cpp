@@ -3,7 +3,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/ui/UiSystem.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/ShaderGlobals.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 
 namespace game {
 

@@ -7,13 +7,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/core/Show.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
 
 namespace game {
 
-std::string BestTime::bestTimeKey(int level) { return "BEST" + std::to_string(level); }
+std::string BestTime::bestTimeKey(int level) { return stored::bestTime(level); }
 
 int BestTime::storedBest(const engine::Settings& settings, int level) {
     const int best = settings.getInt(bestTimeKey(level), 0);

@@ -4,6 +4,7 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/Settings.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/Utf8.h"
 #include "engine/ui/Widgets.h"
@@ -67,6 +68,8 @@ void NameMemory::onDisable() {
     const std::filesystem::path path = file();
     const engine::InputField* f = field();
     if (path.empty() || !f || f->text == mStored.value_or(std::string())) return;
+    // Another game holds the data directory: this one writes nothing there (see Settings).
+    if (engine().settings().lockedOut()) return;
     std::string error;
     if (!engine::writeFileAtomically(path, f->text, error)) {
         log().warn("the name could not be kept: " + error);

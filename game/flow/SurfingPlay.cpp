@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "engine/core/Engine.h"
+#include "engine/core/NumberText.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
 #include "engine/ui/FontCharacters.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/AudioManager.h"
-#include "game/core/Format.h"
 #include "game/core/GameConfig.h"
 #include "game/core/Show.h"
 #include "game/core/StoredKeys.h"
@@ -208,7 +208,7 @@ void SurfingPlay::startGame() {
         const float finishZ = finish->position().z;
         TotalDistance = finishZ - mStartZ;
         if (auto* t = DistanceText.get())
-            t->text = shortDecimal(TotalDistance) + "|||" + shortDecimal(finishZ);
+            t->text = engine::shortestText(TotalDistance) + "|||" + engine::shortestText(finishZ);
     } else {
         // Without a finish line the race cannot be measured; it can still end by sinking. A
         // stage that did not load has said so already: one error line is enough.

@@ -4,7 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/Services.h"
+#include "engine/scene/EngineSetup.h"
 #include "game/core/Tags.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"

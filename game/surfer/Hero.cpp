@@ -4,8 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Material.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/Resources.h"
-#include "engine/scene/Services.h"
 #include "game/core/Show.h"
 #include "game/flow/SurfingPlay.h"
 

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "engine/core/NumberText.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/Services.h"
-#include "game/core/Format.h"
+#include "engine/scene/EngineSetup.h"
 #include "game/core/Layers.h"
 #include "game/core/Show.h"
 #include "game/flow/SurfingPlay.h"
@@ -172,7 +172,7 @@ void Hero::stepFingerUp(float speed, float height) {
     const float cap = MaxForwardSpeed + (IsPlayer ? 0.0f : AISpeedAdd);
     if (speed > cap || height > kHeightLimitUp || isHighFromPlan()) return;
     mForce = engine::clampf(mForce - AccelerationForce, MinForce, MaxForce);
-    log().info(shortDecimal(mForce));
+    log().info(engine::shortestText(mForce));
     push();
 }
 

@@ -12,7 +12,7 @@
 #include "app/RunDirector.h"
 #include "app/RunFixture.h"
 #include "engine/frontend/FrontEnd.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 
 namespace {
 

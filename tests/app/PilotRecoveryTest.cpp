@@ -10,7 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/frontend/FrameClock.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 

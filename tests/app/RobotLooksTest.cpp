@@ -8,7 +8,7 @@
 
 #include "app/RobotLooks.h"
 #include "engine/core/Engine.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "app/Autopilot.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ComfortsWorld.h"
+#include "engine/core/DataDirLock.h"
 #include "game/flow/NameMemory.h"
 
 using namespace testing_world;
@@ -29,6 +30,22 @@ TEST(NameMemory, ATypedNameIsInTheFieldAtTheNextLaunch) {
     ASSERT_TRUE(second.play().NameField->textComponent);
     EXPECT_EQ(second.play().NameField->textComponent->text, "Märta");
     EXPECT_EQ(second.warnings(), 0);
+}
+
+// While another game holds the data directory, the name typed here is used but not kept.
+TEST(NameMemory, ASecondGameOnTheFolderKeepsTheNameInMemoryOnly) {
+    const std::filesystem::path dir = testing_files::freshTestDir();
+    {
+        const engine::DataDirLock other(dir);
+        Launch second(dir);
+        second.play().NameField->focus();
+        second.ui().typeText("Intruder");
+        second.frame();
+        second.play().NameField->blur();
+        second.startRace();
+        EXPECT_EQ(second.player().getName(), "Intruder");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / game::NameMemory::kFileName));
 }
 
 TEST(NameMemory, ABadNameFileIsIgnoredWithOneWarning) {

@@ -1,31 +1,11 @@
-// Where the two standard libraries we build with differ, bridged in one place: the desktop's
-// libstdc++ (g++ 12) and the browser build's libc++ 13 (emscripten), which has the coroutine
-// types only under std::experimental and no floating-point to_chars / from_chars.
+// Numbers as text and back, the same in every build and every locale: the shortest text that
+// reads back as the same value, printf's %g, and a strict decimal parse. The standard library's
+// charconv does the work where it has it for floating point; the browser build's libc++ lacks
+// it, and there the portable search below stands in.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-#if __has_include(<coroutine>)
-#include <coroutine>
-#define SWELL_CORO_NS std
-#else
-#include <experimental/coroutine>
-#define SWELL_CORO_NS std::experimental
-#endif
-
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define SWELL_HAS_THREADS 0
-#else
-#define SWELL_HAS_THREADS 1
-#endif
-
-namespace engine::coro {
-using SWELL_CORO_NS::coroutine_handle;
-using SWELL_CORO_NS::noop_coroutine;
-using SWELL_CORO_NS::suspend_always;
-using SWELL_CORO_NS::suspend_never;
-}  // namespace engine::coro
 
 namespace engine {
 
@@ -38,13 +18,13 @@ std::string generalText(float v, int precision);
 // false when it is not one.
 bool parseNumber(std::string_view text, double& out);
 
-namespace compat {
+namespace portable {
 // The portable halves of the two above, used where the standard library lacks the real ones;
 // built everywhere so that the desktop's tests check them against the standard library.
 std::string shortestTextBySearch(float v);
 std::string shortestTextBySearch(double v);
 bool parseNumberByStrtod(std::string_view text, double& out);
 bool isPlainNumber(std::string_view text);  // what both parsers take at all
-}  // namespace compat
+}  // namespace portable
 
 }  // namespace engine

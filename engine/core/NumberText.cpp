@@ -1,5 +1,5 @@
 // Number text with the standard library's charconv where it has it, a portable search otherwise.
-#include "engine/core/Compat.h"
+#include "engine/core/NumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 
 namespace engine {
 
-namespace compat {
+namespace portable {
 
 namespace {
 
@@ -72,7 +72,7 @@ bool parseNumberByStrtod(std::string_view text, double& out) {
     return true;
 }
 
-}  // namespace compat
+}  // namespace portable
 
 #if defined(__cpp_lib_to_chars)
 
@@ -95,7 +95,7 @@ std::string shortestText(double v) {
 }
 
 bool parseNumber(std::string_view text, double& out) {
-    if (!compat::isPlainNumber(text)) return false;
+    if (!portable::isPlainNumber(text)) return false;
     double v = 0.0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
@@ -112,10 +112,10 @@ std::string generalText(float v, int precision) {
     return buf;
 }
 
-std::string shortestText(float v) { return compat::shortestTextBySearch(v); }
-std::string shortestText(double v) { return compat::shortestTextBySearch(v); }
+std::string shortestText(float v) { return portable::shortestTextBySearch(v); }
+std::string shortestText(double v) { return portable::shortestTextBySearch(v); }
 bool parseNumber(std::string_view text, double& out) {
-    return compat::parseNumberByStrtod(text, out);
+    return portable::parseNumberByStrtod(text, out);
 }
 
 #endif

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/core/Compat.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 namespace {
@@ -29,28 +29,28 @@ void expectSampledMatch(Bits (*next)(std::mt19937_64&)) {
         T v = 0;
         std::memcpy(&v, &bits, sizeof v);
         if (v != v) continue;  // NaN has no one text
-        ASSERT_EQ(compat::shortestTextBySearch(v), charconv(v)) << bits;
+        ASSERT_EQ(portable::shortestTextBySearch(v), charconv(v)) << bits;
     }
 }
 
-TEST(Compat, ShortestTextMatchesCharconv) {
+TEST(NumberText, ShortestTextMatchesCharconv) {
     const float table[] = {0.1f,  9.95f, 300.0f, 1e10f,   1.5e-7f, -2.25f, 123456.7f, 1e-45f,
                            3e38f, 0.0f,  -0.0f,  1234567, 0.001f,  1e21f,  65536.0f,  0.3f};
-    for (float v : table) EXPECT_EQ(compat::shortestTextBySearch(v), charconv(v)) << v;
+    for (float v : table) EXPECT_EQ(portable::shortestTextBySearch(v), charconv(v)) << v;
     expectSampledMatch<float>(+[](std::mt19937_64& r) { return std::uint32_t(r()); });
 }
 
-TEST(Compat, ShortestDoubleTextMatchesCharconv) {
+TEST(NumberText, ShortestDoubleTextMatchesCharconv) {
     // Game times are sums of float frame times; the extremes write out to 330 characters.
     const double table[] = {
         0.1,   1.0 / 60 * 7, 12.016666666666667,   5e-324, 1.7976931348623157e308,
         1e308, 1e-300,       123456789012345678.0, -0.0,   0.0,
         1e21,  1e22,         0.30000000000000004,  2.5};
-    for (double v : table) EXPECT_EQ(compat::shortestTextBySearch(v), charconv(v)) << v;
+    for (double v : table) EXPECT_EQ(portable::shortestTextBySearch(v), charconv(v)) << v;
     expectSampledMatch<double>(+[](std::mt19937_64& r) { return std::uint64_t(r()); });
 }
 
-TEST(Compat, GeneralTextMatchesPrintf) {
+TEST(NumberText, GeneralTextMatchesPrintf) {
     for (float v : {0.5f, 1.0f / 3.0f, 1234567.0f, 1e-5f, 12345678.0f, -2.5f, 0.0f}) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.7g", double(v));
@@ -58,7 +58,7 @@ TEST(Compat, GeneralTextMatchesPrintf) {
     }
 }
 
-TEST(Compat, ParsesWhatCharconvParsesAndRefusesTheRest) {
+TEST(NumberText, ParsesWhatCharconvParsesAndRefusesTheRest) {
     struct Case {
         const char* text;
         bool ok;
@@ -73,7 +73,7 @@ TEST(Compat, ParsesWhatCharconvParsesAndRefusesTheRest) {
         for (bool portable : {false, true}) {
             double v = -99.0;
             const bool ok =
-                portable ? compat::parseNumberByStrtod(c.text, v) : parseNumber(c.text, v);
+                portable ? portable::parseNumberByStrtod(c.text, v) : parseNumber(c.text, v);
             EXPECT_EQ(ok, c.ok) << '"' << c.text << "\" portable " << portable;
             if (c.ok) {
                 EXPECT_EQ(v, c.value) << c.text;

@@ -1,10 +1,10 @@
 // Engine set-up shared by the window, the headless runner and the tests.
-#include "game/GameSession.h"
+#include "game/StartGame.h"
 
 #include <cstdlib>
 
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
 #include "engine/services/PlatformServices.h"
 #include "game/GameTypes.h"
 #include "game/core/StoredKeys.h"

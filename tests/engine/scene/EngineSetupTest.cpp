@@ -8,10 +8,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
+#include "engine/scene/EngineSetup.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/scene/Services.h"
 #include "engine/ui/Tweens.h"
 #include "engine/ui/UiSystem.h"
 

@@ -1,5 +1,5 @@
 // Setting up an engine with every engine type and module, and reaching the modules.
-#include "Services.h"
+#include "engine/scene/EngineSetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +42,7 @@ M& need(Engine& e, const char* name) {
     if (M* m = e.findModule<M>()) return *m;
     std::fprintf(stderr,
                  "fatal: the engine has no %s module; call installEngine(engine, assetsRoot) "
-                 "(engine/scene/Services.h) before using it\n",
+                 "(engine/scene/EngineSetup.h) before using it\n",
                  name);
     std::abort();
 }
