@@ -44,6 +44,22 @@ void syncDirectory(const fs::path& dir) {
     ::close(fd);
 }
 
+// The descriptor a path names when it is one of the process's own open files by name
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N); -1 for any other path.
+int ownDescriptor(const fs::path& file) {
+    const std::string s = file.string();
+    if (s == "/dev/stdout") return 1;
+    if (s == "/dev/stderr") return 2;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (s.size() <= prefix.size() || s.size() > prefix.size() + 9 ||
+            s.compare(0, prefix.size(), prefix) != 0 ||
+            s.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        return std::stoi(s.substr(prefix.size()));
+    }
+    return -1;
+}
+
 bool noWriteBits(const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -64,6 +80,16 @@ bool FileWriter::open(const fs::path& file, std::string& error, mode_t newMode,
         return false;
     };
 
+    // Standard output by name is written through the descriptor itself, so that what the
+    // shell set up (a pipe, `>`, `>>`) is honoured exactly: a file there is appended to where
+    // it stands, never replaced.
+    if (const int own = ownDescriptor(file); own >= 0) {
+        mFd = ::fcntl(own, F_DUPFD_CLOEXEC, 3);
+        if (mFd < 0) return refuse("is not open (" + errnoText(errno) + ")");
+        mDirect = true;
+        return true;
+    }
+
     struct stat st {};
     bool exists = ::lstat(file.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return refuse("cannot be looked at (" + errnoText(errno) + ")");
@@ -71,10 +97,14 @@ bool FileWriter::open(const fs::path& file, std::string& error, mode_t newMode,
         // The link is the user's own choice of name: what it names is written, the link stays.
         std::error_code ec;
         const fs::path resolved = fs::canonical(file, ec);
-        if (ec) return refuse("is a symbolic link to nothing that can be written");
-        mTarget = resolved;
-        if (::lstat(mTarget.c_str(), &st) != 0)
-            return refuse("cannot be looked at (" + errnoText(errno) + ")");
+        if (!ec) {
+            mTarget = resolved;
+            if (::lstat(mTarget.c_str(), &st) != 0)
+                return refuse("cannot be looked at (" + errnoText(errno) + ")");
+        } else if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+            return refuse("is a symbolic link to nothing that can be written");
+        }
+        // Else a link only the kernel resolves (another process's pipe): opened as named.
     }
 
     if (exists && !S_ISREG(st.st_mode)) {

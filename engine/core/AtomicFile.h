@@ -8,10 +8,12 @@
 // the one it replaced.
 //
 // What is not a regular file is never replaced: a device, a pipe or a terminal is written
-// through directly and its errors reported. A symbolic link is followed and what it names
-// written by these rules, so the link stays. Refused, with a message naming the file: a file
-// with more than one hard link (a rename would part it from its other names), a file the user
-// may not write or that has no write permission at all, a folder, a socket, a pipe nobody
+// through directly and its errors reported. The process's own open files by name
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) are written through that descriptor,
+// whatever it is, so a shell's `>>` is appended to and never replaced. A symbolic link is followed
+// and what it names written by these rules, so the link stays. Refused, with a message naming the
+// file: a file with more than one hard link (a rename would part it from its other names), a file
+// the user may not write or that has no write permission at all, a folder, a socket, a pipe nobody
 // reads, and a link to nothing.
 #pragma once
 

@@ -75,6 +75,14 @@ ln -s real-report.json "$work/link-report.json"
 expect 0 "" -- --max-seconds 0.1 --report "$work/link-report.json"
 [[ -L "$work/link-report.json" ]] && grep -q '"races"' "$work/real-report.json" ||
     { echo "FAIL: the link was not followed, or replaced" >&2; failures=$((failures + 1)); }
+# Standard output by name: a pipe gets the report; a file under `>>` is appended to in place.
+"$swell" --headless --data-dir "$work/data" --max-seconds 0.1 --report /dev/stdout 2>/dev/null |
+    grep -q '"races"' || { echo "FAIL: --report /dev/stdout into a pipe" >&2; failures=$((failures + 1)); }
+echo "earlier line" >"$work/appended.txt"
+"$swell" --headless --data-dir "$work/data" --max-seconds 0.1 --report /dev/stdout \
+    >>"$work/appended.txt" 2>/dev/null
+[[ $(head -n 1 "$work/appended.txt") == "earlier line" ]] && grep -q '"races"' "$work/appended.txt" ||
+    { echo "FAIL: --report /dev/stdout under >> did not append" >&2; failures=$((failures + 1)); }
 ln "$work/real-report.json" "$work/hard-report.json"
 expect 1 "has 2 hard links" -- --max-seconds 0.1 --report "$work/hard-report.json"
 rm "$work/hard-report.json"

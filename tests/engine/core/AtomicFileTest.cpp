@@ -1,5 +1,6 @@
 // The one file writer against every kind of thing a path can name: what it writes, what it
 // refuses, and the mode, owner, kind and content of the path afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -159,6 +160,39 @@ TEST(FileWriter, AFifoWithAReaderGetsEveryByteAndStaysAFifo) {
     EXPECT_TRUE(ok) << error;
     EXPECT_EQ(got, std::string(100000, 'x'));
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// Standard output and the other open descriptors by name: written through the descriptor as
+// it stands (a pipe gets the bytes; a file opened for appending is appended to, in place).
+TEST(FileWriter, TheProcessOwnDescriptorsAreWrittenThroughAsTheyStand) {
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    std::string error;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        EXPECT_TRUE(engine::writeFileAtomically(prefix + std::to_string(p[1]), "through", error))
+            << error;
+        char got[16] = {};
+        EXPECT_EQ(::read(p[0], got, sizeof got), 7);
+        EXPECT_EQ(std::string(got), "through");
+    }
+    ::close(p[0]);
+    ::close(p[1]);
+
+    const fs::path dir = testing_files::freshTestDir();
+    const fs::path log = dir / "all.json";
+    put(log, "head\n", 0640);
+    const ino_t inode = statOf(log).st_ino;
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(engine::writeFileAtomically("/dev/fd/" + std::to_string(fd), "tail\n", error))
+        << error;
+    ::close(fd);
+    EXPECT_EQ(readFile(log), "head\ntail\n");
+    EXPECT_EQ(statOf(log).st_ino, inode);
+    EXPECT_TRUE(leftovers(dir).empty());
+
+    EXPECT_FALSE(engine::writeFileAtomically("/dev/fd/987", "x", error));
+    EXPECT_NE(error.find("is not open"), std::string::npos) << error;
 }
 
 TEST(FileWriter, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
