@@ -35,16 +35,26 @@ std::vector<float> stackLabels(const std::vector<LabelBox>& boxes, float gap, fl
                 if (overlaps(box, d, boxes[p], shift[p], gap)) return false;
             return true;
         };
+        // A box that crosses the top or bottom edge while its middle is on the screen comes
+        // wholly inside first (a racer below the camera would show its rank without its name).
+        const float middle = 0.5f * (box.y0 + box.y1);
+        float inside = 0.0f;
+        if (middle > -1.0f && middle < 1.0f && box.y1 - box.y0 <= 2.0f * limit) {
+            if (box.y0 < -limit) inside = -limit - box.y0;
+            if (box.y1 > limit) inside = limit - box.y1;
+        }
+        shift[i] = inside;
         if (!box.onTop) {
-            tries.assign(1, 0.0f);
+            tries.assign(1, inside);
             for (const std::size_t p : placed) {
                 const LabelBox& q = boxes[p];
                 if (!(box.x0 < q.x1 && q.x0 < box.x1)) continue;
                 tries.push_back(q.y1 + shift[p] + gap - box.y0);  // just above it
                 tries.push_back(q.y0 + shift[p] - gap - box.y1);  // just below it
             }
-            std::stable_sort(tries.begin(), tries.end(),
-                             [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+            std::stable_sort(tries.begin(), tries.end(), [&](float a, float b) {
+                return std::fabs(a - inside) < std::fabs(b - inside);
+            });
             for (const float d : tries)
                 if (clear(d)) {
                     shift[i] = d;

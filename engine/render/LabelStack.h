@@ -14,10 +14,11 @@ struct LabelBox {
     bool onTop = false;  // the player's own: placed before all the others and never moved
 };
 
-// The vertical shift of each box, in the order given. Boxes are placed one by one, those on top
-// first and then nearest first; a box that meets one already placed moves up or down by the
-// least that clears every placed box by `gap` while staying within -limit..limit, and stays
-// where it is when nothing does.
+// The vertical shift of each box, in the order given. A box that crosses the top or bottom edge
+// while its middle is on the screen is first brought wholly inside -limit..limit. Boxes are then
+// placed one by one, those on top first and then nearest first; a box that meets one already
+// placed moves up or down by the least that clears every placed box by `gap` while staying
+// within -limit..limit, and stays where it is when nothing does.
 std::vector<float> stackLabels(const std::vector<LabelBox>& boxes, float gap = 0.01f,
                                float limit = 0.98f);
 
