@@ -20,7 +20,7 @@ namespace swell {
 namespace {
 constexpr int kPointer = 7;          // any id the desktop never uses
 constexpr double kReadDelay = 0.6;   // a person glances at a screen before pressing
-constexpr float kLookAhead = 36.0f;  // units along +z: a second at full speed
+constexpr float kLookAhead = 56.0f;  // units along +z: a second at full speed and a flight
 constexpr float kLaneEdge = 8.5f;    // the pilot keeps this far from the shores
 constexpr float kLaneScan = 0.25f;   // lanes looked at across the course
 constexpr float kShoulder = 0.65f;   // half the board's width and a little room
@@ -123,15 +123,17 @@ void Autopilot::beforeFrame(engine::Engine& e) {
         case Screen::Racing: {
             game::SurfingPlay* play = game::SurfingPlay::Instance.get();
             const game::Hero* hero = play ? play->Player.get() : nullptr;
-            if (hero && hero->inFlight())
+            if (hero && hero->inFlight() && mSkill == Skill::Expert)
                 fly(e, *hero);
+            else if (hero && hero->inFlight())
+                break;  // the novice just keeps holding on
             else if (!mFingerDown)
                 press(e, kHoldPoint);
             else if (hero && !hero->pressing())
                 lift(e);  // a crash landing cancelled the press: lift, and press again next
             else if (hero && capsized(*hero) && t - mPressedAt >= kRightingWait)
                 lift(e);  // a press rights a capsized surfer only when it is fresh
-            else
+            else if (mSkill == Skill::Expert)
                 steer(e);
             break;
         }

@@ -19,6 +19,11 @@ namespace swell {
 
 class Autopilot {
 public:
+    // The expert steers and times its flights; the novice only holds the finger, pressing again
+    // when the press stopped counting or the surfer lies capsized, and never steers.
+    enum class Skill { Expert, Novice };
+    explicit Autopilot(Skill skill = Skill::Expert) : mSkill(skill) {}
+
     // Call before every frame; it only queues pointer events and button clicks.
     void beforeFrame(engine::Engine& e);
     int buttonsPressed() const { return mPresses; }
@@ -36,6 +41,7 @@ private:
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);
 
+    Skill mSkill;
     Screen mScreen = Screen::Countdown;
     double mScreenSince = 0.0;
     bool mClicked = false;

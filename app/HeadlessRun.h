@@ -17,6 +17,7 @@ struct RunSettings {
     std::optional<int> level;  // stored as "LEVEL" before launch
     std::string inputFile;     // timed events to replay
     bool autoplay = false;
+    bool novice = false;      // the pilot plays as a novice: holds on, never steers
     int races = 0;            // end after this many races; 0: no limit
     double maxSeconds = 0.0;  // end after this much game time; 0: no limit
     std::string reportPath;   // "-" for standard output; empty for none

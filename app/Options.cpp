@@ -115,7 +115,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     app.add_option("--log-level", logLevel, "Lowest level shown on the console (default warning)")
         ->type_name("info|warning|error")
         ->check(quiet(CLI::IsMember({"info", "warning", "error"})));
-    app.add_flag("--autoplay", o.autoplay, "Let a simple pilot hold the finger and steer");
+    std::string pilot;
+    auto* autoplayOpt =
+        app.add_option("--autoplay", pilot,
+                       "Let a simple pilot hold the finger and steer; a novice only holds the "
+                       "finger, pressing again when the press stopped counting, and never steers")
+            ->type_name("[novice]")
+            ->expected(0, 1)
+            ->check(quiet(CLI::IsMember({"novice"})));
     auto* racesOpt = app.add_option("--races", races, "Stop after N races")
                          ->type_name("N")
                          ->check(quiet(CLI::PositiveNumber));
@@ -218,6 +225,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv) {
     o.seedGiven = seedOpt->count() > 0;
     if (maxOpt->count()) o.maxSeconds = maxSeconds;
     engine::parseLogLevel(logLevel, o.logLevel);
+    o.autoplay = autoplayOpt->count() > 0;
+    o.novice = o.autoplay && pilot == "novice";
     if (racesOpt->count()) o.races = races;
     if (levelOpt->count()) o.level = level;
     if (!size.empty()) parseSize(size, o.width, o.height);

@@ -28,6 +28,7 @@ struct AppOptions {
 
     // Accepted now, acted on by the game as it grows.
     bool autoplay = false;     // a simple pilot plays
+    bool novice = false;       // --autoplay novice: it only holds the finger, never steers
     std::optional<int> races;  // stop after this many races
     std::optional<int> level;  // start at this level
     std::string inputFile;     // replay timed pointer and key events

@@ -138,6 +138,7 @@ nlohmann::json RaceRecorder::describe(const Race& race) {
                           {"lane_changes", r.atEnd.laneChanges - r.atStart.laneChanges},
                           {"escapes", r.atEnd.escapes - r.atStart.escapes},
                           {"nudges", r.atEnd.nudges - r.atStart.nudges},
+                          {"recoveries", r.atEnd.recoveries - r.atStart.recoveries},
                           {"flights", r.stats.flights},
                           {"flips", r.stats.flips},
                           {"crash_landings", r.stats.crashLandings},
@@ -149,13 +150,15 @@ nlohmann::json RaceRecorder::describe(const Race& race) {
                  {"flights", "flips", "crash_landings", "crashes", "gold", "bombs"})
                 player[key] = racers.back()[key];
     }
-    return {{"level", race.level},
-            {"outcome", race.outcome},
-            {"seconds", race.seconds},
-            {"order", order},
-            {"player", player},
-            {"racers", racers},
-            {"player_flights", race.flights}};
+    nlohmann::json described = {{"level", race.level},
+                                {"outcome", race.outcome},
+                                {"seconds", race.seconds},
+                                {"order", order},
+                                {"player", player},
+                                {"racers", racers},
+                                {"player_flights", race.flights}};
+    described["bombs_burst"] = race.bombsBurst;
+    return described;
 }
 
 namespace {
@@ -187,6 +190,7 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     for (; mStarted < tally.started; ++mStarted) {
         Race r;
         r.level = tally.level;
+        r.bombsAtStart = tally.bombsBurst;
         begin(r, now);
         mRaces.push_back(std::move(r));
     }
@@ -195,6 +199,7 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     for (; mEnded < tally.ended && mEnded < static_cast<int>(mRaces.size()); ++mEnded) {
         Race& race = mRaces[static_cast<size_t>(mEnded)];
         race.seconds = now - race.start;
+        race.bombsBurst = tally.bombsBurst - race.bombsAtStart;
         follow(race, now, false);
         race.order = finishingOrder(race);
         race.outcome = tally.finished ? "success" : "continue";
@@ -203,6 +208,7 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
     if (!mRacing) return;
     Race& race = mRaces.back();
     race.seconds = now - race.start;
+    race.bombsBurst = tally.bombsBurst - race.bombsAtStart;
     follow(race, now, true);
     // The order of a race still on is read only by the report: it is taken there, from the
     // same standings the last frame left.

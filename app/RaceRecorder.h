@@ -46,6 +46,8 @@ private:
         std::vector<Racer> field;
         std::vector<std::string> order;  // racers' object names, as the result screen lists them
         nlohmann::json flights = nlohmann::json::array();  // the player's, one a take-off
+        int bombsAtStart = 0;  // the controller's count of burst bombs when the race began
+        int bombsBurst = 0;    // bombs that let go of their pieces in this race
     };
     // Follows the player's flights: where each began, how long it lasted, how it came down.
     void watchFlight(Race& race, double now, float step);

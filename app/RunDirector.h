@@ -16,7 +16,9 @@ namespace swell {
 
 class RunDirector {
 public:
-    explicit RunDirector(const RunSettings& settings) : mSettings(settings) {}
+    explicit RunDirector(const RunSettings& settings)
+        : mSettings(settings),
+          mPilot(settings.novice ? Autopilot::Skill::Novice : Autopilot::Skill::Expert) {}
 
     // Reads the input script and opens the recording; false (with the message in `error`)
     // when either cannot be done.

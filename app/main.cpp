@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     run.inputFile = options.inputFile;
     run.recordFile = options.recordFile;
     run.autoplay = options.autoplay;
+    run.novice = options.novice;
     run.races = options.races.value_or(0);
     run.maxSeconds = options.maxSeconds.value_or(0.0);
     run.reportPath = options.reportFile;

@@ -22,6 +22,7 @@
 #include "game/flow/SurfingPlay.h"
 #include "game/flow/TrickPopups.h"
 #include "game/race/PlayerManager.h"
+#include "game/race/RobotTuning.h"
 #include "game/surfer/Hero.h"
 #include "game/surfer/TouchPad.h"
 
@@ -41,6 +42,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     NameMemory::registerType(types);
     TrickPopups::registerType(types);
     PlayerManager::registerType(types);
+    RobotTuning::registerType(types);
     AutoDestroy::registerType(types);
     BombTrigger::registerType(types);
     Board::registerType(types);

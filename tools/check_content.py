@@ -131,7 +131,20 @@ class Checker:
             self.walk(scene, o, None)
         for where, kind, value, accepts in scene.pending:
             self.resolve(scene, where, kind, value, accepts)
+        self.check_bombs(scene)
         return scene
+
+    def check_bombs(self, scene):
+        """A set-off bomb lets go only of the pieces without children: a piece with a body and
+        children would stay put, a wall where the bomb was."""
+        for node in scene.nodes.values():
+            if "BombTrigger" not in node.components:
+                continue
+            for piece in node.walk():
+                if piece is not node and "Rigidbody" in piece.components and piece.children:
+                    self.error('%s: object "%s"' % (scene.file, piece.path),
+                               "a bomb's piece with a body has children (%s): it would never "
+                               "be released" % ", ".join(c.name for c in piece.children))
 
     def walk(self, scene, o, parent):
         name = o.get("name")

@@ -16,7 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import game_tables  # noqa: E402
-from make_scenes import comp, dumps, obj, part, write  # noqa: E402
+from make_scenes import (ROBOT_DRAG, ROBOT_TUNING, comp, dumps, mesh, obj, part,  # noqa: E402
+                         write)
 
 TAGS = game_tables.tags()
 LAYERS = game_tables.layers()
@@ -97,7 +98,13 @@ GRAMMAR.update({
             "sea color=RRGGBB deep=RRGGBB foam=RRGGBB pattern=GLINTS,RIPPLES,WHITECAPS,SCALE"),
 })
 AIR = ("sky", "fog", "light", "sea")
-ONCE = {"title", "look", "water", "finish", *AIR}
+# How hard the robots race here, written into them when the stage loads; a key left out keeps
+# the robot template's value. Keys: the course file's name, the field it sets.
+ROBOT_KEYS = {"max": "MaxForce", "min": "MinForce", "accel": "AccelerationForce",
+              "add": "AISpeedAdd", "speed": "MaxForwardSpeed", "drag": "Drag"}
+GRAMMAR["robots"] = (r"(?P<pairs>[a-z]+=%s(?: [a-z]+=%s)*)" % (NUM, NUM),
+                     "robots [max=F] [min=F] [accel=F] [add=F] [speed=F] [drag=F]")
+ONCE = {"title", "look", "water", "finish", "robots", *AIR}
 
 
 class Feature:
@@ -219,6 +226,37 @@ class Course:
             getattr(self, "check_" + f.kind, lambda f: None)(f)
         self.check_flight_paths()
         self.check_air()
+        self.check_robots()
+
+    def robot_tuning(self):
+        """The robots' fields on this course: the template's, with the course's own over them."""
+        fields = {v: ROBOT_TUNING[v] for v in ROBOT_KEYS.values() if v in ROBOT_TUNING}
+        fields["Drag"] = ROBOT_DRAG
+        line = self.one.get("robots")
+        if line:
+            for pair in line.v["pairs"].split():
+                key, value = pair.split("=")
+                fields[ROBOT_KEYS[key]] = float(value)
+        return fields
+
+    def check_robots(self):
+        line = self.one.get("robots")
+        if not line:
+            return
+        keys = [pair.split("=")[0] for pair in line.v["pairs"].split()]
+        for key in keys:
+            if key not in ROBOT_KEYS:
+                self.fail(line, "unknown key %r (known: %s)" % (key, ", ".join(ROBOT_KEYS)))
+        if len(set(keys)) != len(keys):
+            self.fail(line, "a key given twice")
+        t = self.robot_tuning()
+        if not 0.0 <= t["MinForce"] <= t["MaxForce"]:
+            self.fail(line, "min=%g and max=%g: need 0 <= min <= max"
+                      % (t["MinForce"], t["MaxForce"]))
+        if not 0.0 <= t["Drag"] <= 5.0:
+            self.fail(line, "drag=%g is not within 0..5" % t["Drag"])
+        if t["MaxForwardSpeed"] <= 0.0 or t["AccelerationForce"] <= 0.0:
+            self.fail(line, "speed and accel must be above 0")
 
     def check_air(self):
         fog, light, sea = (self.one.get(k) for k in ("fog", "light", "sea"))
@@ -514,14 +552,15 @@ def gold_line(course, f, k):
 
 
 def bomb(course, f, k):
-    """A barrel bomb: a trigger round it, and leaf pieces held kinematic until it goes off."""
+    """A barrel bomb: a trigger round it, and leaf pieces held kinematic until it goes off.
+    The set-off lets go only of pieces without children, so each piece carries its own look:
+    scaled to its size, with a unit box that the scale brings to the same size."""
     def piece(name, material, position, size):
         return obj(name, [comp("Rigidbody", mass=0.3, drag=0.5, angularDrag=0.5, useGravity=True,
                                isKinematic=True, freezeRotationX=False, freezeRotationY=False,
                                freezeRotationZ=False),
-                          box(size)],
-                   [part("Look", "cube", material, [0, 0, 0], vec(*size))],
-                   position=vec(*position))
+                          box((1, 1, 1)), mesh("cube", [material])],
+                   position=vec(*position), scale=vec(*size))
     staves = [piece("Stave%d" % i, "bomb_body" if i % 2 else "buoy_red",
                     (0.45 * math.sin(i * math.pi / 2), 0.7, 0.45 * math.cos(i * math.pi / 2)),
                     (0.5 if i % 2 == 0 else 0.2, 1.3, 0.2 if i % 2 == 0 else 0.5))
@@ -709,7 +748,8 @@ def stage_scene(name, course):
         if f.kind in BUILDERS:
             counts[f.kind] = counts.get(f.kind, 0) + 1
             pieces.append(BUILDERS[f.kind](course, f, counts[f.kind]))
-    stage = obj("Stage", [stage_look(course)], children=[finish_line(course), water(course), *banks(course), start,
+    tuning = comp("RobotTuning", **{k: r(v) for k, v in course.robot_tuning().items()})
+    stage = obj("Stage", [stage_look(course), tuning], children=[finish_line(course), water(course), *banks(course), start,
                                    *pieces, *scenery(course)])
     return {"name": name, "objects": [stage]}
 

@@ -42,7 +42,7 @@ LOOKS = [
 ]
 
 # The robots' own tuning, measured headless on level 1 (see assets/prefabs/README.md).
-ROBOT_TUNING = dict(MaxForce=14.5, MinForce=14.0, AccelerationForce=0.05, AISpeedAdd=5.0,
+ROBOT_TUNING = dict(MaxForce=16.5, MinForce=16.0, AccelerationForce=0.05, AISpeedAdd=5.0,
                     RotateSpeed=5.0, MaxRotateSpeed=15.0, MaxForwardSpeed=33.0)
 ROBOT_DRAG = 0.5
 

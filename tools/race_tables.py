@@ -36,6 +36,9 @@ class Player:
 
 PLAYERS = [
     Player("pilot", "the pilot (`--autoplay`)", ("--autoplay",)),
+    Player("novice", "a novice (`--autoplay novice`): holds the finger from the start, presses "
+           "again when the press stopped counting or the surfer lies capsized, never steers",
+           ("--autoplay", "novice")),
     Player("idle", "a player who only clicks START (`--input` of `0.5 click StartButton`)",
            ("--max-seconds", "150"), "0.5 click StartButton\n", times_robots=True),
 ]
@@ -128,6 +131,34 @@ def field_table(runs):
     return "\n".join(lines)
 
 
+def contest_table(runs):
+    """Per level, how the three kinds of player fare against the robots: the pilot's wins, the
+    fastest robot's time (player idle) over the pilot's on the same seed, the novice's places
+    and the idle player's last places."""
+    lines = ["| level | pilot 1st | fastest robot / pilot, median (max) | novice 1st | "
+             "novice 2nd–4th | idle last | robots not home (idle) |",
+             "|---|---|---|---|---|---|---|"]
+
+    def of(name, level):
+        return {x["seed"]: x for x in runs if x["player"] == name and x["level"] == level}
+
+    for level in TITLES:
+        pilot, novice, idle = of("pilot", level), of("novice", level), of("idle", level)
+        if not (pilot or novice or idle):
+            continue
+        ratios = [idle[s]["robots"][0] / pilot[s]["seconds"] for s in pilot
+                  if s in idle and idle[s]["robots"] and pilot[s]["seconds"]]
+        ratio = f"{statistics.median(ratios):.2f} ({max(ratios):.2f})" if ratios else "–"
+        first = sum(1 for x in novice.values() if x["place"] == 1)
+        last = sum(1 for x in idle.values() if x["place"] == 4)
+        missing = sum(3 - len(x["robots"]) for x in idle.values())
+        lines.append(f"| {level} {TITLES[level]} | "
+                     f"{sum(1 for x in pilot.values() if x['place'] == 1)} of {len(pilot)} | "
+                     f"{ratio} | {first} of {len(novice)} | {len(novice) - first} of "
+                     f"{len(novice)} | {last} of {len(idle)} | {missing} |")
+    return "\n".join(lines)
+
+
 def tables(runs, seeds):
     note = (f"Seeds {seeds[0]}–{seeds[-1]}, one race each; times are game seconds from the race\n"
             f"start, as median (fastest–slowest). Made by `tools/race_tables.py`.")
@@ -135,6 +166,7 @@ def tables(runs, seeds):
         "places": note + "\n\n" + places_table(runs),
         "robots": note + "\n\n" + robots_table(runs),
         "field": note + "\n\n" + field_table(runs),
+        "contest": note + "\n\n" + contest_table(runs),
     }
 
 

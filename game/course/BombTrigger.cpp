@@ -8,6 +8,7 @@
 #include "engine/scene/EngineSetup.h"
 #include "game/core/AudioManager.h"
 #include "game/core/Tags.h"
+#include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
 namespace game {
@@ -23,19 +24,29 @@ void BombTrigger::onTriggerEnter(const engine::Contact& c) {
     if (player)
         AudioManager::playConfiguredAt(engine(), &GameConfig::AgainstWood, gameObject().position());
     if (auto* racer = c.other->getComponent<Hero>()) racer->countBomb();
-    setChildrenNoKinematic(gameObject());
+    const int released = release(gameObject());
+    if (released > 0 && !mBurst) {
+        mBurst = true;
+        if (SurfingPlay* play = SurfingPlay::Instance.get()) play->countBombBurst();
+    }
     invoke(&BombTrigger::destroySelf, kBombLifetime);
 }
 
-void BombTrigger::setChildrenNoKinematic(engine::GameObject& node) {
+void BombTrigger::setChildrenNoKinematic(engine::GameObject& node) { release(node); }
+
+int BombTrigger::release(engine::GameObject& node) {
+    int released = 0;
     const int count = node.childCount();
     for (int i = 0; i < count && i < node.childCount(); ++i) {
         engine::GameObject& child = node.child(i);
-        if (child.childCount() > 0)
-            setChildrenNoKinematic(child);
-        else if (auto* body = child.getComponent<engine::Rigidbody>())
+        if (child.childCount() > 0) {
+            released += release(child);
+        } else if (auto* body = child.getComponent<engine::Rigidbody>()) {
+            if (body->kinematic()) ++released;
             body->setKinematic(false);
+        }
     }
+    return released;
 }
 
 void BombTrigger::destroySelf() { engine().destroyImmediate(gameObject()); }

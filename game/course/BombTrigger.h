@@ -19,6 +19,10 @@ public:
     void destroySelf();
 
     static void registerType(engine::TypeRegistry& types);
+
+private:
+    int release(engine::GameObject& node);  // the pieces it let go
+    bool mBurst = false;  // some piece has been let go; counted once for the race's report
 };
 
 }  // namespace game

@@ -51,8 +51,11 @@ public:
         bool finished = false;   // the latest race ended at the finish line, not the continue
         double startedAt = 0.0;  // game time of the latest race's start
         double endedAt = 0.0;    // and of its end (the finish, when `finished`)
+        int bombsBurst = 0;      // bombs that let go of a piece, over all races so far
     };
     const RaceTally& races() const { return mRaces; }
+    // A bomb let go of its first piece (each bomb counts once).
+    void countBombBurst() { ++mRaces.bombsBurst; }
     // The stage scene the loader asked for last when there is no such scene or its file did
     // not load; else empty.
     const std::string& missingStage() const { return mMissingStage; }

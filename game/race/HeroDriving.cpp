@@ -1,5 +1,6 @@
 // How a robot drives: it looks ahead for obstacles, glides into a clear lane, sidesteps what it
 // bumps into and shakes itself loose when it stops making progress.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -31,6 +32,14 @@ constexpr float kGlideProgress = 0.01f;
 constexpr float kEscapeWait = 0.2f;
 constexpr float kEscapeProbeLength = 3.0f;
 constexpr float kEscapeStep = 2.0f;
+// The random nudge frees a robot caught on an edge, but not one lying capsized or stopped on a
+// slope: after this many failed progress tests in a row it is righted, or, upright, moved once
+// into the nearest lane that is clear ahead.
+constexpr int kStuckTests = 10;
+constexpr float kCapsizedAngle = 100.0f;
+// A robot stuck standing on its tail (against a post, say) is turned too little for ResetHero,
+// and no sidestep stands it back on the water: turned this far, it is set straight too.
+constexpr float kNotRidingAngle = 45.0f;
 
 bool isObstacle(const GameObject* o) { return o && o->compareTag(tags::kObstacle); }
 }  // namespace
@@ -59,6 +68,7 @@ void Hero::startSearchRoad() {
 engine::Routine Hero::chossseRightRoad() {
     engine::PhysicsWorld& world = engine::physics(engine());
     Vec3 lastPos = gameObject().position();
+    int stuckTests = 0;  // tests in a row that found no way made along the course
     while (raceRunning()) {
         const Vec3 pos = gameObject().position();
         engine::RaycastHit hit;
@@ -97,11 +107,55 @@ engine::Routine Hero::chossseRightRoad() {
             lastPos = gameObject().position();
             co_await engine::wait(kBusyWait);
         }
-        if (glm::distance(lastPos, gameObject().position()) < kProgressDistance) {
+        const Vec3 moved = gameObject().position() - lastPos;
+        // A nudge's own sidestep passes the next test, so a robot nudged to and fro on the spot
+        // would never count as stuck: what counts is the way made along the course.
+        stuckTests = glm::dot(moved, mPlanDir) < kProgressDistance ? stuckTests + 1 : 0;
+        bool recovered = false;
+        if (stuckTests >= kStuckTests) {
+            stuckTests = 0;
+            recovered = recover();
+        }
+        // A recovery stands in for this test's nudge, which would overwrite its sidestep.
+        if (!recovered && glm::length(moved) < kProgressDistance) {
             ++mDriving.nudges;
             moveLeftRight(static_cast<float>(engine().random().range(-2, 2)));
         }
     }
+}
+
+bool Hero::recover() {
+    if (mCanFlip) return false;
+    const float turned = turnedAway();
+    if (turned > kCapsizedAngle) {
+        ++mDriving.recoveries;
+        ResetHero();
+        return true;
+    }
+    if (turned > kNotRidingAngle) {
+        ++mDriving.recoveries;
+        gameObject().setLocalEulerAngles(mOriginAngles);
+        return true;
+    }
+    engine::PhysicsWorld& world = engine::physics(engine());
+    const Vec3 pos = gameObject().position();
+    const std::vector<float> plus = laneCandidates(pos.x, +1);
+    const std::vector<float> minus = laneCandidates(pos.x, -1);
+    // Nearest first, the +x side first at equal distance, as the road search prefers it.
+    for (size_t i = 0; i < std::max(plus.size(), minus.size()); ++i) {
+        for (const std::vector<float>* side : {&plus, &minus}) {
+            if (i >= side->size()) continue;
+            const float x = (*side)[i];
+            engine::RaycastHit lane;
+            if (world.raycast({x, pos.y, pos.z}, mPlanDir, kRoadProbeLength, lane) &&
+                isObstacle(lane.object))
+                continue;
+            ++mDriving.recoveries;
+            moveLeftRight(x - pos.x);
+            return true;
+        }
+    }
+    return false;
 }
 
 engine::Routine Hero::avoidAdvance(float x) {

@@ -116,6 +116,7 @@ public:
         int blockedGlides = 0;  // glides given up because the robot came no closer
         int escapes = 0;        // obstacle escapes started by a bump
         int nudges = 0;         // random sideways steps after no progress
+        int recoveries = 0;     // rightings and sidesteps of a robot stuck for many tests
     };
     const DrivingTally& driving() const { return mDriving; }
 
@@ -160,6 +161,10 @@ private:
     engine::Routine chossseRightRoad();
     engine::Routine avoidAdvance(float x);
     engine::Routine avoidObstacle();
+    // A robot that has made no progress for many tests in a row: righted when capsized on the
+    // water or standing on its tail, else moved once into the nearest lane clear ahead. False
+    // when none of these could be done.
+    bool recover();
     bool raceRunning() const;
 
     float mForce = 10.0f;  // the push along the nose, an acceleration in units/s²

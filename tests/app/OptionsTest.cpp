@@ -9,7 +9,7 @@
 
 namespace {
 
-ParsedOptions parse(std::initializer_list<const char*> args) {
+ParsedOptions parse(const std::vector<const char*>& args) {
     std::vector<const char*> argv{"swell"};
     argv.insert(argv.end(), args.begin(), args.end());
     return parseOptions(static_cast<int>(argv.size()), argv.data());
@@ -145,6 +145,29 @@ TEST(Options, RefusedSecondsSayWhatIsExpected) {
         EXPECT_LT(p.message.size(), 200u) << p.message;
     }
     EXPECT_EQ(parse({"--max-seconds", "0"}).options.maxSeconds, 0.0);
+}
+
+TEST(Options, TheAutoplayPilotIsTheExpertUnlessANoviceIsAskedFor) {
+    struct Case {
+        std::vector<const char*> args;
+        bool autoplay, novice, error;
+    };
+    const Case cases[] = {
+        {{}, false, false, false},
+        {{"--autoplay"}, true, false, false},
+        {{"--autoplay", "--races", "2"}, true, false, false},
+        {{"--autoplay", "novice"}, true, true, false},
+        {{"--autoplay", "novice", "--races", "2"}, true, true, false},
+        {{"--autoplay", "expert!"}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const ParsedOptions p = parse(c.args);
+        const std::string what = c.args.empty() ? "none" : c.args.back();
+        EXPECT_EQ(p.exitNow && p.exitCode != 0, c.error) << what << ": " << p.message;
+        if (c.error) continue;
+        EXPECT_EQ(p.options.autoplay, c.autoplay) << what;
+        EXPECT_EQ(p.options.novice, c.novice) << what;
+    }
 }
 
 TEST(Options, HelpExplainsEveryFlagAndExitsCleanly) {

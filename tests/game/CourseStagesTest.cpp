@@ -4,13 +4,22 @@
 #include <set>
 
 #include "GameWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/SceneManager.h"
+#include "game/course/BombTrigger.h"
 #include "game/course/WaterTile.h"
 
 namespace {
+
+void bodiesBelow(engine::GameObject& o, std::vector<engine::Rigidbody*>& out) {
+    for (engine::GameObject* c : o.children()) {
+        if (auto* body = c->getComponent<engine::Rigidbody>()) out.push_back(body);
+        bodiesBelow(*c, out);
+    }
+}
 
 // "name template z" for every child of the stage's water.
 std::vector<std::string> tiles(const engine::GameObject& water) {
@@ -89,6 +98,43 @@ TEST(CourseStages, TheStraightLineFromTheStartStaysOnOpenWater) {
                     << name << ": shore under x = " << x << " at z = " << z;
                 ASSERT_TRUE(world.raycast(above, {0, -1, 0}, 20.0f, hit, 1u << 4))
                     << name << ": no water under x = " << x << " at z = " << z;
+            }
+        }
+    }
+}
+
+// The course tool's bombs, as every stage carries them: once a racer sets one off, every piece
+// with a body is let go and falls (the set-off releases leaves only, so a body on a piece that
+// holds others would stand like a wall).
+TEST(CourseStages, EveryBombLetsGoOfAllItsPiecesAndTheyFall) {
+    for (int level = 1; level <= 5; ++level) {
+        auto owner = stage(level);
+        engine::Engine& e = *owner;
+        std::vector<game::BombTrigger*> bombs;
+        for (engine::GameObject* o : e.find("Stage")->children())
+            if (auto* b = o->getComponent<game::BombTrigger>()) bombs.push_back(b);
+        ASSERT_FALSE(bombs.empty()) << "level " << level;
+        engine::GameObject& racer = testing_world::tagged(e, "Racer", "enemy");
+        for (game::BombTrigger* bomb : bombs) {
+            const std::string name =
+                "level " + std::to_string(level) + " " + bomb->gameObject().name();
+            std::vector<engine::Rigidbody*> pieces;
+            bodiesBelow(bomb->gameObject(), pieces);
+            ASSERT_GE(pieces.size(), 5u) << name;
+            // Lifted a unit off the water first, so that every piece has room to fall.
+            bomb->gameObject().setPosition(bomb->gameObject().position() + engine::Vec3(0, 1, 0));
+            testing_world::runFor(e, 0.1);
+            std::vector<float> before;
+            for (engine::Rigidbody* p : pieces) {
+                EXPECT_TRUE(p->kinematic()) << name << ": stands still until set off";
+                before.push_back(p->gameObject().position().y);
+            }
+            bomb->onTriggerEnter(testing_world::touching(racer));
+            testing_world::runFor(e, 0.5);
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                const std::string piece = name + " " + pieces[i]->gameObject().name();
+                EXPECT_FALSE(pieces[i]->kinematic()) << piece;
+                EXPECT_GT(before[i] - pieces[i]->gameObject().position().y, 0.5f) << piece;
             }
         }
     }

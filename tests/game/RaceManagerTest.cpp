@@ -9,10 +9,12 @@
 #include <set>
 
 #include "GameWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Prefab.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/flow/Success.h"
 #include "game/race/PlayerManager.h"
+#include "game/race/RobotTuning.h"
 
 using namespace testing_world;
 using engine::Vec3;
@@ -75,6 +77,40 @@ TEST(Roster, TheMainSceneRacesThreeRobotsDressedAndOnTheGrid) {
     }
     EXPECT_EQ(r.pm().PlayerNum, 3);
     EXPECT_GE(r.pm().BoardsMaterial.size(), 4u);
+}
+
+// A stage's robot tuning, once it is active, is what every robot races with; it leaves their
+// spin rate and their current push as they were.
+TEST(Roster, AStagesRobotTuningIsWrittenIntoEveryRobotWhenItLoads) {
+    Race r;
+    std::vector<std::pair<float, float>> before;  // spin rate, current push
+    for (int k = 0; k < 3; ++k) {
+        r.robot(k).RotateSpeed = 7.0f + static_cast<float>(k);
+        before.emplace_back(r.robot(k).RotateSpeed, r.robot(k).force());
+    }
+    engine::GameObject& stage = r.e().createUnborn("Stage", nullptr, -1);
+    auto& tuning = stage.addComponent<game::RobotTuning>();
+    tuning.MaxForce = 30.5f;
+    tuning.MinForce = 30.0f;
+    tuning.AccelerationForce = 0.2f;
+    tuning.AISpeedAdd = 3.0f;
+    tuning.MaxForwardSpeed = 31.0f;
+    tuning.Drag = 0.7f;
+    r.e().bringToLife(stage);
+    r.e().frame(kFrame);  // its first-active step
+    for (int k = 0; k < 3; ++k) {
+        const game::Hero& h = r.robot(k);
+        EXPECT_EQ(h.MaxForce, 30.5f) << k;
+        EXPECT_EQ(h.MinForce, 30.0f) << k;
+        EXPECT_EQ(h.AccelerationForce, 0.2f) << k;
+        EXPECT_EQ(h.AISpeedAdd, 3.0f) << k;
+        EXPECT_EQ(h.MaxForwardSpeed, 31.0f) << k;
+        EXPECT_EQ(h.Board->drag, 0.7f) << k;
+        EXPECT_EQ(h.RotateSpeed, before[static_cast<size_t>(k)].first) << k;
+        EXPECT_EQ(h.force(), before[static_cast<size_t>(k)].second) << k;
+    }
+    // The player is no robot: its own tuning stays.
+    EXPECT_NE(r.player().MaxForce, 30.5f);
 }
 
 TEST(Roster, EachResetDrawsTheGridRowByRowAndConsecutiveNamesAndFlags) {

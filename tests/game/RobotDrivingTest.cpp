@@ -2,6 +2,7 @@
 // nudge out of a stall, the escape after a bump, and when each of them stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -122,11 +123,18 @@ TEST(RoadSearch, AStalledRobotIsNudgedByMinusTwoToPlusOne) {
     c.hero->startSearchRoad();
     std::set<int> steps;
     float last = c.x();
+    int recoveries = 0;
+    int sinceRecovery = 100;  // frames
     const double end = c.e().time().time + 7.9;
     while (c.e().time().time < end) {
         c.e().frame(kFrame);
         const float now = c.x();
-        if (std::fabs(now - last) > 0.5f) steps.insert(static_cast<int>(std::lround(now - last)));
+        // The sidestep of a robot stuck for ten tests, carried out by the next physics step, is
+        // no nudge (see the recovery's own tests).
+        sinceRecovery = c.tally().recoveries != recoveries ? 0 : sinceRecovery + 1;
+        recoveries = c.tally().recoveries;
+        if (std::fabs(now - last) > 0.5f && sinceRecovery > 2)
+            steps.insert(static_cast<int>(std::lround(now - last)));
         last = now;
     }
     // A nudge comes after a clear probe's 0.4 s wait without progress. The step itself counts
@@ -190,6 +198,92 @@ TEST(RoadSearch, EndsWithTheRobotsDeactivation) {
     ASSERT_EQ(c.routines(), 1);
     c.hero->gameObject().setActive(false);
     EXPECT_EQ(c.routines(), 0);
+}
+
+// Ten tests in a row without half a unit of way along the course: a robot lying capsized on
+// the water is righted, and one stuck upright sidesteps once into the nearest clear lane.
+TEST(StuckRobot, ARobotThatLandsNoseUpAndTipsOverIsRightedAndFinishes) {
+    RobotCourse c(0.0f, 0.0f);
+    c.hero->MaxForce = 14.5f;  // the robot template's push
+    c.hero->MinForce = 14.0f;
+    c.body->freezeRotationX = false;
+    c.body->drag = 0.5f;
+    // The template's box, its bottom at the board: upside down, the board rides high.
+    auto* box = c.hero->gameObject().getComponent<engine::BoxCollider>();
+    box->setSize({1.0f, 0.6f, 2.4f});
+    box->setCenter({0.0f, 0.3f, 0.0f});
+    c.play->TotalDistance = 60.0f;
+    // Dropped nose up past the vertical, as off the lip of a wave: it tips onto its back and
+    // lies there facing -z, its board too high above the water to push.
+    c.hero->gameObject().setPosition({0.0f, 1.6f, 0.0f});
+    c.hero->gameObject().setLocalEulerAngles({-125.0f, 0.0f, 0.0f});
+    c.hero->startSearchRoad();
+    float worst = 0.0f;
+    double rightedAt = -1.0;
+    const double start = c.e().time().time;
+    while (!c.hero->ReachFinishLine && c.e().time().time < start + 30.0) {
+        c.e().frame(kFrame);
+        const float turned =
+            engine::angleBetween(c.hero->planDir(), c.hero->gameObject().forward());
+        worst = std::max(worst, turned);
+        if (rightedAt < 0.0 && c.tally().recoveries > 0) rightedAt = c.e().time().time - start;
+    }
+    EXPECT_GT(worst, 100.0f) << "it never capsized: the fixture shows nothing";
+    EXPECT_TRUE(c.hero->ReachFinishLine) << "at z " << c.hero->gameObject().position().z;
+    EXPECT_EQ(c.tally().recoveries, 1);
+    // Ten tests of 0.2 to 0.4 s each.
+    EXPECT_GE(rightedAt, 2.0);
+    EXPECT_LE(rightedAt, 4.5);
+}
+
+TEST(StuckRobot, AnUprightRobotStuckForTenTestsSidestepsOnceToTheNearestClearLane) {
+    struct Case {
+        const char* what;
+        float x;
+        std::vector<std::pair<float, float>> blocked;  // x spans of obstacles 12 ahead
+        float lane;
+    };
+    const Case cases[] = {
+        {"open water: +2, the +x side first", 0.0f, {}, 2.0f},
+        {"+2 blocked: -2 is nearer than +4", 0.0f, {{1.0f, 3.0f}}, -2.0f},
+        {"at the +x edge: the -x side only", 8.0f, {}, 6.0f},
+    };
+    for (const Case& k : cases) {
+        RobotCourse c(k.x);
+        c.stall();
+        for (const auto& [x0, x1] : k.blocked) c.obstacle(x0, x1, 12.0f, 1.0f, "zhangai");
+        // Held where it is, so that its nudges come to nothing; let go for the few frames that
+        // carry out a recovery's sidestep, and held where that left it.
+        struct Hold : engine::Behaviour {
+            float x = 0.0f;
+            int seen = 0;
+            int loose = 0;  // frames
+            const game::Hero* hero = nullptr;
+            void onAfterFrame() override {
+                if (hero->driving().recoveries != seen) {
+                    seen = hero->driving().recoveries;
+                    loose = 3;
+                }
+                if (loose > 0) {
+                    --loose;
+                    x = gameObject().position().x;
+                    return;
+                }
+                Vec3 p = gameObject().position();
+                p.x = x;
+                gameObject().setPosition(p);
+            }
+        };
+        auto& hold = c.hero->gameObject().addComponent<Hold>();
+        hold.x = k.x;
+        hold.hero = c.hero;
+        c.hero->startSearchRoad();
+        runFor(c.e(), 1.9);
+        EXPECT_EQ(c.tally().recoveries, 0) << k.what;
+        runFor(c.e(), 2.3);
+        EXPECT_EQ(c.tally().recoveries, 1) << k.what;
+        EXPECT_NEAR(c.x(), k.lane, 0.05f) << k.what;
+    }
 }
 
 TEST(ObstacleEscape, TwoBumpsRunTwoEscapesThatEndOnceTheWayIsClear) {

@@ -41,6 +41,20 @@ class CourseFiles(unittest.TestCase):
         stage = make_courses.stage_scene("level-9", c)
         self.assertEqual(stage["objects"][0]["children"][0]["name"], "Finishline")
 
+    def test_the_robots_line_sets_what_it_names_and_the_template_the_rest(self):
+        def tuning(text):
+            stage = make_courses.stage_scene("t", make_courses.parse_course(text, "t.course"))
+            comps = stage["objects"][0]["components"]
+            return next(c for c in comps if c["type"] == "RobotTuning")
+        plain = tuning(GOOD)
+        self.assertEqual(plain["MaxForce"], make_courses.ROBOT_TUNING["MaxForce"])
+        self.assertEqual(plain["Drag"], make_courses.ROBOT_DRAG)
+        tuned = tuning(course_with("robots max=30.5 min=30 drag=0.7"))
+        self.assertEqual((tuned["MaxForce"], tuned["MinForce"], tuned["Drag"]), (30.5, 30, 0.7))
+        for field in ("AccelerationForce", "AISpeedAdd", "MaxForwardSpeed"):
+            self.assertEqual(tuned[field], plain[field], field)
+        self.assertEqual(set(tuned) - {"type"}, set(make_courses.ROBOT_KEYS.values()))
+
     def test_a_byte_order_mark_is_skipped(self):
         plain = make_courses.read_course(GOOD.encode("utf-8"), "t.course")
         marked = make_courses.read_course(b"\xef\xbb\xbf" + GOOD.encode("utf-8"), "t.course")
@@ -86,6 +100,12 @@ class CourseFiles(unittest.TestCase):
              "pattern ripples=3 is not within 0..2"),
             (course_with("sky zenith=000000 horizon=ffffff") + "sky zenith=000000 horizon=ffffff\n",
              15, "a second 'sky' line"),
+            # The robots' tuning.
+            (course_with("robots max=20 pace=3"), 14, "unknown key 'pace'"),
+            (course_with("robots max=20 max=21"), 14, "a key given twice"),
+            (course_with("robots max=12"), 14, "min=16 and max=12: need 0 <= min <= max"),
+            (course_with("robots drag=9"), 14, "drag=9 is not within 0..5"),
+            (course_with("robots max=fast"), 14, "expected `robots [max=F]"),
         ]
         for text, line, says in cases:
             with self.subTest(says=says):

@@ -6,6 +6,8 @@ if(Python3_FOUND)
                    $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/regenerated)
   add_test(NAME Content.CourseFiles
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/courses_test.py)
+  add_test(NAME Content.BombsAreReleasable
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/bomb_content_test.py)
   add_test(NAME Content.BanksAndProps
            COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/shores_test.py)
   add_test(NAME Content.TextsOverTheWorldAreRinged
@@ -15,6 +17,12 @@ if(Python3_FOUND)
                    --swell $<TARGET_FILE:swell>)
   set_tests_properties(Content.ScenesMatchTheirSources Content.CheckerPasses PROPERTIES
     TIMEOUT 120)
+
+  # The pilot, a novice and an idle player against the robots on every level, seeds 1-4.
+  add_test(NAME Course.ContestOnEveryLevel
+           COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/tools/contest_test.py
+                   $<TARGET_FILE:swell>)
+  set_tests_properties(Course.ContestOnEveryLevel PROPERTIES TIMEOUT 300)
 
   # Each level, raced by the pilot on three seeds and on seed 74, on which it once stopped against
   # a flip board's post: one test per level so that they run side by side.
