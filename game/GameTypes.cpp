@@ -20,6 +20,7 @@
 #include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
+#include "game/flow/TapCue.h"
 #include "game/flow/TrickPopups.h"
 #include "game/race/PlayerManager.h"
 #include "game/race/RobotTuning.h"
@@ -41,6 +42,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     BestTime::registerType(types);
     NameMemory::registerType(types);
     TrickPopups::registerType(types);
+    TapCue::registerType(types);
     PlayerManager::registerType(types);
     RobotTuning::registerType(types);
     AutoDestroy::registerType(types);
