@@ -17,7 +17,11 @@ DataDirLock::DataDirLock(const std::filesystem::path& dir) {
     const std::filesystem::path file = dir / kFileName;
     mFd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (mFd < 0) {
-        mWhy = std::strerror(errno);
+        // A link planted where the lock file goes would let two games write at once (and the
+        // open would create whatever it names): the folder is treated as taken.
+        mHeldElsewhere = errno == ELOOP;
+        mWhy =
+            mHeldElsewhere ? std::string("its lock file is a symbolic link") : std::strerror(errno);
         return;
     }
     while (::flock(mFd, LOCK_EX | LOCK_NB) != 0) {

@@ -18,7 +18,8 @@ public:
     DataDirLock(const DataDirLock&) = delete;
     DataDirLock& operator=(const DataDirLock&) = delete;
 
-    // Another process holds the lock: this one must write nothing in the folder.
+    // Another process holds the lock (or the lock file is a planted symbolic link): this one
+    // must write nothing in the folder.
     bool heldElsewhere() const { return mHeldElsewhere; }
     // The lock file could not be opened at all (a read-only folder): nobody can take the lock,
     // and writes there fail on their own.

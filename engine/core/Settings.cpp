@@ -153,7 +153,10 @@ Settings::Settings(Log& log, fs::path dir) : mLog(log) {
         if (mLock->heldElsewhere()) {
             mWritesBlocked = true;
             mLockedOut = true;
-            mLog.warn("settings: another game is using " + quoted(dir) +
+            const bool planted = mLock->why() != "another process holds it";
+            mLog.warn("settings: " +
+                      (planted ? quoted(dir) + " cannot be locked (" + mLock->why() + ")"
+                               : "another game is using " + quoted(dir)) +
                       "; this one plays on with its settings in memory and writes nothing there");
         }
     }

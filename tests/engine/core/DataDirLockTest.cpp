@@ -98,4 +98,22 @@ TEST(DataDirLock, ASecondLockOnTheFolderIsRefusedUntilTheFirstGoes) {
     EXPECT_FALSE(engine::DataDirLock(dir).heldElsewhere());
 }
 
+// A symbolic link planted as the lock file is never followed: the folder counts as taken, the
+// file it names is not made, and nothing is written.
+TEST(DataDirLock, APlantedLinkAsTheLockFileIsNotFollowedAndNothingIsWritten) {
+    const fs::path dir = testing_files::freshTestDir();
+    fs::create_symlink(dir / "elsewhere", dir / engine::DataDirLock::kFileName);
+    engine::Log log(engine::LogLevel::Error);
+    log.setCapture(true);
+    engine::Settings s(log, dir);
+    EXPECT_TRUE(s.lockedOut());
+    s.setInt("LEVEL", 3);
+    s.flush();
+    EXPECT_EQ(s.getInt("LEVEL", 0), 3);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    EXPECT_FALSE(fs::exists(dir / "settings.json"));
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.contains("cannot be locked (its lock file is a symbolic link)"));
+}
+
 }  // namespace
