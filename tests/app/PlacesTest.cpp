@@ -88,8 +88,10 @@ swell::RunSettings settingsFor(const Run& run, const fs::path& dir, double secon
 }
 
 // The pictures of `run` at game times `times`, drawn in an offscreen window; they stay in the
-// build folder for a person to look at. Empty when this machine can make no window.
+// build folder for a person to look at. Empty when this build or this machine can make no
+// window (a build without one would run the race headless and draw nothing).
 std::vector<Shot> shoot(const Run& run, const std::vector<double>& times) {
+    if (!swell::windowAvailable()) return {};
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     const std::string name = testName() + "-level-" + std::to_string(run.level) + "-" +
