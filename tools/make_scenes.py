@@ -157,11 +157,13 @@ def panel(name, rt, color, radius=0.0, raycast=False, children=(), extra=(), act
     return obj(name, [rt, image(color, radius, raycast, sprite), *extra], children, active=active)
 
 
-def button(name, cx, cy, w, h, caption, operation, color, shadow, anchor_y=0.5, font=80):
+def button(name, cx, cy, w, h, caption, operation, color, shadow, anchor_y=0.5, font=80,
+           target=(CONTROLLER, "SurfingPlay")):
     """A raised, pill-shaped button: its shadow first (drawn under it, taking no input), then
-    the button with its caption. Returns both objects."""
+    the button with its caption; a press calls `operation` on `target` (object path, type).
+    Returns both objects."""
     under = panel(name + "Shadow", rect_screen(cx, cy + 14, w, h, anchor_y), shadow, h / 2)
-    target = ref(CONTROLLER, "SurfingPlay")
+    target = ref(*target)
     press = comp("Button", target=target, operation=operation, interactable=True)
     face = panel(name, rect_screen(cx, cy, w, h, anchor_y), color, h / 2, raycast=True,
                  extra=[press],
@@ -345,6 +347,27 @@ def sound_player():
     return obj("AudioManager", [src, comp("AudioManager")])
 
 
+def sea_sound():
+    """The surf under the start screen and the race: a source of its own, never the sound
+    player, and quiet beside the effects."""
+    src = comp("AudioSource", clip="surf_loop", volume=0.22, loop=True, playOnEnable=False,
+               spatial=False)
+    return obj("SeaSound", [src, comp("SeaSound")])
+
+
+def sound_toggle(name, cx, cy, anchor_y=0.5):
+    """A round button that turns all sound on or off, showing which it is."""
+    own = comp("SoundSwitch", OnIcon=ref(name + "/On"), OffIcon=ref(name + "/Off"))
+    press = comp("Button", target=ref(name, "SoundSwitch"), operation="toggle",
+                 interactable=True)
+    leaf = name.split("/")[-1]
+    return obj(leaf, [rect_screen(cx, cy, 120, 120, anchor_y), image(BLUE, 60, raycast=True),
+                      press, own], [
+        obj("On", [rect_fill(), image(WHITE, sprite="ui/sound_on")]),
+        obj("Off", [rect_fill(), image(WHITE, sprite="ui/sound_off")], active=False),
+    ])
+
+
 def hud():
     progress = obj("LevelProgress", [rect_screen(540, 140, 780, 110, anchor_y=0)], [
         panel("Bar", rect_local(0, 0, 580, 40), [0, 0, 0, 0.3], 20),
@@ -380,6 +403,7 @@ def start_screen():
         *button("StartButton", 540, 1560, 600, 180, "START", "onStartClicked", GREEN,
                 GREEN_DARK, font=86),
         guide(),
+        sound_toggle("Canvas/Logo/SoundButton", 990, 262, anchor_y=0),
     ])
     name_field = obj("NameField", [
         rect_screen(540, 1300, 720, 130),
@@ -433,6 +457,9 @@ def continue_panel():
         label("Message", rect_screen(540, 820, 800, 80), "Give it another go!", 52, MUTED),
         *button("ContinueButton", 540, 1030, 560, 170, "TRY AGAIN", "continueThisLevel", GREEN,
                 GREEN_DARK, font=72),
+        # Its own sting as the card comes up, beside whatever effect the sound player plays.
+        obj("Sting", [comp("AudioSource", clip="continue_sting", volume=0.6, loop=False,
+                           playOnEnable=True, spatial=False)]),
     ], active=False)
 
 
@@ -492,7 +519,7 @@ def trick_feedback():
                   outline=6)
     coin = obj("Coin", [rect_local(-60, 0, 80, 80), image(GOLD, 40)],
                [label("Shine", rect_local(-10, -10, 30, 30), "", 10)])
-    gold = obj("GoldCounter", [rect_screen(930, 300, 240, 110, anchor_y=0)], [
+    gold = obj("GoldCounter", [rect_screen(450, 300, 240, 110, anchor_y=0)], [
         panel("Back", rect_fill(), [0, 0, 0, 0.25], 55),
         coin,
         label("Count", rect_local(40, 0, 120, 100), "0", 64, WHITE, align=0, outline=4),
@@ -513,6 +540,30 @@ def tap_cue():
     return [cue, obj("TapWatch", [watch])]
 
 
+def pause_menu():
+    """The pause button in the top corner (shown while a countdown or race runs) and the card
+    it opens, over everything else."""
+    menu = ("Canvas/Pause", "PauseMenu")
+    press = comp("Button", target=ref(*menu), operation="pause", interactable=True)
+    pause_button = obj("PauseButton", [rect_screen(990, 262, 120, 120, anchor_y=0),
+                                       image([0, 0, 0, 0.3], 60, raycast=True), press],
+                       [obj("Icon", [rect_fill(), image(WHITE, sprite="ui/pause")])],
+                       active=False)
+    card = obj("PauseCard", [rect_fill()], [
+        panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
+        panel("Card", rect_screen(540, 900, 820, 760), WHITE, 60),
+        label("Header", rect_screen(540, 640, 760, 130), "Paused", 100, BLUE),
+        *button("ResumeButton", 540, 820, 560, 160, "RESUME", "resume", GREEN, GREEN_DARK,
+                font=68, target=menu),
+        *button("RestartButton", 540, 1010, 560, 160, "RESTART LEVEL", "restart", ORANGE,
+                ORANGE_DARK, font=56, target=menu),
+        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 540, 1170),
+    ], active=False)
+    return obj("Pause", [rect_fill(), comp("PauseMenu", PauseButton=ref("Canvas/Pause/PauseButton"),
+                                           Card=ref("Canvas/Pause/PauseCard"))],
+               [pause_button, card])
+
+
 def canvas():
     # Drawn first so that every button lies over it. Enabled from the start, so that a finger
     # put down during the countdown already counts when the race starts.
@@ -521,7 +572,7 @@ def canvas():
     speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
                   active=False)
     children = [pad, speed, *hud(), *trick_feedback(), *tap_cue(), *start_screen(), countdown(),
-                continue_panel(), success_panel()]
+                continue_panel(), success_panel(), pause_menu()]
     return obj("Canvas", [rect_fill()], children)
 
 
@@ -532,7 +583,8 @@ def analytics():
 
 def main_scene():
     return {"name": "main",
-            "objects": [controller(), player(), camera(), light(), sound_player(), canvas()]
+            "objects": [controller(), player(), camera(), light(), sound_player(), sea_sound(),
+                        canvas()]
             + analytics()}
 
 
