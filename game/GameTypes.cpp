@@ -17,6 +17,7 @@
 #include "game/course/WorldCurver.h"
 #include "game/flow/BestTime.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GhostRide.h"
 #include "game/flow/GuidePanel.h"
 #include "game/flow/NameMemory.h"
 #include "game/flow/PauseMenu.h"
@@ -49,6 +50,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     TrickPopups::registerType(types);
     TapCue::registerType(types);
     PauseMenu::registerType(types);
+    GhostRide::registerType(types);
     PlayerManager::registerType(types);
     RobotTuning::registerType(types);
     AutoDestroy::registerType(types);

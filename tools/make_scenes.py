@@ -231,6 +231,30 @@ def robot_template():
     return surfer(ROBOT, "", TAGS["kEnemy"], ROBOT_TUNING, drag=ROBOT_DRAG, robot=True)
 
 
+def surfer_model(robot):
+    """The surfer's model: parts are siblings, so no part's scale stretches another."""
+    return [
+        # Board: a capsule laid along z and flattened.
+        part("Board", "capsule", LOOKS[0][0] if robot else "board_yellow", [0, 0.08, 0],
+             [0.95, 1.2, 0.14], [90, 0, 0]),
+        part("BoardStripe", "cube", "board_stripe", [0, 0.152, 0], [0.12, 0.01, 2.0]),
+        part("LegL", "capsule", "skin", [-0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, -6]),
+        part("LegR", "capsule", "skin", [0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, 6]),
+        part("Shorts", "capsule", "shorts_navy", [0, 0.86, 0.01], [0.52, 0.17, 0.34]),
+        # Slot 0 draws the suit, slot 1 carries the body colour and slot 2 the hair colour that
+        # a racer's look copies in; the robots' body mesh has a part for each slot.
+        part("Body", "capsule", ["body_coral", "body_coral", "hair_dark"], [0, 1.22, 0.02],
+             [0.5, 0.36, 0.32], [12, 0, 0], skinned=True) if not robot else
+        obj("Body", [comp("SkinnedMeshRenderer", mesh="surfer_body",
+                          sharedMaterials=["skin", LOOKS[0][1], LOOKS[0][2]])]),
+        part("ArmL", "capsule", "skin", [-0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, 110]),
+        part("ArmR", "capsule", "skin", [0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, -110]),
+        part("Head", "sphere", "skin", [0, 1.82, 0.1], [0.42, 0.42, 0.42]),
+        part("Hair", "sphere", LOOKS[0][2] if robot else "hair_dark", [0, 1.94, 0.06],
+             [0.46, 0.26, 0.46], skinned=True),
+    ]
+
+
 def surfer(name, p, tag, tuning, drag, robot):
     """A surfer; `p` is the prefix of the paths that its references use (its name and a slash
     in a scene, nothing in a template)."""
@@ -265,27 +289,7 @@ def surfer(name, p, tag, tuning, drag, robot):
                  friction=0.05, bounciness=0.0)
     animator = comp("Animator", controller="surfer")
 
-    # The model: parts are siblings, so no part's scale stretches another.
-    model = [
-        # Board: a capsule laid along z and flattened.
-        part("Board", "capsule", LOOKS[0][0] if robot else "board_yellow", [0, 0.08, 0],
-             [0.95, 1.2, 0.14], [90, 0, 0]),
-        part("BoardStripe", "cube", "board_stripe", [0, 0.152, 0], [0.12, 0.01, 2.0]),
-        part("LegL", "capsule", "skin", [-0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, -6]),
-        part("LegR", "capsule", "skin", [0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, 6]),
-        part("Shorts", "capsule", "shorts_navy", [0, 0.86, 0.01], [0.52, 0.17, 0.34]),
-        # Slot 0 draws the suit, slot 1 carries the body colour and slot 2 the hair colour that
-        # a racer's look copies in; the robots' body mesh has a part for each slot.
-        part("Body", "capsule", ["body_coral", "body_coral", "hair_dark"], [0, 1.22, 0.02],
-             [0.5, 0.36, 0.32], [12, 0, 0], skinned=True) if not robot else
-        obj("Body", [comp("SkinnedMeshRenderer", mesh="surfer_body",
-                          sharedMaterials=["skin", LOOKS[0][1], LOOKS[0][2]])]),
-        part("ArmL", "capsule", "skin", [-0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, 110]),
-        part("ArmR", "capsule", "skin", [0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, -110]),
-        part("Head", "sphere", "skin", [0, 1.82, 0.1], [0.42, 0.42, 0.42]),
-        part("Hair", "sphere", LOOKS[0][2] if robot else "hair_dark", [0, 1.94, 0.06],
-             [0.46, 0.26, 0.46], skinned=True),
-    ]
+    model = surfer_model(robot)
     effects = [
         obj("Trail1", [particles(foam, [0, 0.5, -1], rate=40, lifetime=0.7, speed=3, size=0.35,
                                  spread=20)], position=[0, 0.1, -1.3]),
@@ -540,6 +544,18 @@ def tap_cue():
     return [cue, obj("TapWatch", [watch])]
 
 
+def ghost_toggle(cx, cy):
+    """The pause card's switch for the best run's ghost: a pill saying which it is."""
+    name = "Canvas/Pause/PauseCard/GhostButton"
+    press = comp("Button", target=ref("Ghost", "GhostRide"), operation="toggle",
+                 interactable=True)
+    return obj("GhostButton", [rect_screen(cx, cy, 280, 120), image(BLUE, 60, raycast=True),
+                               press], [
+        label("On", rect_fill(), "GHOST ON", 44),
+        label("Off", rect_fill(), "GHOST OFF", 44, active=False),
+    ])
+
+
 def pause_menu():
     """The pause button in the top corner (shown while a countdown or race runs) and the card
     it opens, over everything else."""
@@ -557,7 +573,8 @@ def pause_menu():
                 font=68, target=menu),
         *button("RestartButton", 540, 1010, 560, 160, "RESTART LEVEL", "restart", ORANGE,
                 ORANGE_DARK, font=56, target=menu),
-        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 540, 1170),
+        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 400, 1170),
+        ghost_toggle(620, 1170),
     ], active=False)
     return obj("Pause", [rect_fill(), comp("PauseMenu", PauseButton=ref("Canvas/Pause/PauseButton"),
                                            Card=ref("Canvas/Pause/PauseCard"))],
@@ -581,10 +598,32 @@ def analytics():
     return [obj("Analysis", [comp("Analysis")]), obj("GAWrapper", [comp("GAWrapper")])]
 
 
+def ghostly(o):
+    """A model part drawn in the ghost's one translucent material, unskinned (the ghost has no
+    animator)."""
+    out = dict(o)
+    out["components"] = [dict(c, type="MeshRenderer", sharedMaterials=["ghost"] * len(
+        c["sharedMaterials"])) if c["type"].endswith("MeshRenderer") else c
+        for c in o["components"]]
+    if "children" in o:
+        out["children"] = [ghostly(child) for child in o["children"]]
+    return out
+
+
+def ghost():
+    """The best run's ghost: the player's model in one translucent material, with no body, no
+    label and no place, moved along the kept run by GhostRide."""
+    ride = comp("GhostRide", Model=ref("Ghost/Model"),
+                OnIcon=ref("Canvas/Pause/PauseCard/GhostButton/On"),
+                OffIcon=ref("Canvas/Pause/PauseCard/GhostButton/Off"))
+    model = [ghostly(o) for o in surfer_model(robot=False)]
+    return obj("Ghost", [ride], [obj("Model", [], model, active=False)])
+
+
 def main_scene():
     return {"name": "main",
-            "objects": [controller(), player(), camera(), light(), sound_player(), sea_sound(),
-                        canvas()]
+            "objects": [controller(), player(), ghost(), camera(), light(), sound_player(),
+                        sea_sound(), canvas()]
             + analytics()}
 
 
