@@ -573,8 +573,8 @@ def pause_menu():
                 font=68, target=menu),
         *button("RestartButton", 540, 1010, 560, 160, "RESTART LEVEL", "restart", ORANGE,
                 ORANGE_DARK, font=56, target=menu),
-        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 400, 1170),
-        ghost_toggle(620, 1170),
+        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 390, 1170),
+        ghost_toggle(610, 1170),
     ], active=False)
     return obj("Pause", [rect_fill(), comp("PauseMenu", PauseButton=ref("Canvas/Pause/PauseButton"),
                                            Card=ref("Canvas/Pause/PauseCard"))],
