@@ -9,6 +9,21 @@
 
 namespace swell {
 
+namespace {
+
+// No one sees a headless run's pause card, and a script's events come by game time, which a
+// pause stops: once a paused frame has delivered every event then due, none can come to end
+// the pause, and the run would never end. It goes on as if resumed.
+void resumeAStrandedPause(engine::Engine& e, int& pausedFrames) {
+    pausedFrames = e.paused() ? pausedFrames + 1 : 0;
+    if (pausedFrames < 2) return;
+    e.log().warn("the game was paused with nothing left to resume it: resumed");
+    e.requestPause(false);
+    pausedFrames = 0;
+}
+
+}  // namespace
+
 RunResult runHeadless(const RunSettings& given) {
     RunSettings s = given;
     s.needsStage = true;
@@ -35,8 +50,11 @@ RunResult runHeadless(const RunSettings& given) {
     front.clock().setSource(director.frameTimes());
     front.setBeforeFrame([&](float dt) { director.beforeFrame(e, dt); });
     // Fixed or scripted frames never read the real clock.
-    do front.frame(0.0);
-    while (!director.afterFrame(e));
+    int pausedFrames = 0;
+    do {
+        front.frame(0.0);
+        resumeAStrandedPause(e, pausedFrames);
+    } while (!director.afterFrame(e));
     result.exitCode = director.finish(e, &result.report);
     return result;
 }

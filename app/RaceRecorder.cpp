@@ -202,7 +202,7 @@ void RaceRecorder::afterFrame(engine::Engine& e) {
         race.bombsBurst = tally.bombsBurst - race.bombsAtStart;
         follow(race, now, false);
         race.order = finishingOrder(race);
-        race.outcome = tally.finished ? "success" : "continue";
+        race.outcome = tally.finished ? "success" : tally.restarted ? "restarted" : "continue";
     }
     mRacing = mEnded < static_cast<int>(mRaces.size());
     if (!mRacing) return;

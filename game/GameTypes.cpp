@@ -6,6 +6,8 @@
 #include "game/analytics/GAWrapper.h"
 #include "game/core/AudioManager.h"
 #include "game/core/GameConfig.h"
+#include "game/core/SeaSound.h"
+#include "game/core/SoundSwitch.h"
 #include "game/course/AutoDestroy.h"
 #include "game/course/Board.h"
 #include "game/course/BombTrigger.h"
@@ -15,8 +17,10 @@
 #include "game/course/WorldCurver.h"
 #include "game/flow/BestTime.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GhostRide.h"
 #include "game/flow/GuidePanel.h"
 #include "game/flow/NameMemory.h"
+#include "game/flow/PauseMenu.h"
 #include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
@@ -31,6 +35,8 @@ namespace game {
 void registerGameTypes(engine::TypeRegistry& types) {
     GameConfig::registerType(types);
     AudioManager::registerType(types);
+    SoundSwitch::registerType(types);
+    SeaSound::registerType(types);
     Hero::registerType(types);
     TouchPad::registerType(types);
     SurfingPlay::registerType(types);
@@ -41,6 +47,8 @@ void registerGameTypes(engine::TypeRegistry& types) {
     BestTime::registerType(types);
     NameMemory::registerType(types);
     TrickPopups::registerType(types);
+    PauseMenu::registerType(types);
+    GhostRide::registerType(types);
     PlayerManager::registerType(types);
     RobotTuning::registerType(types);
     AutoDestroy::registerType(types);

@@ -157,11 +157,13 @@ def panel(name, rt, color, radius=0.0, raycast=False, children=(), extra=(), act
     return obj(name, [rt, image(color, radius, raycast, sprite), *extra], children, active=active)
 
 
-def button(name, cx, cy, w, h, caption, operation, color, shadow, anchor_y=0.5, font=80):
+def button(name, cx, cy, w, h, caption, operation, color, shadow, anchor_y=0.5, font=80,
+           target=(CONTROLLER, "SurfingPlay")):
     """A raised, pill-shaped button: its shadow first (drawn under it, taking no input), then
-    the button with its caption. Returns both objects."""
+    the button with its caption; a press calls `operation` on `target` (object path, type).
+    Returns both objects."""
     under = panel(name + "Shadow", rect_screen(cx, cy + 14, w, h, anchor_y), shadow, h / 2)
-    target = ref(CONTROLLER, "SurfingPlay")
+    target = ref(*target)
     press = comp("Button", target=target, operation=operation, interactable=True)
     face = panel(name, rect_screen(cx, cy, w, h, anchor_y), color, h / 2, raycast=True,
                  extra=[press],
@@ -229,6 +231,30 @@ def robot_template():
     return surfer(ROBOT, "", TAGS["kEnemy"], ROBOT_TUNING, drag=ROBOT_DRAG, robot=True)
 
 
+def surfer_model(robot):
+    """The surfer's model: parts are siblings, so no part's scale stretches another."""
+    return [
+        # Board: a capsule laid along z and flattened.
+        part("Board", "capsule", LOOKS[0][0] if robot else "board_yellow", [0, 0.08, 0],
+             [0.95, 1.2, 0.14], [90, 0, 0]),
+        part("BoardStripe", "cube", "board_stripe", [0, 0.152, 0], [0.12, 0.01, 2.0]),
+        part("LegL", "capsule", "skin", [-0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, -6]),
+        part("LegR", "capsule", "skin", [0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, 6]),
+        part("Shorts", "capsule", "shorts_navy", [0, 0.86, 0.01], [0.52, 0.17, 0.34]),
+        # Slot 0 draws the suit, slot 1 carries the body colour and slot 2 the hair colour that
+        # a racer's look copies in; the robots' body mesh has a part for each slot.
+        part("Body", "capsule", ["body_coral", "body_coral", "hair_dark"], [0, 1.22, 0.02],
+             [0.5, 0.36, 0.32], [12, 0, 0], skinned=True) if not robot else
+        obj("Body", [comp("SkinnedMeshRenderer", mesh="surfer_body",
+                          sharedMaterials=["skin", LOOKS[0][1], LOOKS[0][2]])]),
+        part("ArmL", "capsule", "skin", [-0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, 110]),
+        part("ArmR", "capsule", "skin", [0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, -110]),
+        part("Head", "sphere", "skin", [0, 1.82, 0.1], [0.42, 0.42, 0.42]),
+        part("Hair", "sphere", LOOKS[0][2] if robot else "hair_dark", [0, 1.94, 0.06],
+             [0.46, 0.26, 0.46], skinned=True),
+    ]
+
+
 def surfer(name, p, tag, tuning, drag, robot):
     """A surfer; `p` is the prefix of the paths that its references use (its name and a slash
     in a scene, nothing in a template)."""
@@ -263,27 +289,7 @@ def surfer(name, p, tag, tuning, drag, robot):
                  friction=0.05, bounciness=0.0)
     animator = comp("Animator", controller="surfer")
 
-    # The model: parts are siblings, so no part's scale stretches another.
-    model = [
-        # Board: a capsule laid along z and flattened.
-        part("Board", "capsule", LOOKS[0][0] if robot else "board_yellow", [0, 0.08, 0],
-             [0.95, 1.2, 0.14], [90, 0, 0]),
-        part("BoardStripe", "cube", "board_stripe", [0, 0.152, 0], [0.12, 0.01, 2.0]),
-        part("LegL", "capsule", "skin", [-0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, -6]),
-        part("LegR", "capsule", "skin", [0.17, 0.5, 0], [0.2, 0.35, 0.2], [0, 0, 6]),
-        part("Shorts", "capsule", "shorts_navy", [0, 0.86, 0.01], [0.52, 0.17, 0.34]),
-        # Slot 0 draws the suit, slot 1 carries the body colour and slot 2 the hair colour that
-        # a racer's look copies in; the robots' body mesh has a part for each slot.
-        part("Body", "capsule", ["body_coral", "body_coral", "hair_dark"], [0, 1.22, 0.02],
-             [0.5, 0.36, 0.32], [12, 0, 0], skinned=True) if not robot else
-        obj("Body", [comp("SkinnedMeshRenderer", mesh="surfer_body",
-                          sharedMaterials=["skin", LOOKS[0][1], LOOKS[0][2]])]),
-        part("ArmL", "capsule", "skin", [-0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, 110]),
-        part("ArmR", "capsule", "skin", [0.55, 1.36, 0.06], [0.16, 0.32, 0.16], [0, 0, -110]),
-        part("Head", "sphere", "skin", [0, 1.82, 0.1], [0.42, 0.42, 0.42]),
-        part("Hair", "sphere", LOOKS[0][2] if robot else "hair_dark", [0, 1.94, 0.06],
-             [0.46, 0.26, 0.46], skinned=True),
-    ]
+    model = surfer_model(robot)
     effects = [
         obj("Trail1", [particles(foam, [0, 0.5, -1], rate=40, lifetime=0.7, speed=3, size=0.35,
                                  spread=20)], position=[0, 0.1, -1.3]),
@@ -345,6 +351,27 @@ def sound_player():
     return obj("AudioManager", [src, comp("AudioManager")])
 
 
+def sea_sound():
+    """The surf under the start screen and the race: a source of its own, never the sound
+    player, and quiet beside the effects."""
+    src = comp("AudioSource", clip="surf_loop", volume=0.22, loop=True, playOnEnable=False,
+               spatial=False)
+    return obj("SeaSound", [src, comp("SeaSound")])
+
+
+def sound_toggle(name, cx, cy, anchor_y=0.5):
+    """A round button that turns all sound on or off, showing which it is."""
+    own = comp("SoundSwitch", OnIcon=ref(name + "/On"), OffIcon=ref(name + "/Off"))
+    press = comp("Button", target=ref(name, "SoundSwitch"), operation="toggle",
+                 interactable=True)
+    leaf = name.split("/")[-1]
+    return obj(leaf, [rect_screen(cx, cy, 120, 120, anchor_y), image(BLUE, 60, raycast=True),
+                      press, own], [
+        obj("On", [rect_fill(), image(WHITE, sprite="ui/sound_on")]),
+        obj("Off", [rect_fill(), image(WHITE, sprite="ui/sound_off")], active=False),
+    ])
+
+
 def hud():
     progress = obj("LevelProgress", [rect_screen(540, 140, 780, 110, anchor_y=0)], [
         panel("Bar", rect_local(0, 0, 580, 40), [0, 0, 0, 0.3], 20),
@@ -380,6 +407,7 @@ def start_screen():
         *button("StartButton", 540, 1560, 600, 180, "START", "onStartClicked", GREEN,
                 GREEN_DARK, font=86),
         guide(),
+        sound_toggle("Canvas/Logo/SoundButton", 990, 262, anchor_y=0),
     ])
     name_field = obj("NameField", [
         rect_screen(540, 1300, 720, 130),
@@ -433,6 +461,9 @@ def continue_panel():
         label("Message", rect_screen(540, 820, 800, 80), "Give it another go!", 52, MUTED),
         *button("ContinueButton", 540, 1030, 560, 170, "TRY AGAIN", "continueThisLevel", GREEN,
                 GREEN_DARK, font=72),
+        # Its own sting as the card comes up, beside whatever effect the sound player plays.
+        obj("Sting", [comp("AudioSource", clip="continue_sting", volume=0.6, loop=False,
+                           playOnEnable=True, spatial=False)]),
     ], active=False)
 
 
@@ -492,7 +523,7 @@ def trick_feedback():
                   outline=6)
     coin = obj("Coin", [rect_local(-60, 0, 80, 80), image(GOLD, 40)],
                [label("Shine", rect_local(-10, -10, 30, 30), "", 10)])
-    gold = obj("GoldCounter", [rect_screen(930, 300, 240, 110, anchor_y=0)], [
+    gold = obj("GoldCounter", [rect_screen(450, 300, 240, 110, anchor_y=0)], [
         panel("Back", rect_fill(), [0, 0, 0, 0.25], 55),
         coin,
         label("Count", rect_local(40, 0, 120, 100), "0", 64, WHITE, align=0, outline=4),
@@ -503,6 +534,43 @@ def trick_feedback():
     return [popup, gold, obj("Tricks", [tricks])]
 
 
+def ghost_toggle(cx, cy):
+    """The pause card's switch for the best run's ghost: a pill saying which it is."""
+    name = "Canvas/Pause/PauseCard/GhostButton"
+    press = comp("Button", target=ref("Ghost", "GhostRide"), operation="toggle",
+                 interactable=True)
+    return obj("GhostButton", [rect_screen(cx, cy, 280, 120), image(BLUE, 60, raycast=True),
+                               press], [
+        label("On", rect_fill(), "GHOST ON", 44),
+        label("Off", rect_fill(), "GHOST OFF", 44, active=False),
+    ])
+
+
+def pause_menu():
+    """The pause button in the top corner (shown while a countdown or race runs) and the card
+    it opens, over everything else."""
+    menu = ("Canvas/Pause", "PauseMenu")
+    press = comp("Button", target=ref(*menu), operation="pause", interactable=True)
+    pause_button = obj("PauseButton", [rect_screen(990, 262, 120, 120, anchor_y=0),
+                                       image([0, 0, 0, 0.3], 60, raycast=True), press],
+                       [obj("Icon", [rect_fill(), image(WHITE, sprite="ui/pause")])],
+                       active=False)
+    card = obj("PauseCard", [rect_fill()], [
+        panel("Dim", rect_fill(), [0, 0, 0, 0.5], raycast=True),
+        panel("Card", rect_screen(540, 900, 820, 760), WHITE, 60),
+        label("Header", rect_screen(540, 640, 760, 130), "Paused", 100, BLUE),
+        *button("ResumeButton", 540, 820, 560, 160, "RESUME", "resume", GREEN, GREEN_DARK,
+                font=68, target=menu),
+        *button("RestartButton", 540, 1010, 560, 160, "RESTART LEVEL", "restart", ORANGE,
+                ORANGE_DARK, font=56, target=menu),
+        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 400, 1170),
+        ghost_toggle(620, 1170),
+    ], active=False)
+    return obj("Pause", [rect_fill(), comp("PauseMenu", PauseButton=ref("Canvas/Pause/PauseButton"),
+                                           Card=ref("Canvas/Pause/PauseCard"))],
+               [pause_button, card])
+
+
 def canvas():
     # Drawn first so that every button lies over it. Enabled from the start, so that a finger
     # put down during the countdown already counts when the race starts.
@@ -511,7 +579,7 @@ def canvas():
     speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
                   active=False)
     children = [pad, speed, *hud(), *trick_feedback(), *start_screen(), countdown(),
-                continue_panel(), success_panel()]
+                continue_panel(), success_panel(), pause_menu()]
     return obj("Canvas", [rect_fill()], children)
 
 
@@ -520,9 +588,32 @@ def analytics():
     return [obj("Analysis", [comp("Analysis")]), obj("GAWrapper", [comp("GAWrapper")])]
 
 
+def ghostly(o):
+    """A model part drawn in the ghost's one translucent material, unskinned (the ghost has no
+    animator)."""
+    out = dict(o)
+    out["components"] = [dict(c, type="MeshRenderer", sharedMaterials=["ghost"] * len(
+        c["sharedMaterials"])) if c["type"].endswith("MeshRenderer") else c
+        for c in o["components"]]
+    if "children" in o:
+        out["children"] = [ghostly(child) for child in o["children"]]
+    return out
+
+
+def ghost():
+    """The best run's ghost: the player's model in one translucent material, with no body, no
+    label and no place, moved along the kept run by GhostRide."""
+    ride = comp("GhostRide", Model=ref("Ghost/Model"),
+                OnIcon=ref("Canvas/Pause/PauseCard/GhostButton/On"),
+                OffIcon=ref("Canvas/Pause/PauseCard/GhostButton/Off"))
+    model = [ghostly(o) for o in surfer_model(robot=False)]
+    return obj("Ghost", [ride], [obj("Model", [], model, active=False)])
+
+
 def main_scene():
     return {"name": "main",
-            "objects": [controller(), player(), camera(), light(), sound_player(), canvas()]
+            "objects": [controller(), player(), ghost(), camera(), light(), sound_player(),
+                        sea_sound(), canvas()]
             + analytics()}
 
 

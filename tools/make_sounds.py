@@ -70,14 +70,15 @@ def mix(*layers):
     return out
 
 
-def finish(samples, peak=0.7):
-    """Normalises to `peak` and fades both ends over 5 ms so no clip starts or ends with a click."""
+def finish(samples, peak=0.7, loop=False):
+    """Normalises to `peak` and fades both ends over 5 ms so no clip starts or ends with a click
+    (a loop's ends meet each other instead)."""
     top = max(1e-9, max(abs(v) for v in samples))
-    fade = int(0.005 * RATE)
+    fade = 0 if loop else int(0.005 * RATE)
     n = len(samples)
     out = []
     for i, v in enumerate(samples):
-        g = min(1.0, i / fade, (n - 1 - i) / fade)
+        g = min(1.0, i / fade, (n - 1 - i) / fade) if fade else 1.0
         out.append(v / top * peak * g)
     return out
 
@@ -135,6 +136,32 @@ def dead():
     return mix((0, wah), fall, crash)
 
 
+def surf_loop(seconds=6.0, fade=0.5):
+    """The sea under everything: a low rumble with two slow swells of surf a loop, made to
+    repeat without a seam (its last half second is blended into its start)."""
+    total = seconds + fade
+    rumble = noise(total, seed=21, cutoff_start=350, attack=0)
+    surf = noise(total, seed=22, cutoff_start=1400, attack=0)
+    out = []
+    for i in range(int(total * RATE)):
+        t = i / RATE
+        swell = math.sin(math.pi * t / (seconds / 2)) ** 2  # two swells a loop, period-exact
+        out.append(0.6 * rumble[i] + surf[i] * (0.25 + 0.75 * swell))
+    n, f = int(seconds * RATE), int(fade * RATE)
+    head = out[:n]
+    for i in range(f):
+        w = i / f
+        head[i] = head[i] * w + out[n + i] * (1.0 - w)
+    return head
+
+
+def continue_sting():
+    """A short falling "oh no" for the wiped-out card."""
+    notes = [(0.0, 587, 0.16), (0.16, 494, 0.16), (0.32, 392, 0.45)]
+    return mix(*[(t, tone(f, d, "triangle", attack=0.01, decay=d * 0.6, slide_to=f * 0.97))
+                 for t, f, d in notes])
+
+
 SOUNDS = {
     "start_red": start_red,
     "start_green": start_green,
@@ -146,7 +173,11 @@ SOUNDS = {
     "against_wood": against_wood,
     "against_bounce": against_bounce,
     "dead": dead,
+    "surf_loop": surf_loop,
+    "continue_sting": continue_sting,
 }
+# Played over and over: no fade at the ends, which would dip at every repeat.
+LOOPS = {"surf_loop"}
 
 
 def write_wav(path, samples):
@@ -173,7 +204,7 @@ def main():
         parser.error("unknown sound(s): %s" % ", ".join(unknown))
     os.makedirs(args.out, exist_ok=True)
     for name in args.names or SOUNDS:
-        samples = finish(SOUNDS[name]())
+        samples = finish(SOUNDS[name](), loop=name in LOOPS)
         path = os.path.join(args.out, name + ".wav")
         write_wav(path, samples)
         print("%s  %.2f s" % (os.path.relpath(path), len(samples) / RATE))

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the interface sprites: the countdown badge and the speed-lines overlay."""
+"""Draws the interface sprites: the countdown badge, the speed-lines overlay and the icons."""
 import argparse
 import math
 import os
@@ -54,7 +54,53 @@ def speed_lines(width=270, height=480, count=90, seed=7):
     return width, height, pixel
 
 
-SPRITES = {"ui/badge": badge, "ui/speed_lines": speed_lines}
+def _coverage(inside, x, y, samples=4):
+    """How much of pixel (x, y) the shape `inside(px, py)` covers, from a grid of samples."""
+    hits = 0
+    for i in range(samples):
+        for j in range(samples):
+            hits += inside(x + (i + 0.5) / samples, y + (j + 0.5) / samples)
+    return hits / (samples * samples)
+
+
+def _icon(inside, size=128):
+    """A white icon on clear: the button's round face behind it gives the colour."""
+    def pixel(x, y):
+        return (255, 255, 255, 255 * _coverage(lambda px, py: inside(px / size, py / size), x, y))
+    return size, size, pixel
+
+
+def _speaker(u, v):
+    """A speaker facing right, in unit coordinates (0..1, y down)."""
+    box = 0.18 <= u <= 0.34 and 0.38 <= v <= 0.62
+    cone = 0.34 <= u <= 0.54 and abs(v - 0.5) <= 0.12 + (u - 0.34) * 1.25
+    return box or cone
+
+
+def sound_on():
+    def inside(u, v):
+        r = math.hypot(u - 0.52, v - 0.5)
+        waves = u > 0.6 and any(abs(r - ring) < 0.035 for ring in (0.16, 0.28)) and \
+            abs(v - 0.5) < (u - 0.52) * 1.1
+        return _speaker(u, v) or waves
+    return _icon(inside)
+
+
+def sound_off():
+    def inside(u, v):
+        # A cross where the waves would be.
+        a, b = u - 0.73, v - 0.5
+        cross = abs(a) < 0.13 and abs(b) < 0.13 and (abs(a - b) < 0.05 or abs(a + b) < 0.05)
+        return _speaker(u, v) or cross
+    return _icon(inside)
+
+
+def pause():
+    return _icon(lambda u, v: 0.28 <= v <= 0.72 and (0.3 <= u <= 0.43 or 0.57 <= u <= 0.7))
+
+
+SPRITES = {"ui/badge": badge, "ui/speed_lines": speed_lines, "ui/sound_on": sound_on,
+           "ui/sound_off": sound_off, "ui/pause": pause}
 
 
 def main():

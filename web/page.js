@@ -124,3 +124,12 @@ Module.swellFail = function (kind, message) {
   });
   entry.addEventListener('keyup', function (e) { e.stopPropagation(); });
 })();
+
+// What a portal's script may call: swell.pause() shows the game's pause card (as its pause
+// button does; nothing happens on the start and result screens, where nothing runs),
+// swell.resume() goes on from it, swell.paused() says whether the game is paused.
+window.swell = {
+  pause: function () { if (Module.swellLoop) Module._swell_pause(Module.swellLoop, 1); },
+  resume: function () { if (Module.swellLoop) Module._swell_pause(Module.swellLoop, 0); },
+  paused: function () { return !!Module.swellLoop && Module._swell_paused(Module.swellLoop) !== 0; },
+};

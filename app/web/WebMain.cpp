@@ -92,6 +92,7 @@ int queryInt(const char* key, int fallback) {
 void addPageState(engine::web::WebLoop& loop, nlohmann::json& report) {
     engine::Engine& e = engine::web::engineOf(loop);
     report["held"] = engine::web::isHeld(loop);
+    report["paused"] = e.paused();
     const game::SurfingPlay* play = game::SurfingPlay::Instance.get();
     report["race_running"] = play && play->IsGameStart;
     report["level"] = e.settings().getInt(game::stored::kLevel, 1);

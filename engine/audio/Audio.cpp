@@ -70,6 +70,21 @@ void AudioSystem::vibrate() {
     if (mBackend) mBackend->vibrate();
 }
 
+void AudioSystem::setMuted(bool muted) {
+    mMuted = muted;
+    if (mBackend) mBackend->setMasterGain(muted ? 0.0f : 1.0f);
+}
+
+void AudioSystem::setBackend(std::unique_ptr<AudioBackend> b) {
+    mBackend = std::move(b);
+    if (mBackend && mMuted) mBackend->setMasterGain(0.0f);
+}
+
+void AudioSystem::onPauseChanged(Engine& e, bool paused) {
+    mEngine = &e;
+    if (mBackend) mBackend->setPaused(paused);
+}
+
 void AudioSystem::setListener(const Vec3& position, const Quat& rotation) {
     if (mBackend) mBackend->setListener(position, rotation);
 }

@@ -39,7 +39,10 @@ public:
     virtual void playOneShot(const SoundClip& clip, const Vec3& position, float volume) = 0;
     virtual void setListener(const Vec3& position, const Quat& rotation) = 0;
     virtual void vibrate() = 0;
-    // Holds every sound while the player cannot see the game; resumes those that were playing.
+    // Scales everything heard: 0 silences every sound, 1 plays them as they are.
+    virtual void setMasterGain(float /*gain*/) {}
+    // Holds every sound where it is (the player cannot see the game, or it is paused), or lets
+    // it go on.
     virtual void setPaused(bool paused) = 0;
 };
 
@@ -100,17 +103,26 @@ public:
     const std::vector<OneShotRecord>& oneShots() const { return mOneShots; }
     int vibrationCount() const { return mVibrations; }
 
-    void setBackend(std::unique_ptr<AudioBackend> b) { mBackend = std::move(b); }
+    // Muted, the backend still plays every request, all of it silenced: sources keep their
+    // timing, so turning the sound back on lets a looping sound be heard where it is.
+    void setMuted(bool muted);
+    bool muted() const { return mMuted; }
+
+    // A backend set here is silenced at once while the system is muted.
+    void setBackend(std::unique_ptr<AudioBackend> b);
     AudioBackend* backend() const { return mBackend.get(); }
     // The engine whose clock stamps the one-shot records; also picked up at each frame.
     void bind(Engine& e) { mEngine = &e; }
     void onFrameBegin(Engine& e) override { mEngine = &e; }
+    // The engine's pause holds every sound at the backend.
+    void onPauseChanged(Engine& e, bool paused) override;
 
 private:
     Engine* mEngine = nullptr;
     std::unique_ptr<AudioBackend> mBackend;
     std::vector<OneShotRecord> mOneShots;
     int mVibrations = 0;
+    bool mMuted = false;
 };
 
 }  // namespace engine

@@ -61,6 +61,9 @@ public:
     virtual void onFirstActive() {}
     virtual void onPhysicsStep() { mUnusedSteps |= kPhysicsStepBit; }
     virtual void onFrame() { mUnusedSteps |= kFrameStepBit; }
+    // True for a behaviour whose frame step also runs while the engine is paused (the one
+    // that offers the way out of a pause); its other steps stop like everyone's.
+    virtual bool runsWhilePaused() const { return false; }
     virtual void onAfterFrame() { mUnusedSteps |= kAfterFrameStepBit; }
     virtual void onContactBegin(const Contact&) {}
     virtual void onContactEnd(const Contact&) {}

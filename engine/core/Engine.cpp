@@ -54,7 +54,40 @@ Engine::~Engine() {
 
 // ---------------------------------------------------------------- the frame
 
+void Engine::setPaused(bool paused) {
+    if (paused == mPaused) return;
+    mPaused = paused;
+    for (auto& m : mModules) m->onPauseChanged(*this, paused);
+}
+
+void Engine::requestPause(bool pause) {
+    // Without a handler there is no card to come back to, nor a way out of a pause.
+    if (mPauseHandler) mPauseHandler(pause);
+}
+
+void Engine::pausedFrame() {
+    // No game frame either: a run paused for a while counts the frames its replay counts.
+    mTime.deltaTime = 0.0f;
+    for (auto& m : mModules) m->onInput(*this);
+    std::vector<Behaviour*>& items = mStepLists[kFrameSteps];
+    ++mWalking;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Behaviour* b = items[i];
+        if (!b || b->isDestroyed() || !b->isActiveAndEnabled() || !b->runsWhilePaused()) continue;
+        guarded(*b, "step", [&] { b->onFrame(); });
+    }
+    --mWalking;
+    for (auto& m : mModules) m->onDraw(*this);
+    runDestroys();
+    for (auto& m : mModules) m->onFrameEnd(*this);
+    mSettings->reportWrites();
+}
+
 void Engine::frame(float dt) {
+    if (mPaused) {
+        pausedFrame();
+        return;
+    }
     if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;
     mTime.deltaTime = dt;
     mTime.time += static_cast<double>(dt);

@@ -14,6 +14,11 @@
 //   9. drawing (onDraw)
 //  10. destroys requested this frame take effect; destroyed objects are freed; then the
 //      modules' onFrameEnd
+// A paused frame keeps the game where it is: its time, frame count, physics steps, routines,
+// delayed calls, tweens, scene loads and steps all stand still; it only delivers input (4),
+// runs the frame step of the behaviours that run while paused, draws (9) and takes destroys
+// (10). Whether a frame is paused is decided as it begins, so a pause and a resume within one
+// input step leave the frame as if neither had been.
 // Behaviours run in creation order within a step. A behaviour's first-active step always
 // comes before its first physics or frame step, also when it was created mid-frame.
 // Deactivating an object (or an ancestor) runs the disable steps of its subtree and stops the
@@ -25,6 +30,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +84,16 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     void frame(float dt);
+
+    // Pause. setPaused holds or releases the game (modules hear onPauseChanged); front ends
+    // and scripts call requestPause instead, which hands the wish to the game's pause handler
+    // (to show its card); a game without one is not paused by them.
+    void setPaused(bool paused);
+    bool paused() const { return mPaused; }
+    void setPauseHandler(std::function<void(bool pause)> handler) {
+        mPauseHandler = std::move(handler);
+    }
+    void requestPause(bool pause);
 
     // Services
     const Time& time() const { return mTime; }
@@ -238,6 +254,9 @@ private:
     std::uint64_t mHierarchyVersion = 0;
     std::uint64_t mInvokeOrder = 0;
     double mAccumulator = 0.0;
+    bool mPaused = false;
+    std::function<void(bool)> mPauseHandler;
+    void pausedFrame();
 };
 
 }  // namespace engine

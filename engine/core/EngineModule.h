@@ -16,6 +16,7 @@ public:
     virtual void onAnimate(Engine&, float /*dt*/) {}   // 7: value animations advance
     virtual void onDraw(Engine&) {}                    // 9: drawing, where a front end draws
     virtual void onFrameEnd(Engine&) {}                // 10: after destroys took effect
+    virtual void onPauseChanged(Engine&, bool /*paused*/) {}  // Engine::setPaused
     // A component was put on an object (live or not yet): lets a module keep the objects that
     // matter to it without walking the hierarchy. Components never leave their object.
     virtual void onComponentAttached(GameObject&, Component&) {}

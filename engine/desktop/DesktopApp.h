@@ -87,11 +87,12 @@ private:
                           const std::function<bool()>&, const std::function<void(float)>&);
 };
 
-// Opens the window and runs frames until the window is closed, Escape is pressed,
+// Opens the window and runs frames until the window is closed,
 // `shouldQuit` returns true (checked after every frame), the last screenshot is written or the
 // benchmark is done. `beforeFrame(dt)` runs before each Engine::frame(dt) (input replay, pilots).
-// While the window is minimised or has lost focus the game holds (no frames, sound paused) and
-// resumes where it was. Installs an OpenAL sound backend into the engine's AudioSystem for the
+// While the window is minimised or has lost focus the game holds (no frames, sound paused),
+// and asks the game to pause (Engine::requestPause) so that it shows its pause card when the
+// player is back. Installs an OpenAL sound backend into the engine's AudioSystem for the
 // run and removes it again before returning.
 // Returns 0; 1 when a screenshot could not be written or was never reached; 2 when no window
 // or GL context could be made (the reason is in the engine's log).

@@ -69,7 +69,6 @@ bool InputRouter::route(const SDL_Event& e, PointerTracker& pointers) {
         }
         case SDL_KEYDOWN: {
             const std::string name = keyName(e.key.keysym.sym);
-            if (name == keys::kEscape) return true;
             pointers.keyDown(name, e.key.repeat != 0);
             return false;
         }

@@ -23,7 +23,7 @@ class InputRouter {
 public:
     // The window's size in the units of its events (needed to undo the letterbox).
     void setWindowSize(int w, int h);
-    // Routes one event. True when it asks the app to quit (window closed, Escape pressed).
+    // Routes one event. True when it asks the app to quit (the window closed).
     bool route(const SDL_Event& e, PointerTracker& pointers);
 
 private:

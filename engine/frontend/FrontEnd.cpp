@@ -14,6 +14,9 @@ void FrontEnd::setHeld(bool held) {
     mHeld = held;
     if (auto* audio = mEngine.findModule<AudioSystem>()) audio->setPaused(held);
     if (held) mPointers.releaseAll();
+    // A player who comes back finds the game paused where it was (on its pause card), not
+    // running on.
+    if (held) mEngine.requestPause(true);
     if (!held) mClock.restart();
 }
 

@@ -63,6 +63,7 @@ struct OpenAlBackend::Impl {
     std::vector<ALuint> voices;
     std::size_t nextVoice = 0;
     std::vector<ALuint> paused;
+    int holds = 0;  // pauses asked for and not yet released (a window hold, a game pause)
 
     ALuint buffer(const SoundClip& clip, bool mono) {
         if (clip.samples.empty() || clip.channels <= 0 || clip.sampleRate <= 0) return 0;
@@ -257,6 +258,11 @@ void OpenAlBackend::render(std::int16_t* out, int frames) {
 void OpenAlBackend::setPaused(bool pause) {
     Impl& m = *mImpl;
     if (!m.device) return;
+    // The window's hold and the game's pause come and go on their own: the sound goes on only
+    // once neither holds it.
+    m.holds = std::max(0, m.holds + (pause ? 1 : -1));
+    if (pause && m.holds != 1) return;
+    if (!pause && m.holds != 0) return;
     if (pause) {
         auto hold = [&](ALuint s) {
             ALint state = 0;
@@ -272,6 +278,11 @@ void OpenAlBackend::setPaused(bool pause) {
         for (ALuint s : m.paused) alSourcePlay(s);
         m.paused.clear();
     }
+}
+
+void OpenAlBackend::setMasterGain(float gain) {
+    if (!mImpl->device) return;
+    alListenerf(AL_GAIN, std::max(0.0f, gain));
 }
 
 void OpenAlBackend::play(AudioSource& source) {

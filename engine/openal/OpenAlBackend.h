@@ -64,6 +64,9 @@ public:
     // Also moves the spatial sources to their objects and frees the sources of destroyed ones.
     void setListener(const Vec3& position, const Quat& rotation) override;
     void vibrate() override;
+    void setMasterGain(float gain) override;
+    // Holds every sound; resumes those that were playing once every hold asked for has been
+    // released (a hidden window's and a paused game's are counted apart).
     void setPaused(bool paused) override;
 
 private:

@@ -299,6 +299,12 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* loop) 
     static_cast<WebLoop*>(loop)->visibility(e->hidden);
     return EM_FALSE;
 }
+// The page's own blur (another window or tab took the focus), not an element's inside it: a
+// player who looks away comes back to the pause card. The game draws on behind it.
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* loop) {
+    static_cast<WebLoop*>(loop)->engine().requestPause(true);
+    return EM_FALSE;
+}
 EM_BOOL onAnimationFrame(double nowMs, void* loop) {
     static_cast<WebLoop*>(loop)->frame(nowMs);
     return EM_TRUE;  // keep asking for frames
@@ -323,6 +329,8 @@ WebLoop* startWeb(std::unique_ptr<Engine> engine, const WebOptions& options) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(loop, EM_TRUE, onVisibility);
+    // Not in the capture phase, which would hear the name field's blur too.
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, onBlur);
     EmscriptenVisibilityChangeEvent v;
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS && v.hidden)
         loop->visibility(true);
@@ -347,5 +355,13 @@ EMSCRIPTEN_KEEPALIVE void swell_text_entered(engine::web::WebLoop* loop, const c
                                              int state) {
     if (loop && state >= 0 && state <= int(engine::web::TextEntry::Done))
         loop->textEntered(utf8, engine::web::TextEntry(state));
+}
+// A portal's script pausing (1) or resuming (0) the game: the same card as the pause button.
+EMSCRIPTEN_KEEPALIVE void swell_pause(engine::web::WebLoop* loop, int pause) {
+    if (loop) loop->engine().requestPause(pause != 0);
+}
+// 1 while the game is paused.
+EMSCRIPTEN_KEEPALIVE int swell_paused(engine::web::WebLoop* loop) {
+    return loop && loop->engine().paused() ? 1 : 0;
 }
 }

@@ -11,6 +11,8 @@ namespace game::stored {
 inline constexpr std::string_view kLevel = "LEVEL";  // the level the next race is on, 1 and up
 inline constexpr std::string_view kNew = "NEW";      // 1 until the first race began, then 0
 inline constexpr std::string_view kMsaa = "MSAA";    // antialiasing samples chosen by --msaa
+inline constexpr std::string_view kSound = "SOUND";  // 0: all sound off; missing or else: on
+inline constexpr std::string_view kGhost = "GHOST";  // 0: the best run's ghost off; else on
 // The share of the window the world is drawn at, in percent (--render-scale, or the game's
 // own choice).
 inline constexpr std::string_view kRenderScale = "RENDER_SCALE";

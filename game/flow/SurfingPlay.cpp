@@ -117,7 +117,28 @@ void SurfingPlay::onStartClicked() {
     std::string name = NameField ? NameField->text : std::string();
     if (name.empty()) name = "Guest";
     if (Hero* player = Player.get()) player->setName(name);
-    startRoutine(countDown());
+    mCountDown = startRoutine(countDown());
+}
+
+bool SurfingPlay::countingDown() const { return engine().routines().isRunning(mCountDown); }
+
+void SurfingPlay::restartLevel() {
+    if (countingDown()) {
+        stopRoutine(mCountDown);
+        if (engine::GameObject* badge = CountDown.get()) CountdownBadge(*badge).putAway();
+    }
+    if (IsGameStart) {
+        IsGameStart = false;
+        mRaces.ended++;
+        mRaces.finished = false;
+        mRaces.restarted = true;
+        mRaces.endedAt = engine().time().time;
+        if (auto* pad = TouchPad.get()) pad->setEnabled(false);
+        if (PlayerManager* pm = PlayerManager::Instance.get()) pm->GameOver();
+        if (Hero* player = Player.get()) player->GameOver();
+    }
+    setShown(Continue, false);
+    reloadToStartScreen();
 }
 
 void SurfingPlay::onGuideStartClicked() {
@@ -199,6 +220,7 @@ void SurfingPlay::startGame() {
     mRaces.started++;
     mRaces.level = mLevel;
     mRaces.finished = false;
+    mRaces.restarted = false;
     mRaces.startedAt = engine().time().time;
     if (auto* pad = TouchPad.get()) pad->setEnabled(true);
     Hero* player = Player.get();
@@ -247,6 +269,10 @@ void SurfingPlay::nextLevel() {
     // Wrapped first, then stored once: a kill between two writes once left level 6 on disk.
     const int next = mLevel + 1;
     setLevel(next > kLevelCount ? next - kLevelCount : next);
+    reloadToStartScreen();
+}
+
+void SurfingPlay::reloadToStartScreen() {
     runStageLoader();
     setShown(Success, false);
     setProgress(0.0f);

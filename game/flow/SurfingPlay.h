@@ -49,6 +49,7 @@ public:
         int ended = 0;
         int level = 0;           // level of the latest race
         bool finished = false;   // the latest race ended at the finish line, not the continue
+        bool restarted = false;  // the latest race was left from the pause card's restart
         double startedAt = 0.0;  // game time of the latest race's start
         double endedAt = 0.0;    // and of its end (the finish, when `finished`)
         int bombsBurst = 0;      // bombs that let go of a piece, over all races so far
@@ -70,6 +71,12 @@ public:
     void nextLevel();
     void continueThisLevel();
     void loadLevel();
+    // The level from its start screen again, the stage reloaded: a running countdown is
+    // stopped for good, a running race ends as on the continue screen (without it), then the
+    // steps of nextLevel run without moving the level on.
+    void restartLevel();
+    // From the start button's press until the race starts.
+    bool countingDown() const;
 
     // Called by the player's surfer
     void showSuccess();
@@ -95,6 +102,8 @@ private:
     // that has not come alive yet is dropped, so exactly the newest level's stage arrives.
     void runStageLoader();
     engine::Routine countDown();
+    // nextLevel's steps after the level: the stage reloaded, racers reset, the start screen.
+    void reloadToStartScreen();
     // The stage loader is running, or the stage it asked for has not come alive yet.
     bool stageLoading();
     // The progress bar's ends: this level and the next, unwrapped.
@@ -107,6 +116,7 @@ private:
     RaceTally mRaces;
     std::string mMissingStage;
     engine::RoutineId mStageTask;  // the stage loader's run
+    engine::RoutineId mCountDown;  // the countdown's run
 };
 
 }  // namespace game

@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/EngineSetup.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameTypes.h"
 #include "game/StartGame.h"
@@ -156,6 +159,15 @@ inline engine::PointerEvent at(float x, float y) {
     engine::PointerEvent p;
     p.position = {x, y};
     return p;
+}
+
+// The names of the stage scenes loaded, in load order.
+inline std::vector<std::string> stageNames(engine::Engine& e) {
+    std::vector<std::string> out;
+    auto& scenes = engine::sceneManager(e);
+    for (int i = 0; i < scenes.sceneCount(); ++i)
+        if (scenes.sceneAt(i).name.rfind("level", 0) == 0) out.push_back(scenes.sceneAt(i).name);
+    return out;
 }
 
 }  // namespace testing_world

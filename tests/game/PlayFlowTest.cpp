@@ -18,14 +18,6 @@ engine::Text* countdownText(game::SurfingPlay& play) {
     return play.CountDown ? play.CountDown->getComponentInChildren<engine::Text>() : nullptr;
 }
 
-std::vector<std::string> stageNames(engine::Engine& e) {
-    std::vector<std::string> out;
-    auto& scenes = engine::sceneManager(e);
-    for (int i = 0; i < scenes.sceneCount(); ++i)
-        if (scenes.sceneAt(i).name.rfind("level", 0) == 0) out.push_back(scenes.sceneAt(i).name);
-    return out;
-}
-
 TEST(PlayController, FirstLaunchStoresLevelOneAndLoadsItsStage) {
     MainScene m;
     EXPECT_EQ(m.e().settings().getInt("LEVEL", 0), 1);

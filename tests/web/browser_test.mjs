@@ -1,7 +1,8 @@
 // The game in headless Chromium with a phone's screen and touch, driven over the DevTools
 // protocol: the desktop's random draws and seed 7's robots (same_numbers.mjs), the start
-// screen, START, a held finger, a swipe, a finished race, a reload that keeps the level, a
-// hidden page that holds the game, a start with the network gone once the service worker has
+// screen and its sound switch, START, a held finger, a swipe, a hidden page that holds the game
+// and comes back on the pause card, the pause button, swell.pause() and a blurred page, a
+// finished race, a reload that keeps the level, a start with the network gone once the service worker has
 // the game's files; the address's switches kept to the test page; each start failure's message
 // and Retry; the cold start's transfer; deploys of two builds that never mix; sound that wakes
 // on the first tap and sleeps with the page; an object destroyed in a frame drawn in that frame
@@ -50,6 +51,18 @@ async function waitFor(page, what, test) {
   }
 }
 
+// What the page's sound device is asked: its master gain and how many sources are playing.
+async function sound(page) {
+  return page.evaluate(() => {
+    const ctx = typeof AL !== 'undefined' && AL.currentCtx;
+    if (!ctx) return { gain: null, playing: 0 };
+    const sources = Object.values(ctx.sources || {});
+    return { gain: ctx.gain.gain.value, playing: sources.filter((s) => s.state === 0x1012).length };
+  });
+}
+
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
 async function shot(page, name) {
   await page.screenshot({ path: path.join(outDir, name + '.png') });
 }
@@ -92,6 +105,34 @@ async function playAndKeep(browser) {
   check('start screen shows', r.shown.includes('Logo') && !r.race_running, JSON.stringify(r.shown));
   check('drawn at the phone\'s pixels', r.canvas[0] === 390 * 3 && r.canvas[1] === 844 * 3,
         JSON.stringify(r.canvas));
+  // The sound switch on the start screen silences the page, and a second tap brings it back
+  // (so that the later steps hear the game as a fresh one does).
+  const toggle = r.buttons.SoundButton;
+  check('the sound switch is on the start screen', !!toggle, JSON.stringify(r.buttons));
+  // A few game frames after a tap, it has been through the game's input.
+  const tapAndSettle = async (what, at) => {
+    const t0 = (await report(page)).game_seconds;
+    await page.touchscreen.tap(at[0], at[1]);
+    return waitFor(page, what, (x) => x.game_seconds > t0 + 0.3);
+  };
+  // The gain as the page's sound device has it, once it is `want` (or after a few seconds).
+  const gainOnce = async (want) => {
+    let heard = await sound(page);
+    for (let i = 0; i < 20 && heard.gain !== want; i++) {
+      await pause(150);
+      heard = await sound(page);
+    }
+    return heard;
+  };
+  const loud = await sound(page);
+  await tapAndSettle('the sound switched off', toggle);
+  const quiet = await gainOnce(0);
+  await shot(page, '01-sound-off');
+  r = await tapAndSettle('the sound switched on', toggle);
+  const back = await gainOnce(1);
+  check('the sound switch silences the page and brings it back',
+        loud.gain === 1 && quiet.gain === 0 && back.gain === 1,
+        `gain ${loud.gain} -> ${quiet.gain} -> ${back.gain}, ${JSON.stringify([loud, quiet])}`);
   const start = r.buttons.StartButton;
   check('START button is on the page', !!start, JSON.stringify(r.buttons));
   await page.touchscreen.tap(start[0], start[1]);
@@ -120,7 +161,7 @@ async function playAndKeep(browser) {
         `x ${x0.toFixed(2)} -> ${r.player.x.toFixed(2)}`);
   await touch('touchEnd');
 
-  // 2. Hiding the page holds the game; showing it goes on where it was.
+  // 2. Hiding the page holds the game; showing it again shows the pause card where it was.
   const setHidden = (hidden) => page.evaluate((h) => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
     Object.defineProperty(document, 'visibilityState', { configurable: true,
@@ -135,13 +176,50 @@ async function playAndKeep(browser) {
   check('a hidden page holds the game', r.held && r.game_seconds === heldAt,
         `${heldAt} -> ${r.game_seconds}`);
   await setHidden(false);
-  r = await waitFor(page, 'the game going on', (x) => x.game_seconds > heldAt);
-  check('showing the page goes on where it was', !r.held && r.game_seconds > heldAt);
+  r = await waitFor(page, 'the page shown again', (x) => !x.held);
+  await pause(500);
+  r = await report(page);
+  const hush = await sound(page);
+  await shot(page, '05-paused');
+  check('showing the page again shows the pause card where it was',
+        r.paused && !!r.buttons.ResumeButton && r.game_seconds === heldAt,
+        `${heldAt} -> ${r.game_seconds}, ${JSON.stringify(r.buttons)}`);
+  check('a paused game plays no sound', hush.playing === 0, JSON.stringify(hush));
+  await page.touchscreen.tap(r.buttons.ResumeButton[0], r.buttons.ResumeButton[1]);
+  r = await waitFor(page, 'the game going on', (x) => !x.paused && x.game_seconds > heldAt);
+  check('RESUME goes on where it was', r.race_running && !r.buttons.ResumeButton);
+
+  // 3. The pause button, a portal's swell.pause() and a blurred page each pause into the card;
+  // swell.resume() goes on.
+  const pausesBy = {
+    'the pause button': () => page.touchscreen.tap(r.buttons.PauseButton[0],
+                                                   r.buttons.PauseButton[1]),
+    'swell.pause()': () => page.evaluate(() => window.swell.pause()),
+    'a blurred page': () => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+  };
+  for (const [what, act] of Object.entries(pausesBy)) {
+    r = await report(page);
+    if (!r.buttons.PauseButton) {
+      check(`${what} pauses`, false, 'no pause button: ' + JSON.stringify(r.buttons));
+      continue;
+    }
+    await act();
+    r = await waitFor(page, `the pause by ${what}`, (x) => x.paused);
+    const at = r.game_seconds;
+    await pause(400);
+    r = await report(page);
+    const told = await page.evaluate(() => window.swell.paused());
+    check(`${what} pauses`, r.paused && told && !!r.buttons.ResumeButton && r.game_seconds === at,
+          `${at} -> ${r.game_seconds}`);
+    await page.evaluate(() => window.swell.resume());
+    r = await waitFor(page, `the resume after ${what}`, (x) => !x.paused && x.game_seconds > at);
+    check(`... and swell.resume() goes on`, !(await page.evaluate(() => window.swell.paused())));
+  }
   check('no vibration from the race\'s light haptics',
         (await page.evaluate(() => window.swellVibrations)) === 0);
   await page.close();
 
-  // 3. A whole race, steered by the pilot, to the result card; then a reload keeps the level.
+  // 4. A whole race, steered by the pilot, to the result card; then a reload keeps the level.
   page = await open(browser, testPage + '/index.html?seed=7&autoplay=1&level=1');
   r = await waitFor(page, 'the end of the race', (x) => x.races.length > 0);
   r = await waitFor(page, 'the result card', (x) => x.shown.includes('Success') || x.shown.includes('Result') || x.shown.includes('Continue'));
@@ -165,7 +243,7 @@ async function playAndKeep(browser) {
   check('a reload keeps the stored level', r.stored_level === stored && r.level === stored,
         `stored ${r.stored_level}, playing ${r.level}`);
 
-  // 4. After a visit of the shipped page its service worker has the game's files: with the
+  // 5. After a visit of the shipped page its service worker has the game's files: with the
   // network gone the page still starts, and START still works.
   await page.goto(shipped + '/index.html?seed=7', { waitUntil: 'load' });
   await page.waitForFunction(() => window.Module && Module.swellRun, { timeout: 120000 });

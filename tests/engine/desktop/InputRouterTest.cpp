@@ -130,7 +130,9 @@ TEST_F(Routing, KeysByLowerCaseNameTextAndQuit) {
     send(t);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"key a", "keyup a", "key backspace",
                                                    "key backspace", "key return", "text é"}));
-    EXPECT_TRUE(send(key(SDL_KEYDOWN, SDLK_ESCAPE)));
+    // Escape is the game's (it pauses); only closing the window ends the run.
+    EXPECT_FALSE(send(key(SDL_KEYDOWN, SDLK_ESCAPE)));
+    EXPECT_EQ(rec.calls.back(), "key escape");
     EXPECT_TRUE(send(windowEvent(SDL_WINDOWEVENT_CLOSE)));
 }
 

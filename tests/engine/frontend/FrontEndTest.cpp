@@ -73,6 +73,18 @@ TEST(FrontEnd, AHiddenGameLiftsItsPointersPausesItsSoundAndRunsNoFrames) {
     EXPECT_EQ(g.pauses, (std::vector<bool>{true, false}));
 }
 
+TEST(FrontEnd, AHiddenGameAsksItsGameToPauseAndLeavesTheResumeToThePlayer) {
+    Game g;
+    std::vector<bool> asked;
+    g.engine.setPauseHandler([&](bool pause) { asked.push_back(pause); });
+    FrontEnd front(g.engine, FrameClock(FrameClock::Pace::Fixed));
+    front.frame(0.0);
+    front.setHeld(true);
+    front.setHeld(false);
+    EXPECT_TRUE(front.frame(0.0));
+    EXPECT_EQ(asked, (std::vector<bool>{true}));
+}
+
 TEST(FrontEnd, AHeldClockDrawsFramesWithoutGameTime) {
     // What a pause does: the frames go on (and draw), the game's time stands.
     Game g;

@@ -95,6 +95,32 @@ TEST_F(Sound, PlayingAgainRestartsFromTheStart) {
     EXPECT_GT(listen(0.05f).both(), 2000.0);
 }
 
+// The window's hold (focus lost) and the game's pause (its card) come and go on their own:
+// the sound goes on only once neither holds it, whichever ends first.
+TEST_F(Sound, AGamePauseAndAWindowHoldEachKeepTheSoundHeld) {
+    player->clip = tone(30.0f, 30.0f);
+    player->play();
+    EXPECT_GT(listen(0.05f).both(), 2000.0);
+    for (const bool gameResumesFirst : {true, false}) {
+        engine.setPaused(true);
+        backend->setPaused(true);
+        listen(kMixerLatency);
+        EXPECT_LT(listen(0.05f).both(), kQuiet);
+        if (gameResumesFirst)
+            engine.setPaused(false);
+        else
+            backend->setPaused(false);
+        listen(kMixerLatency);
+        EXPECT_LT(listen(0.05f).both(), kQuiet) << "one still holds it";
+        if (gameResumesFirst)
+            backend->setPaused(false);
+        else
+            engine.setPaused(false);
+        listen(kMixerLatency);
+        EXPECT_GT(listen(0.05f).both(), 2000.0) << "neither holds it";
+    }
+}
+
 TEST_F(Sound, OneShotIsHeardFromItsSide) {
     const auto clip = tone(0.5f, 0.5f);
     struct Case {
