@@ -24,6 +24,7 @@
 #include "game/flow/SpeedUpEffect.h"
 #include "game/flow/Success.h"
 #include "game/flow/SurfingPlay.h"
+#include "game/flow/TapCue.h"
 #include "game/flow/TrickPopups.h"
 #include "game/race/PlayerManager.h"
 #include "game/race/RobotTuning.h"
@@ -47,6 +48,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     BestTime::registerType(types);
     NameMemory::registerType(types);
     TrickPopups::registerType(types);
+    TapCue::registerType(types);
     PauseMenu::registerType(types);
     GhostRide::registerType(types);
     PlayerManager::registerType(types);

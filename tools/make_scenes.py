@@ -534,6 +534,16 @@ def trick_feedback():
     return [popup, gold, obj("Tricks", [tricks])]
 
 
+def tap_cue():
+    """"TAP!" over the touch area while the held finger no longer counts (a crash landing
+    cancelled the press), until the next pointer down; it takes no input itself."""
+    cue = label("TapCue", rect_screen(540, 1730, 700, 220), "TAP!", 170, GOLD, active=False,
+                outline=8)
+    watch = comp("TapCue", Player=ref(PLAYER, "Hero"), Pad=ref("Canvas/TouchPad", "TouchPad"),
+                 Cue=ref("Canvas/TapCue", "Text"))
+    return [cue, obj("TapWatch", [watch])]
+
+
 def ghost_toggle(cx, cy):
     """The pause card's switch for the best run's ghost: a pill saying which it is."""
     name = "Canvas/Pause/PauseCard/GhostButton"
@@ -563,8 +573,8 @@ def pause_menu():
                 font=68, target=menu),
         *button("RestartButton", 540, 1010, 560, 160, "RESTART LEVEL", "restart", ORANGE,
                 ORANGE_DARK, font=56, target=menu),
-        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 400, 1170),
-        ghost_toggle(620, 1170),
+        sound_toggle("Canvas/Pause/PauseCard/CardSoundButton", 390, 1170),
+        ghost_toggle(610, 1170),
     ], active=False)
     return obj("Pause", [rect_fill(), comp("PauseMenu", PauseButton=ref("Canvas/Pause/PauseButton"),
                                            Card=ref("Canvas/Pause/PauseCard"))],
@@ -578,7 +588,7 @@ def canvas():
                            comp("TouchPad", MainPlayer=ref(PLAYER, "Hero"))])
     speed = panel("SpeedScreenEffect", rect_fill(), [1, 1, 1, 0.55], sprite="ui/speed_lines",
                   active=False)
-    children = [pad, speed, *hud(), *trick_feedback(), *start_screen(), countdown(),
+    children = [pad, speed, *hud(), *trick_feedback(), *tap_cue(), *start_screen(), countdown(),
                 continue_panel(), success_panel(), pause_menu()]
     return obj("Canvas", [rect_fill()], children)
 

@@ -11,6 +11,7 @@ constexpr float kTravelThreshold = 20.0f;  // pixels, strictly more
 }
 
 void TouchPad::onPointerDown(const engine::PointerEvent& e) {
+    ++mFingers;
     lastPosition = e.position;
     if (Hero* hero = MainPlayer.get()) hero->touchDown(e);
 }
@@ -22,6 +23,7 @@ void TouchPad::onPointerDrag(const engine::PointerEvent& e) {
 }
 
 void TouchPad::onPointerUp(const engine::PointerEvent& e) {
+    if (mFingers > 0) --mFingers;
     if (Hero* hero = MainPlayer.get()) hero->touchUp(e);
 }
 

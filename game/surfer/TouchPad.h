@@ -22,10 +22,14 @@ public:
     void onPointerDrag(const engine::PointerEvent& e) override;
     void onPointerUp(const engine::PointerEvent& e) override;
 
+    // A finger is down on the pad now (whether or not the surfer counts the press).
+    bool held() const { return mFingers > 0; }
+
     static void registerType(engine::TypeRegistry& types);
 
 private:
     engine::Vec2 lastPosition{0.0f};
+    int mFingers = 0;
 };
 
 }  // namespace game
