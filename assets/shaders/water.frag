@@ -37,9 +37,9 @@ vec3 shade(Surface s) {
     float fres = pow(1.0 - max(dot(s.n, s.v), 0.0), 4.0);
     float specular = pow(max(dot(s.n, s.h), 0.0), 120.0);
     // Broad patches, lighter and darker, so that no stretch of open water is one flat colour.
-    float patch = sin(q.x * 0.21 + 1.7 * sin(q.y * 0.13 + t * 0.15)) *
+    float mottle = sin(q.x * 0.21 + 1.7 * sin(q.y * 0.13 + t * 0.15)) *
                   sin(q.y * 0.17 - 1.3 * sin(q.x * 0.19 - t * 0.12));
-    vec3 body = mix(near, deep, smoothstep(12.0, 150.0, dist)) * (1.0 + 0.16 * patch);
+    vec3 body = mix(near, deep, smoothstep(12.0, 150.0, dist)) * (1.0 + 0.16 * mottle);
     vec3 c = body * mix(vec3(0.85), s.ambient + uLightColor * s.ndl, 0.3);
     c = mix(c, uFogColor, 0.55 * fres);
     vec3 sun = uLightColor / max(max(uLightColor.r, uLightColor.g), max(uLightColor.b, 0.001));
