@@ -16,6 +16,7 @@
 #include "game/course/WaterTile.h"
 #include "game/course/WorldCurver.h"
 #include "game/flow/BestTime.h"
+#include "game/flow/Bumps.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GhostRide.h"
 #include "game/flow/GuidePanel.h"
@@ -49,6 +50,7 @@ void registerGameTypes(engine::TypeRegistry& types) {
     NameMemory::registerType(types);
     TrickPopups::registerType(types);
     TapCue::registerType(types);
+    Bumps::registerType(types);
     PauseMenu::registerType(types);
     GhostRide::registerType(types);
     PlayerManager::registerType(types);

@@ -340,6 +340,17 @@ def camera():
     return obj("Main Camera", [cam, follow], [curver], position=[0, 6, -10], rotation=[20, 0, 0])
 
 
+def bumps():
+    """The splash of a knock or a crash landing (one burst, moved to where it happens) and what
+    sets it off and shakes the view."""
+    spray = comp("ParticleEffect", playOnEnable=False, looping=False, rate=160.0, lifetime=0.55,
+                 speed=5.5, size=0.4, color=[0.92, 0.97, 1.0, 0.9], direction=[0, 1, 0],
+                 spread=75.0, duration=0.15)
+    watch = comp("Bumps", Player=ref(PLAYER, "Hero"), View=ref("Main Camera", "Camera"),
+                 Splash=ref("BumpSplash", "ParticleEffect"))
+    return [obj("BumpSplash", [spray]), obj("Bumps", [watch])]
+
+
 def light():
     return obj("Light", [comp("DirectionalLight", color=[1, 0.97, 0.9, 1], intensity=1.1,
                               ambient=[0.45, 0.5, 0.58, 1])], rotation=[50, -30, 0])
@@ -622,8 +633,8 @@ def ghost():
 
 def main_scene():
     return {"name": "main",
-            "objects": [controller(), player(), ghost(), camera(), light(), sound_player(),
-                        sea_sound(), canvas()]
+            "objects": [controller(), player(), ghost(), camera(), *bumps(), light(),
+                        sound_player(), sea_sound(), canvas()]
             + analytics()}
 
 

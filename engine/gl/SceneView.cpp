@@ -105,7 +105,7 @@ struct Walker {
             } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
                 if (cam->enabled() && !out.camera.found) {
                     out.camera.found = true;
-                    out.camera.position = position;
+                    out.camera.position = position + o.rotation() * cam->drawOffset;
                     out.camera.rotation = o.rotation();
                     out.camera.fieldOfView = cam->fieldOfView;
                     out.camera.nearPlane = cam->nearPlane;

@@ -126,6 +126,9 @@ public:
     float nearPlane = 0.3f;
     float farPlane = 1000.0f;
     Vec4 background{0.45f, 0.75f, 0.95f, 1.0f};
+    // Added to the camera's position, in its own axes, only when a frame is drawn (a shake):
+    // the object's transform and everything that reads it stay as they are.
+    Vec3 drawOffset{0.0f};
 };
 
 // A light for the whole scene: one direction plus ambient.

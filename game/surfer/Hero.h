@@ -35,6 +35,7 @@ struct RaceStats {
     int crashes = 0;          // crashes onto the shore (the crash effect shown)
     int gold = 0;             // gold pieces picked up
     int bombs = 0;            // bombs set off
+    int bumps = 0;            // runs into a rock, a bomb's piece or a rival (for the look only)
 };
 
 class Hero : public engine::Behaviour {
@@ -106,6 +107,7 @@ public:
     const RaceStats& raceStats() const { return mStats; }
     float flightSpin() const { return mFlightSpin; }  // degrees turned since the take-off
     void countBomb() { ++mStats.bombs; }
+    const Vec3& lastBumpAt() const { return mLastBumpAt; }  // where the latest bump touched
     // What a robot's driving has done so far; counts only grow.
     struct DrivingTally {
         int probes = 0;         // looks ahead by the road search
@@ -156,6 +158,7 @@ private:
     bool castShoreRay(engine::RaycastHit& hit) const;
     bool overShore() const;
     void shove(GameObject& rival);
+    void bump(const engine::Contact& c);
     void pickUpGold(GameObject& piece);
     // Robots' driving (game/race/HeroDriving.cpp)
     engine::Routine chossseRightRoad();
@@ -178,6 +181,7 @@ private:
     std::string mName;
     RaceStats mStats;          // cleared by Reset
     float mFlightSpin = 0.0f;  // degrees turned in the air since the take-off
+    Vec3 mLastBumpAt{0.0f};
     DrivingTally mDriving;
 };
 

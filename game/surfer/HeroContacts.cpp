@@ -10,6 +10,7 @@
 #include "game/core/Layers.h"
 #include "game/core/Tags.h"
 #include "game/course/AutoDestroy.h"
+#include "game/course/BombTrigger.h"
 #include "game/flow/SurfingPlay.h"
 #include "game/surfer/Hero.h"
 
@@ -31,6 +32,7 @@ void Hero::onContactBegin(const engine::Contact& c) {
     if (tag == tags::kWater) {
         land();
     } else if (tag == tags::kObstacle) {
+        bump(c);
         if (IsPlayer)
             Vibrator::VibratorLight();
         else
@@ -38,13 +40,21 @@ void Hero::onContactBegin(const engine::Contact& c) {
     } else if (tag == tags::kShore) {
         if (overShore()) startRoutine(checkDead());
     } else if (tag == tags::kEnemy) {
+        bump(c);
         if (IsPlayer) {
             Vibrator::VibratorLight();
             shove(*other);
         }
     } else {
+        if (other->getComponentInParent<BombTrigger>()) bump(c);
         log().info(tag);
     }
+}
+
+void Hero::bump(const engine::Contact& c) {
+    ++mStats.bumps;
+    const bool touched = glm::length(c.point) > 0.0f;
+    mLastBumpAt = touched ? c.point : gameObject().position();
 }
 
 void Hero::onContactEnd(const engine::Contact& c) {

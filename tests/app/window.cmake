@@ -24,8 +24,10 @@ if(SWELL_HAVE_DESKTOP)
   add_test(NAME WindowInput.recordAndReplay
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/scripts/window_record.sh
                    $<TARGET_FILE:swell> ${PROJECT_BINARY_DIR}/test-data/WindowInput.record)
+  # The play goes by the wall clock (up to its 60 s), then two replays: a sanitizer build on a
+  # busy machine needs well over two minutes for all three.
   set_tests_properties(WindowInput.recordAndReplay PROPERTIES
-    TIMEOUT 150
+    TIMEOUT 240
     SKIP_RETURN_CODE 77
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endif()

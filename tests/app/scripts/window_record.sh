@@ -18,7 +18,7 @@ if [[ "${3:-}" != "--inside" ]]; then
     needs_tools xvfb-run xdotool python3
     rm -rf "$work"
     mkdir -p "$work"
-    rerun_in_xvfb 120 85 "$0" "$swell" "$work"
+    rerun_in_xvfb 220 85 "$0" "$swell" "$work"
 fi
 
 start_game "$work" "$swell" --size 540x960 --seed 3 --data-dir "$work/played-data" \
