@@ -13,6 +13,7 @@
 #include "game/core/Tags.h"
 #include "game/course/BombTrigger.h"
 #include "game/flow/SurfingPlay.h"
+#include "game/race/PlayerManager.h"
 #include "game/surfer/Hero.h"
 
 namespace swell {
@@ -45,6 +46,11 @@ constexpr double kRightingWait = 0.5;
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
 
 constexpr float kRivalRange = 12.0f;  // a rival this close ahead is in the way
+// A rival in the air ahead can be stopped short there (a flip board's post, another rival) and
+// cannot turn aside; the looks at eye height pass under it. A lane this close across to it is
+// in the way until the rival is down.
+constexpr float kAirborne = 0.5f;
+constexpr float kAirRivalAcross = 1.6f;
 
 // Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
 bool isHazard(const engine::GameObject* o) {
@@ -180,6 +186,8 @@ float Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& po
         const float side = -kShoulder + 2.0f * kShoulder * static_cast<float>(i) / looks;
         free = std::min(free, freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
     }
+    for (const engine::Vec3& r : mAirRivals)
+        if (std::fabs(r.x - x) < kAirRivalAcross) free = std::min(free, r.z - pos.z);
     return free;
 }
 
@@ -195,6 +203,16 @@ void Autopilot::steer(engine::Engine& e) {
     mAhead.gather(engine::physics(e), {-wide, eyes - 0.5f, from - 0.5f},
                   {wide, eyes + 0.5f, from + kLookAhead + 1.0f});
     const engine::RayRegion& world = mAhead;
+    mAirRivals.clear();
+    // Only from the flat water: a lane change started on a ramp is still under way at the
+    // take-off and can carry the board into what the new lane went round.
+    game::PlayerManager* racers = pos.y < kAirborne ? game::PlayerManager::Instance.get() : nullptr;
+    if (racers)
+        for (const engine::ObjectRef& robot : racers->robots()) {
+            if (!robot || !robot->activeInHierarchy()) continue;
+            const engine::Vec3 r = robot->position();
+            if (r.y > kAirborne && r.z > pos.z && r.z - pos.z < kLookAhead) mAirRivals.push_back(r);
+        }
 
     // Keep the lane while it is clear; otherwise take the clear lane nearest to where the
     // surfer is, or, with none clear, the one that is free the farthest.

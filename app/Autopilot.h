@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -55,6 +56,7 @@ private:
     std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
     engine::RayRegion mAhead;  // what the looks ahead of a frame can meet
+    std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
 };
 
 }  // namespace swell
