@@ -55,7 +55,7 @@ private:
     float mSteeredBy = 0.0f;    // and how far that drag moves it
     std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
-    engine::RayRegion mAhead;  // what the looks ahead of a frame can meet
+    engine::RayRegion mAhead;              // what the looks ahead of a frame can meet
     std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
 };
 
