@@ -51,6 +51,10 @@ constexpr float kRivalRange = 12.0f;  // a rival this close ahead is in the way
 // in the way until the rival is down.
 constexpr float kAirborne = 0.5f;
 constexpr float kAirRivalAcross = 1.6f;
+// A lane change at full speed goes about this far along the course for every unit across, and
+// the board reaches this far ahead of its middle.
+constexpr float kCrossAhead = 1.8f;
+constexpr float kBoardReach = 2.0f;
 
 // Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
 bool isHazard(const engine::GameObject* o) {
@@ -215,25 +219,46 @@ void Autopilot::steer(engine::Engine& e) {
         }
 
     // Keep the lane while it is clear; otherwise take the clear lane nearest to where the
-    // surfer is, or, with none clear, the one that is free the farthest.
+    // surfer is that it can get to without crossing what lies in the lanes on the way, else
+    // the nearest clear lane, or, with none clear, the one that is free the farthest.
     mTargetX = engine::clampf(mTargetX, -kLaneEdge, kLaneEdge);
     if (laneFree(world, pos, mTargetX) < kLookAhead) {
-        float nearestClear = mTargetX, farthest = mTargetX;
-        float nearestGap = 1e9f, farthestFree = -1.0f, farthestGap = 1e9f;
-        for (float x = -kLaneEdge; x <= kLaneEdge + 1e-3f; x += kLaneScan) {
-            const float free = laneFree(world, pos, x);
-            const float gap = std::fabs(x - pos.x);
-            if (free >= kLookAhead && gap < nearestGap) {
-                nearestClear = x;
+        mLanes.clear();
+        for (float x = -kLaneEdge; x <= kLaneEdge + 1e-3f; x += kLaneScan)
+            mLanes.push_back({x, laneFree(world, pos, x)});
+        // Whether the lanes between the surfer and `to` are free past where the board crosses
+        // them: it goes about kCrossAhead along the course for every unit across.
+        const auto reachable = [&](float to) {
+            for (const Lane& l : mLanes) {
+                const float across = std::fabs(l.x - pos.x);
+                const bool between = (l.x - pos.x) * (to - pos.x) > 0.0f &&
+                                     across < std::fabs(to - pos.x) && across > kLaneScan;
+                if (between && l.free < kCrossAhead * across + kBoardReach) return false;
+            }
+            return true;
+        };
+        float nearestClear = mTargetX, nearestReachable = mTargetX, farthest = mTargetX;
+        float nearestGap = 1e9f, reachableGap = 1e9f, farthestFree = -1.0f, farthestGap = 1e9f;
+        for (const Lane& l : mLanes) {
+            const float gap = std::fabs(l.x - pos.x);
+            if (l.free >= kLookAhead && gap < nearestGap) {
+                nearestClear = l.x;
                 nearestGap = gap;
             }
-            if (free > farthestFree + 0.5f || (free > farthestFree - 0.5f && gap < farthestGap)) {
-                farthest = x;
-                farthestFree = std::max(free, farthestFree);
+            if (l.free >= kLookAhead && gap < reachableGap && reachable(l.x)) {
+                nearestReachable = l.x;
+                reachableGap = gap;
+            }
+            if (l.free > farthestFree + 0.5f ||
+                (l.free > farthestFree - 0.5f && gap < farthestGap)) {
+                farthest = l.x;
+                farthestFree = std::max(l.free, farthestFree);
                 farthestGap = gap;
             }
         }
-        mTargetX = nearestGap < 1e9f ? nearestClear : farthest;
+        mTargetX = reachableGap < 1e9f ? nearestReachable
+                   : nearestGap < 1e9f ? nearestClear
+                                       : farthest;
     }
 
     // A drag moves the board in the next physics step: until it has, the board is about where

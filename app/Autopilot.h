@@ -57,6 +57,10 @@ private:
     int mPresses = 0;
     engine::RayRegion mAhead;              // what the looks ahead of a frame can meet
     std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
+    struct Lane {
+        float x, free;
+    };
+    std::vector<Lane> mLanes;  // the lanes looked at this frame and how far each is free
 };
 
 }  // namespace swell
