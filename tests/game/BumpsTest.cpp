@@ -90,8 +90,8 @@ TEST(Bumps, ARockABombPieceOrARivalSplashesWhereItTouchedAndShakesOnlyTheDrawing
     }
 }
 
-TEST(Bumps, ACrashLandingSplashesAtTheSurferWithoutAShake) {
-    Race r;
+// Takes the player off a wave and brings it down on its back onto the water.
+void crashLand(Race& r) {
     engine::GameObject& water = tagged(r.e(), "Plane", "plan");
     r.player().Board->setUseGravity(false);
     r.player().gameObject().setPosition({0.0f, 30.0f, r.player().gameObject().position().z});
@@ -99,6 +99,11 @@ TEST(Bumps, ACrashLandingSplashesAtTheSurferWithoutAShake) {
     r.e().frame(kFrame);
     r.player().gameObject().setLocalEulerAngles({-150.0f, 0.0f, 0.0f});
     r.player().onContactBegin(touching(water));
+}
+
+TEST(Bumps, ACrashLandingSplashesAtTheSurferWithoutAShake) {
+    Race r;
+    crashLand(r);
     const engine::Vec3 at = r.player().gameObject().position();
     r.e().frame(kFrame);
     EXPECT_EQ(r.player().raceStats().crashLandings, 1);
@@ -162,13 +167,7 @@ TEST(Bumps, ACrashLandingIsHeardAsASplash) {
     Race r;
     std::vector<Heard::Play> plays;
     engine::audio(r.e()).setBackend(std::make_unique<Heard>(&plays));
-    engine::GameObject& water = tagged(r.e(), "Plane", "plan");
-    r.player().Board->setUseGravity(false);
-    r.player().gameObject().setPosition({0.0f, 30.0f, r.player().gameObject().position().z});
-    r.player().onTriggerEnter(touching(tagged(r.e(), "Wave", "toolate")));
-    r.e().frame(kFrame);
-    r.player().gameObject().setLocalEulerAngles({-150.0f, 0.0f, 0.0f});
-    r.player().onContactBegin(touching(water));
+    crashLand(r);
     r.e().frame(kFrame);
     ASSERT_EQ(r.player().raceStats().crashLandings, 1);
     EXPECT_EQ(named(plays, "splash").size(), 1u);
