@@ -24,7 +24,7 @@ public:
     // Set in the scene
     engine::Ref<Hero> Player;
     engine::Ref<engine::Camera> View;
-    engine::Ref<engine::ParticleEffect> Splash;  // a burst; its object is moved to each knock
+    engine::Ref<engine::ParticleEffect> Splash;    // a burst; its object is moved to each knock
     engine::Ref<engine::AudioSource> KnockSound;   // optional: played at each knock
     engine::Ref<engine::AudioSource> SplashSound;  // optional: played at each crash landing
 
@@ -52,7 +52,7 @@ private:
     int mSplashes = 0;
     int mKnocksHeard = 0;
     double mLastKnockHeard = -1.0e9;  // game seconds
-    float mShakeLeft = 0.0f;  // seconds
+    float mShakeLeft = 0.0f;          // seconds
     float mShakeAge = 0.0f;
 };
 
