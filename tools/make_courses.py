@@ -266,6 +266,9 @@ class Course:
             self.fail(light, "intensity=%g is not within 0..3" % light.num("intensity"))
         if light and not -10.0 <= light.num("height") <= 90.0:
             self.fail(light, "sun height %g is not within -10..90 degrees" % light.num("height"))
+        # A turn past a full circle says nothing more, and a huge one is no angle at all.
+        if light and not -360.0 <= light.num("turn") <= 360.0:
+            self.fail(light, "sun turn %g is not within -360..360 degrees" % light.num("turn"))
         for key in ("glints", "ripples", "caps"):
             if sea and not 0.0 <= sea.num(key) <= 2.0:
                 self.fail(sea, "pattern %s=%g is not within 0..2" % (key, sea.num(key)))

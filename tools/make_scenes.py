@@ -347,8 +347,16 @@ def bumps():
                  speed=5.5, size=0.4, color=[0.92, 0.97, 1.0, 0.9], direction=[0, 1, 0],
                  spread=75.0, duration=0.15)
     watch = comp("Bumps", Player=ref(PLAYER, "Hero"), View=ref("Main Camera", "Camera"),
-                 Splash=ref("BumpSplash", "ParticleEffect"))
-    return [obj("BumpSplash", [spray]), obj("Bumps", [watch])]
+                 Splash=ref("BumpSplash", "ParticleEffect"),
+                 KnockSound=ref("Bumps/Knock", "AudioSource"),
+                 SplashSound=ref("Bumps/Splosh", "AudioSource"))
+    # Sources of their own, so a knock never cuts off the sound player's effect.
+    knock = comp("AudioSource", clip="bump", volume=0.7, loop=False, playOnEnable=False,
+                 spatial=False)
+    splosh = comp("AudioSource", clip="splash", volume=0.7, loop=False, playOnEnable=False,
+                  spatial=False)
+    return [obj("BumpSplash", [spray]),
+            obj("Bumps", [watch], [obj("Knock", [knock]), obj("Splosh", [splosh])])]
 
 
 def light():

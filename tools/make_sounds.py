@@ -7,7 +7,9 @@ import random
 import struct
 import wave
 
-RATE = 44100
+# Half of CD rate: every sound here lies well under 11 kHz, and the surf loop, the longest,
+# is a large part of the browser download. The players take the rate from each file.
+RATE = 22050
 
 
 def tone(freq, seconds, shape="sine", attack=0.005, decay=None, volume=1.0, slide_to=None):
@@ -162,6 +164,22 @@ def continue_sting():
                  for t, f, d in notes])
 
 
+def bump():
+    """A dull thud for a knock on a rock, a bomb's piece or a rival: short, so one per knock."""
+    thud = tone(140, 0.22, "sine", attack=0.002, decay=0.05, slide_to=80)
+    slap = noise(0.12, seed=31, cutoff_start=2500, cutoff_end=600, attack=0.001, decay=0.03,
+                 volume=0.7)
+    return mix((0, thud), (0, slap))
+
+
+def splash():
+    """Water thrown up by a crash landing."""
+    return mix((0, noise(0.5, seed=32, cutoff_start=4500, cutoff_end=700, attack=0.003,
+                         decay=0.13)),
+               (0.02, noise(0.35, seed=33, cutoff_start=1200, attack=0.01, decay=0.1,
+                            volume=0.6)))
+
+
 SOUNDS = {
     "start_red": start_red,
     "start_green": start_green,
@@ -175,6 +193,8 @@ SOUNDS = {
     "dead": dead,
     "surf_loop": surf_loop,
     "continue_sting": continue_sting,
+    "bump": bump,
+    "splash": splash,
 }
 # Played over and over: no fade at the ends, which would dip at every repeat.
 LOOPS = {"surf_loop"}

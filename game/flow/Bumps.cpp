@@ -24,8 +24,17 @@ void Bumps::onFrame() {
             splash(player->lastBumpAt());
             mShakeLeft = kShakeSeconds;
             mShakeAge = 0.0f;
+            const double t = engine().time().time;
+            if (t - mLastKnockHeard >= kKnockGapSeconds) {
+                mLastKnockHeard = t;
+                ++mKnocksHeard;
+                if (engine::AudioSource* s = KnockSound.get()) s->play();
+            }
         }
-        if (now.crashLandings > mSeen.crashLandings) splash(player->gameObject().position());
+        if (now.crashLandings > mSeen.crashLandings) {
+            splash(player->gameObject().position());
+            if (engine::AudioSource* s = SplashSound.get()) s->play();
+        }
         mSeen = now;
     }
     const float dt = engine().time().deltaTime;
@@ -63,7 +72,9 @@ void Bumps::registerType(engine::TypeRegistry& types) {
     types.component<Bumps>(kTypeName)
         .field("Player", &Bumps::Player)
         .field("View", &Bumps::View)
-        .field("Splash", &Bumps::Splash);
+        .field("Splash", &Bumps::Splash)
+        .field("KnockSound", &Bumps::KnockSound)
+        .field("SplashSound", &Bumps::SplashSound);
 }
 
 }  // namespace game

@@ -1,7 +1,13 @@
 // A knock's splash and shake, and the splash of a crash landing: drawn only, the race unchanged.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "GameWorld.h"
+#include "engine/audio/Audio.h"
+#include "game/core/SoundSwitch.h"
 #include "game/course/BombTrigger.h"
 #include "game/flow/Bumps.h"
 
@@ -84,8 +90,8 @@ TEST(Bumps, ARockABombPieceOrARivalSplashesWhereItTouchedAndShakesOnlyTheDrawing
     }
 }
 
-TEST(Bumps, ACrashLandingSplashesAtTheSurferWithoutAShake) {
-    Race r;
+// Takes the player off a wave and brings it down on its back onto the water.
+void crashLand(Race& r) {
     engine::GameObject& water = tagged(r.e(), "Plane", "plan");
     r.player().Board->setUseGravity(false);
     r.player().gameObject().setPosition({0.0f, 30.0f, r.player().gameObject().position().z});
@@ -93,12 +99,79 @@ TEST(Bumps, ACrashLandingSplashesAtTheSurferWithoutAShake) {
     r.e().frame(kFrame);
     r.player().gameObject().setLocalEulerAngles({-150.0f, 0.0f, 0.0f});
     r.player().onContactBegin(touching(water));
+}
+
+TEST(Bumps, ACrashLandingSplashesAtTheSurferWithoutAShake) {
+    Race r;
+    crashLand(r);
     const engine::Vec3 at = r.player().gameObject().position();
     r.e().frame(kFrame);
     EXPECT_EQ(r.player().raceStats().crashLandings, 1);
     EXPECT_EQ(r.bumps->splashes(), 1);
     EXPECT_LT(glm::distance(r.bumps->Splash->gameObject().position(), at), 1.0f);
     EXPECT_EQ(r.bumps->shakeLeft(), 0.0f);
+}
+
+// A sound device that notes each clip it is asked to play and how loud everything was then.
+struct Heard : engine::AudioBackend {
+    struct Play {
+        std::string clip;
+        float gain;
+    };
+    std::vector<Play>* plays;
+    float gain = 1.0f;
+    explicit Heard(std::vector<Play>* p) : plays(p) {}
+    void play(engine::AudioSource& s) override {
+        if (s.clip) plays->push_back({s.clip->assetName(), gain});
+    }
+    void stop(engine::AudioSource&) override {}
+    void playOneShot(const engine::SoundClip& c, const engine::Vec3&, float) override {
+        plays->push_back({c.assetName(), gain});
+    }
+    void setListener(const engine::Vec3&, const engine::Quat&) override {}
+    void vibrate() override {}
+    void setMasterGain(float g) override { gain = g; }
+    void setPaused(bool) override {}
+};
+
+std::vector<Heard::Play> named(const std::vector<Heard::Play>& plays, const char* clip) {
+    std::vector<Heard::Play> out;
+    for (const Heard::Play& p : plays)
+        if (p.clip == clip) out.push_back(p);
+    return out;
+}
+
+TEST(Bumps, EachKnockIsHeardOnceContactsCloserThanTheGapOnlySplashAndTheSwitchSilencesThem) {
+    for (bool soundOn : {true, false}) {
+        Race r;
+        std::vector<Heard::Play> plays;
+        engine::audio(r.e()).setBackend(std::make_unique<Heard>(&plays));
+        game::SoundSwitch::setSoundOn(r.e(), soundOn);
+        engine::GameObject& rock = tagged(r.e(), "Rock", "zhangai");
+        // Contact on frames 0, 3 and 5 (a scrape along the rock), then again half a second on.
+        const std::set<int> knocks = {0, 3, 5, 35};
+        for (int i = 0; i < 40; ++i) {
+            if (knocks.count(i)) r.player().onContactBegin(touching(rock));
+            r.e().frame(kFrame);
+        }
+        const char* what = soundOn ? "sound on" : "sound off";
+        EXPECT_EQ(r.bumps->splashes(), 4) << what;
+        const auto heard = named(plays, "bump");
+        ASSERT_EQ(heard.size(), 2u) << what << ": the first knock and the one after the gap";
+        for (const Heard::Play& p : heard) EXPECT_EQ(p.gain, soundOn ? 1.0f : 0.0f) << what;
+        EXPECT_TRUE(named(plays, "splash").empty()) << what << ": a knock is no crash landing";
+    }
+}
+
+TEST(Bumps, ACrashLandingIsHeardAsASplash) {
+    Race r;
+    std::vector<Heard::Play> plays;
+    engine::audio(r.e()).setBackend(std::make_unique<Heard>(&plays));
+    crashLand(r);
+    r.e().frame(kFrame);
+    ASSERT_EQ(r.player().raceStats().crashLandings, 1);
+    EXPECT_EQ(named(plays, "splash").size(), 1u);
+    EXPECT_TRUE(named(plays, "bump").empty());
 }
 
 }  // namespace

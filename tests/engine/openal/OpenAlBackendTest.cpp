@@ -13,13 +13,13 @@ namespace engine::openal {
 namespace {
 
 // A mono clip: `loudSeconds` of a 440 Hz tone, then silence up to `totalSeconds`.
-std::shared_ptr<SoundClip> tone(float loudSeconds, float totalSeconds) {
+std::shared_ptr<SoundClip> tone(float loudSeconds, float totalSeconds, int rate = 44100) {
     auto c = std::make_shared<SoundClip>();
-    c->sampleRate = 44100;
+    c->sampleRate = rate;
     c->channels = 1;
-    const int n = int(totalSeconds * 44100.0f);
+    const int n = int(totalSeconds * float(rate));
     for (int i = 0; i < n; ++i) {
-        const float t = float(i) / 44100.0f;
+        const float t = float(i) / float(rate);
         const float v = t < loudSeconds ? 0.6f * std::sin(6.2831853f * 440.0f * t) : 0.0f;
         c->samples.push_back(std::int16_t(v * 32767.0f));
     }
@@ -93,6 +93,21 @@ TEST_F(Sound, PlayingAgainRestartsFromTheStart) {
     EXPECT_LT(listen(0.1f).both(), kQuiet);  // past the loud part
     player->play();
     EXPECT_GT(listen(0.05f).both(), 2000.0);
+}
+
+// The generated sounds are written at half the device's rate: each clip lasts as long as its
+// file says, whatever its rate, neither hurried nor dragged.
+TEST_F(Sound, AClipLastsItsOwnLengthAtAnyRate) {
+    for (const int rate : {44100, 22050, 11025}) {
+        player->clip = tone(0.3f, 1.0f, rate);
+        player->play();
+        listen(0.2f);
+        EXPECT_GT(listen(0.08f).both(), 2000.0) << rate << " Hz: still sounding near its end";
+        listen(0.05f + kMixerLatency);
+        EXPECT_LT(listen(0.1f).both(), kQuiet) << rate << " Hz: over when it should be";
+        player->stop();
+        listen(kMixerLatency);
+    }
 }
 
 // The window's hold (focus lost) and the game's pause (its card) come and go on their own:
