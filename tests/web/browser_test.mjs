@@ -73,7 +73,11 @@ async function open(where, address) {
   const page = await where.newPage();
   await page.emulate({ viewport: phone, userAgent:
     'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36' });
-  page.on('console', (m) => { if (m.type() === 'error') console.log('page error: ' + m.text()); });
+  page.swellConsole = [];
+  page.on('console', (m) => {
+    page.swellConsole.push(m.text());
+    if (m.type() === 'error') console.log('page error: ' + m.text());
+  });
   page.on('pageerror', (e) => console.log('page exception: ' + e.message));
   // Counts the page's vibrations: the game's rules give none in a race.
   await page.evaluateOnNewDocument(() => {
@@ -260,6 +264,10 @@ async function playAndKeep(browser) {
                       { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     cut.push(worker);
   }
+  // A program the browser's shading language refuses is drawn with the plain one: the desktop's
+  // GL would never show it (the water once named a variable after a word WebGL 2 reserves).
+  const refused = page.swellConsole.filter((t) => t.includes('draws as'));
+  check('every shader program builds in the browser', refused.length === 0, refused.join(' | '));
   await page.setOfflineMode(true);
   const fromNetwork = [];
   page.on('requestfinished', (q) => {
