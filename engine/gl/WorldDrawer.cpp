@@ -354,14 +354,11 @@ void WorldDrawer::stackKeptLabels(const SceneView& view, FontCache& fonts) {
     const Vec3 fwd = view.camera.forward();
     // One box per racer: the union of its name, flag and rank as they would be kept on the
     // screen. Items on no body stand alone.
-    struct Member {
-        bool label;
-        std::size_t index;
-    };
-    std::vector<LabelBox> boxes;
-    std::vector<std::vector<Member>> members;
-    std::map<std::uint64_t, std::size_t> byGroup;
-    const auto add = [&](std::uint64_t group, const Extent& e, bool onTop, Member m) {
+    mStackBoxes.clear();
+    mStackMembers.clear();
+    mStackGroups.clear();
+    const auto add = [&](std::uint64_t group, const Extent& e, bool onTop, bool label,
+                         std::size_t index) {
         const Vec4 clip = vp * Vec4(e.center, 1.0f);
         if (clip.w <= 1e-3f) return;
         const Vec3 at = keptOnScreen(e.center, e.right, e.up);
@@ -371,36 +368,39 @@ void WorldDrawer::stackKeptLabels(const SceneView& view, FontCache& fonts) {
         const float x = c.x / c.w, y = c.y / c.w;
         const LabelBox box{
             x - hx, y - hy, x + hx, y + hy, glm::dot(e.center - view.camera.position, fwd), onTop};
-        auto found = group ? byGroup.find(group) : byGroup.end();
-        if (found == byGroup.end()) {
-            if (group) byGroup[group] = boxes.size();
-            boxes.push_back(box);
-            members.push_back({m});
+        // A frame has a few racers: a walk of the groups met so far beats a map's nodes.
+        const auto found = group ? std::find_if(mStackGroups.begin(), mStackGroups.end(),
+                                                [&](const auto& g) { return g.first == group; })
+                                 : mStackGroups.end();
+        if (found == mStackGroups.end()) {
+            if (group) mStackGroups.emplace_back(group, mStackBoxes.size());
+            mStackMembers.push_back({label, index, mStackBoxes.size()});
+            mStackBoxes.push_back(box);
             return;
         }
-        LabelBox& u = boxes[found->second];
+        LabelBox& u = mStackBoxes[found->second];
         u.x0 = std::min(u.x0, box.x0);
         u.y0 = std::min(u.y0, box.y0);
         u.x1 = std::max(u.x1, box.x1);
         u.y1 = std::max(u.y1, box.y1);
         u.depth = std::min(u.depth, box.depth);
         u.onTop = u.onTop || onTop;
-        members[found->second].push_back(m);
+        mStackMembers.push_back({label, index, found->second});
     };
     for (std::size_t i = 0; i < view.sprites.size(); ++i) {
         const SpriteItem& s = view.sprites[i];
         if (s.sprite->billboard && s.sprite->keepOnScreen)
-            add(s.group, spriteExtent(s, view), s.sprite->onTop, {false, i});
+            add(s.group, spriteExtent(s, view), s.sprite->onTop, false, i);
     }
     for (std::size_t i = 0; i < view.labels.size(); ++i) {
         const LabelItem& l = view.labels[i];
         if (!l.label->billboard || !l.label->keepOnScreen) continue;
         const Extent e = labelExtent(l, view, fonts);
-        if (e.shown) add(l.group, e, l.label->onTop, {true, i});
+        if (e.shown) add(l.group, e, l.label->onTop, true, i);
     }
-    const std::vector<float> lift = stackLabels(boxes);
-    for (std::size_t b = 0; b < boxes.size(); ++b)
-        for (const Member& m : members[b]) (m.label ? mLabelLift : mSpriteLift)[m.index] = lift[b];
+    stackLabels(mStackBoxes, mStackLift, mStackWork);
+    for (const StackMember& m : mStackMembers)
+        (m.label ? mLabelLift : mSpriteLift)[m.index] = mStackLift[m.box];
 }
 
 void WorldDrawer::drawSprite(const SpriteItem& s, std::size_t index, const SceneView& view,

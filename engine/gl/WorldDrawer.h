@@ -1,10 +1,12 @@
 // Draws a gathered scene: sky, opaque meshes, then transparent meshes and billboards back to front.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/gl/FontCache.h"
@@ -13,6 +15,7 @@
 #include "engine/gl/ParticleSimulator.h"
 #include "engine/gl/SceneView.h"
 #include "engine/gl/Shaders.h"
+#include "engine/render/LabelStack.h"
 
 namespace engine {
 class Engine;
@@ -183,7 +186,18 @@ private:
     std::vector<GpuInstance> mSingle;
     TextBlock mBlock;                            // the label being drawn
     std::vector<float> mSpriteLift, mLabelLift;  // from stackKeptLabels, by item index
-    int mBoundProgram = -1;                      // world program in use, -1 for none
+    // stackKeptLabels' lists: the racers' boxes, each kept item with its box, the groups met.
+    struct StackMember {
+        bool label;
+        std::size_t index;
+        std::size_t box;
+    };
+    std::vector<LabelBox> mStackBoxes;
+    std::vector<StackMember> mStackMembers;
+    std::vector<std::pair<std::uint64_t, std::size_t>> mStackGroups;
+    std::vector<float> mStackLift;
+    LabelStackWork mStackWork;
+    int mBoundProgram = -1;  // world program in use, -1 for none
     Vec3 mFogColor{1.0f};
     float mFogDensity = 0.0f;
     Vec3 mHorizon{1.0f}, mZenith{1.0f};

@@ -18,15 +18,25 @@ bool overlaps(const LabelBox& a, float da, const LabelBox& b, float db, float ga
 }  // namespace
 
 std::vector<float> stackLabels(const std::vector<LabelBox>& boxes, float gap, float limit) {
-    std::vector<float> shift(boxes.size(), 0.0f);
-    std::vector<std::size_t> order(boxes.size());
+    std::vector<float> shift;
+    LabelStackWork work;
+    stackLabels(boxes, shift, work, gap, limit);
+    return shift;
+}
+
+void stackLabels(const std::vector<LabelBox>& boxes, std::vector<float>& shift,
+                 LabelStackWork& work, float gap, float limit) {
+    shift.assign(boxes.size(), 0.0f);
+    std::vector<std::size_t>& order = work.order;
+    order.resize(boxes.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (boxes[a].onTop != boxes[b].onTop) return boxes[a].onTop;
         return boxes[a].depth < boxes[b].depth;
     });
-    std::vector<std::size_t> placed;
-    std::vector<float> tries;
+    std::vector<std::size_t>& placed = work.placed;
+    std::vector<float>& tries = work.tries;
+    placed.clear();
     for (const std::size_t i : order) {
         const LabelBox& box = boxes[i];
         const auto clear = [&](float d) {
@@ -63,7 +73,6 @@ std::vector<float> stackLabels(const std::vector<LabelBox>& boxes, float gap, fl
         }
         placed.push_back(i);
     }
-    return shift;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // each other; each label is instead lifted above, or dropped below, the nearer ones.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -21,5 +22,15 @@ struct LabelBox {
 // within -limit..limit, and stays where it is when nothing does.
 std::vector<float> stackLabels(const std::vector<LabelBox>& boxes, float gap = 0.01f,
                                float limit = 0.98f);
+
+// The lists one stacking works in, kept by a caller that stacks every frame for their memory.
+struct LabelStackWork {
+    std::vector<std::size_t> order, placed;
+    std::vector<float> tries;
+};
+
+// The same, into `shift`, working in `work`.
+void stackLabels(const std::vector<LabelBox>& boxes, std::vector<float>& shift,
+                 LabelStackWork& work, float gap = 0.01f, float limit = 0.98f);
 
 }  // namespace engine
