@@ -250,6 +250,11 @@ class Course:
         if len(set(keys)) != len(keys):
             self.fail(line, "a key given twice")
         t = self.robot_tuning()
+        # A pushes and speeds of hundreds are already no race; a value of hundreds of digits is
+        # infinity, which no stage can hold.
+        for field, value in t.items():
+            if not abs(value) <= 1000.0:
+                self.fail(line, "%s=%g is not within -1000..1000" % (field, value))
         if not 0.0 <= t["MinForce"] <= t["MaxForce"]:
             self.fail(line, "min=%g and max=%g: need 0 <= min <= max"
                       % (t["MinForce"], t["MaxForce"]))

@@ -109,6 +109,7 @@ class CourseFiles(unittest.TestCase):
             (course_with("robots max=20 max=21"), 14, "a key given twice"),
             (course_with("robots max=12"), 14, "min=16 and max=12: need 0 <= min <= max"),
             (course_with("robots drag=9"), 14, "drag=9 is not within 0..5"),
+            (course_with("robots max=3" + "9" * 400), 14, "MaxForce=inf is not within -1000..1000"),
             (course_with("robots max=fast"), 14, "expected `robots [max=F]"),
         ]
         for text, line, says in cases:
