@@ -6,6 +6,7 @@
 
 #include "SceneTestKit.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/Wav.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/TexturePixels.h"
 
@@ -261,5 +262,11 @@ TEST(Resources, SoundClipsFromWaveFiles) {
     EXPECT_EQ(clip->assetName(), "beep");
     EXPECT_EQ(clip->sampleRate, 8000);
     EXPECT_EQ(clip->channels, 1);
-    EXPECT_EQ(clip->samples, std::vector<std::int16_t>(std::begin(samples), std::end(samples)));
+    // The samples stay in the file until a sound device reads them.
+    EXPECT_EQ(clip->sampleCount(), 4u);
+    std::vector<std::int16_t> storage;
+    std::string error;
+    const auto* read = loadSamples(*clip, storage, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, std::vector<std::int16_t>(std::begin(samples), std::end(samples)));
 }
