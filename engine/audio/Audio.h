@@ -21,9 +21,13 @@ public:
     int sampleRate = 44100;
     int channels = 1;
     std::vector<std::int16_t> samples;  // interleaved
-    float length() const {              // seconds
+    // A clip read from a file leaves its samples there until a sound device reads them (see
+    // loadSamples in Wav.h): `samples` is empty and this says how many there are.
+    std::size_t samplesInFile = 0;
+    std::size_t sampleCount() const { return samples.empty() ? samplesInFile : samples.size(); }
+    float length() const {  // seconds
         return sampleRate > 0 && channels > 0
-                   ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate * channels)
+                   ? static_cast<float>(sampleCount()) / static_cast<float>(sampleRate * channels)
                    : 0.0f;
     }
 };

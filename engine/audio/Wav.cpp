@@ -66,10 +66,11 @@ std::shared_ptr<SoundClip> fail(std::string& error, const std::string& source,
     return nullptr;
 }
 
-}  // namespace
-
-std::shared_ptr<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std::string& source,
-                                    std::string& error) {
+// Checks the whole image; fills `clip` with its format and, when `decode`, its samples (else
+// only their count).
+std::shared_ptr<SoundClip> parseInto(std::shared_ptr<SoundClip> clip,
+                                     std::span<const std::uint8_t> bytes, const std::string& source,
+                                     bool decode, std::string& error) {
     Reader r(bytes);
     if (r.tag() != "RIFF") return fail(error, source, "not a WAVE file (no RIFF header)");
     r.u32();  // the RIFF size; many writers get it wrong, so the chunks themselves are trusted
@@ -139,10 +140,13 @@ std::shared_ptr<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const s
                         std::to_string(f.bitsPerSample) + " bits");
     if (data.size() % frame != 0) return fail(error, source, "data ends inside a sample frame");
 
-    auto clip = std::make_shared<SoundClip>();
     clip->sampleRate = static_cast<int>(f.sampleRate);
     clip->channels = f.channels;
     const size_t count = data.size() / bytesPerSample;
+    if (!decode) {
+        clip->samplesInFile = count;
+        return clip;
+    }
     clip->samples.resize(count);
     for (size_t i = 0; i < count; ++i) {
         if (bytesPerSample == 1) {
@@ -157,14 +161,54 @@ std::shared_ptr<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const s
     return clip;
 }
 
-std::shared_ptr<SoundClip> readWav(const std::filesystem::path& file, std::string& error) {
+}  // namespace
+
+std::shared_ptr<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std::string& source,
+                                    std::string& error) {
+    return parseInto(std::make_shared<SoundClip>(), bytes, source, true, error);
+}
+
+namespace {
+
+std::shared_ptr<SoundClip> readInto(std::shared_ptr<SoundClip> clip,
+                                    const std::filesystem::path& file, bool decode,
+                                    std::string& error) {
     const FileText read = readFileLimited(file, kContentFileLimit);
     if (!read.ok()) {
         error = read.message(file);
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes(read.text.begin(), read.text.end());
-    return parseWav(bytes, file.string(), error);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(read.text.data());
+    return parseInto(std::move(clip), std::span(data, read.text.size()), file.string(), decode,
+                     error);
+}
+
+}  // namespace
+
+std::shared_ptr<SoundClip> readWav(const std::filesystem::path& file, std::string& error) {
+    auto clip = std::make_shared<FileSoundClip>();
+    clip->file = file;
+    return readInto(clip, file, false, error);
+}
+
+const std::vector<std::int16_t>* loadSamples(const SoundClip& clip,
+                                             std::vector<std::int16_t>& storage,
+                                             std::string& error) {
+    if (!clip.samples.empty()) return &clip.samples;
+    const auto* fromFile = dynamic_cast<const FileSoundClip*>(&clip);
+    if (!fromFile || clip.samplesInFile == 0) {
+        error = "the clip has no samples";
+        return nullptr;
+    }
+    auto read = readInto(std::make_shared<SoundClip>(), fromFile->file, true, error);
+    if (!read) return nullptr;
+    if (read->samples.size() != clip.samplesInFile || read->channels != clip.channels ||
+        read->sampleRate != clip.sampleRate) {
+        error = fromFile->file.string() + ": the sound changed since it was read";
+        return nullptr;
+    }
+    storage = std::move(read->samples);
+    return &storage;
 }
 
 }  // namespace engine

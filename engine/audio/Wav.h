@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 
@@ -16,7 +17,19 @@ namespace engine {
 // The clip's asset name is left for the caller to set.
 std::shared_ptr<SoundClip> parseWav(std::span<const std::uint8_t> bytes, const std::string& source,
                                     std::string& error);
-// Reads and parses `file`.
+// A clip read from a WAVE file: checked whole when read, its samples left in the file.
+class FileSoundClip : public SoundClip {
+public:
+    std::filesystem::path file;
+};
+// Reads and checks `file` as parseWav does, keeping only its format and sample count: the
+// samples are read by the sound device that plays it (loadSamples), so a run without one
+// never holds them.
 std::shared_ptr<SoundClip> readWav(const std::filesystem::path& file, std::string& error);
+// The samples of `clip`: its own, or those its file holds (read now into `storage`, which the
+// result then points at). nullptr with the reason when they cannot be had.
+const std::vector<std::int16_t>* loadSamples(const SoundClip& clip,
+                                             std::vector<std::int16_t>& storage,
+                                             std::string& error);
 
 }  // namespace engine

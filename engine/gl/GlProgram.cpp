@@ -11,6 +11,12 @@ namespace engine::gl {
 
 namespace {
 
+// Whether the driver's compiler has built something since it was last told it may let go of
+// its tables. A software driver keeps its library of built-in functions and its type tables
+// (several MiB) from the first compile to the end unless told: it is told at the first draw
+// after a run of builds, so the programs' own first-draw code reuses that memory.
+bool gCompilerHeld = false;
+
 GLuint compile(GLenum stage, const std::string& source, std::string& error) {
     const GLuint s = glCreateShader(stage);
     const char* text = source.c_str();
@@ -54,6 +60,10 @@ bool GlProgram::build(const std::string& version, const std::string& vertex,
         {Attribute::Tint, "aTint"}};
     for (const auto& [attribute, name] : kNames) glBindAttribLocation(p, slot(attribute), name);
     glLinkProgram(p);
+    gCompilerHeld = true;
+    // Detached, so that deleting them frees them now and not with the program.
+    glDetachShader(p, vs);
+    glDetachShader(p, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
@@ -71,7 +81,13 @@ bool GlProgram::build(const std::string& version, const std::string& vertex,
     return true;
 }
 
-void GlProgram::use() const { glUseProgram(mProgram); }
+void GlProgram::use() const {
+    if (gCompilerHeld) {
+        gCompilerHeld = false;
+        glReleaseShaderCompiler();
+    }
+    glUseProgram(mProgram);
+}
 
 int GlProgram::location(const char* name) {
     auto it = mLocations.find(std::string_view(name));

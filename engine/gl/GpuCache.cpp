@@ -11,10 +11,29 @@
 #include "engine/gl/GlProgram.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/scene/TexturePixels.h"
 
 namespace engine::gl {
 
 namespace {
+
+// A texel with ink marks its own cell and any cell whose border it touches.
+void mapInk(const std::uint8_t* rgba, int w, int h, GpuCache::Ink& ink) {
+    constexpr int kCell = GpuCache::kInkCell;
+    ink.columns = (w + kCell - 1) / kCell;
+    ink.rows = (h + kCell - 1) / kCell;
+    ink.cells.assign(std::size_t(ink.columns) * std::size_t(ink.rows), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] == 0) continue;
+            for (int cy = std::max(0, (y - 1) / kCell);
+                 cy <= std::min(ink.rows - 1, (y + 1) / kCell); ++cy)
+                for (int cx = std::max(0, (x - 1) / kCell);
+                     cx <= std::min(ink.columns - 1, (x + 1) / kCell); ++cx)
+                    ink.cells[std::size_t(cy) * std::size_t(ink.columns) + std::size_t(cx)] = 1;
+        }
+    ink.full = std::find(ink.cells.begin(), ink.cells.end(), 0) == ink.cells.end();
+}
 
 struct Vertex {
     float pos[3];
@@ -199,16 +218,20 @@ const GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& mesh) {
 }
 
 unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat) {
-    if (!texture || texture->width <= 0 || texture->height <= 0 ||
-        texture->rgba.size() < std::size_t(texture->width) * std::size_t(texture->height) * 4) {
-        return mWhite;
+    if (!texture || texture->width <= 0 || texture->height <= 0) return mWhite;
+    auto& map = mTextures[repeat ? 1 : 0];
+    if (auto it = map.find(texture.get()); it != map.end()) {
+        const TextureEntry& e = it->second;
+        if (e.owner.lock() == texture && e.width == texture->width && e.height == texture->height)
+            return e.id;
     }
-    TextureEntry& e = mTextures[repeat ? 1 : 0][texture.get()];
-    if (e.owner.lock() == texture && e.width == texture->width && e.height == texture->height)
-        return e.id;
+    // An image read from a file is decoded now, uploaded, and its pixels let go of: the GPU
+    // holds them from here on.
+    std::string error;
+    if (!needPixels(*texture, error)) return mWhite;
+    TextureEntry& e = map[texture.get()];
     if (!e.id) glGenTextures(1, &e.id);
     e.owner = texture;
-    e.inked = false;
     e.width = texture->width;
     e.height = texture->height;
     glBindTexture(GL_TEXTURE_2D, e.id);
@@ -232,33 +255,17 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // Sprites are the images drawn magnified over the screen: their ink is mapped while the
+    // pixels are at hand.
+    if (!repeat) mapInk(texture->rgba.data(), e.width, e.height, e.ink);
+    releasePixels(*texture);
     return e.id;
 }
 
 const GpuCache::Ink& GpuCache::ink(const std::shared_ptr<Texture>& texture) {
     static const Ink kNone;
     if (this->texture(texture, false) == mWhite) return kNone;
-    TextureEntry& e = mTextures[0][texture.get()];
-    if (e.inked) return e.ink;
-    const int w = e.width, h = e.height;
-    Ink& ink = e.ink;
-    ink.columns = (w + kInkCell - 1) / kInkCell;
-    ink.rows = (h + kInkCell - 1) / kInkCell;
-    ink.cells.assign(std::size_t(ink.columns) * std::size_t(ink.rows), 0);
-    // A texel with ink marks its own cell and any cell whose border it touches.
-    const std::uint8_t* rgba = texture->rgba.data();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            if (rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + 3] == 0) continue;
-            for (int cy = std::max(0, (y - 1) / kInkCell);
-                 cy <= std::min(ink.rows - 1, (y + 1) / kInkCell); ++cy)
-                for (int cx = std::max(0, (x - 1) / kInkCell);
-                     cx <= std::min(ink.columns - 1, (x + 1) / kInkCell); ++cx)
-                    ink.cells[std::size_t(cy) * std::size_t(ink.columns) + std::size_t(cx)] = 1;
-        }
-    ink.full = std::find(ink.cells.begin(), ink.cells.end(), 0) == ink.cells.end();
-    e.inked = true;
-    return ink;
+    return mTextures[0][texture.get()].ink;  // made when it was uploaded
 }
 
 void GpuCache::collect() {

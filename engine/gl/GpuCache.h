@@ -60,7 +60,7 @@ public:
     unsigned whiteTexture() const { return mWhite; }
     // Where `texture` shows anything: cells of kInkCell x kInkCell texels, each true when a texel
     // in it or next to it has alpha above zero, so that no bilinear sample inside an empty cell
-    // can see ink. Made on first use; empty for no texture.
+    // can see ink. Made when the texture is uploaded; empty for no texture.
     static constexpr int kInkCell = 8;
     struct Ink {
         int columns = 0, rows = 0;
@@ -86,7 +86,6 @@ private:
         std::weak_ptr<Texture> owner;
         int width = 0, height = 0;
         unsigned id = 0;
-        bool inked = false;  // whether `ink` is made
         Ink ink;
     };
     void upload(const Mesh& m, GpuMesh& g) const;

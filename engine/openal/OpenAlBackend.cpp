@@ -17,6 +17,7 @@
 #include <map>
 #include <utility>
 
+#include "engine/audio/Wav.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -66,19 +67,26 @@ struct OpenAlBackend::Impl {
     int holds = 0;  // pauses asked for and not yet released (a window hold, a game pause)
 
     ALuint buffer(const SoundClip& clip, bool mono) {
-        if (clip.samples.empty() || clip.channels <= 0 || clip.sampleRate <= 0) return 0;
+        if (clip.sampleCount() == 0 || clip.channels <= 0 || clip.sampleRate <= 0) return 0;
         mono = mono && clip.channels > 1;  // a mono clip serves both uses with one buffer
         BufferEntry& e = buffers[{&clip, mono}];
-        if (e.buffer && e.data == clip.samples.data() && e.count == clip.samples.size())
-            return e.buffer;
+        // A clip whose samples wait in its file is known by its count alone.
+        const std::int16_t* held = clip.samples.empty() ? nullptr : clip.samples.data();
+        if (e.buffer && e.data == held && e.count == clip.sampleCount()) return e.buffer;
+        // The samples are read from the clip's file only for as long as it takes to hand them
+        // over: the device keeps its own copy.
+        std::vector<std::int16_t> read;
+        std::string error;
+        const std::vector<std::int16_t>* samples = loadSamples(clip, read, error);
+        if (!samples) return 0;
         if (e.buffer) retired.push_back(e.buffer);
         alGenBuffers(1, &e.buffer);
-        e.data = clip.samples.data();
-        e.count = clip.samples.size();
-        const std::size_t frames = clip.samples.size() / std::size_t(clip.channels);
+        e.data = held;
+        e.count = clip.sampleCount();
+        const std::size_t frames = samples->size() / std::size_t(clip.channels);
         if (clip.channels == 1 || (clip.channels == 2 && !mono)) {
             alBufferData(e.buffer, clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-                         clip.samples.data(),
+                         samples->data(),
                          ALsizei(frames * std::size_t(clip.channels) * sizeof(std::int16_t)),
                          clip.sampleRate);
         } else {
@@ -87,7 +95,7 @@ struct OpenAlBackend::Impl {
             for (std::size_t f = 0; f < frames; ++f) {
                 int sum = 0;
                 for (int c = 0; c < clip.channels; ++c)
-                    sum += clip.samples[f * std::size_t(clip.channels) + std::size_t(c)];
+                    sum += (*samples)[f * std::size_t(clip.channels) + std::size_t(c)];
                 down[f] = std::int16_t(sum / clip.channels);
             }
             alBufferData(e.buffer, AL_FORMAT_MONO16, down.data(),

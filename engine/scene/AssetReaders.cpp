@@ -1,11 +1,10 @@
 // Reading templates, materials, meshes, images, texts and configuration records from files.
 #include "AssetReaders.h"
 
-#include <stb_image.h>
-
 #include "Prefab.h"
 #include "Resources.h"
 #include "SceneLoader.h"
+#include "TexturePixels.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/render/Material.h"
@@ -16,9 +15,6 @@ namespace engine::assetfiles {
 using nlohmann::json;
 
 namespace {
-
-// 4096 x 4096: far above any sprite of the game, far below what would exhaust memory.
-constexpr long long kMaxTexturePixels = 4096LL * 4096LL;
 
 std::string at(const Path& file, const std::string& field) {
     return FieldSite{file.string(), "", "", field}.describe() + ": ";
@@ -211,28 +207,10 @@ std::shared_ptr<Texture> readTexture(const Path& file, std::string& error) {
         error = read.message(file);
         return nullptr;
     }
-    const auto* bytes = reinterpret_cast<const stbi_uc*>(read.text.data());
-    const int length = static_cast<int>(read.text.size());
-    int w = 0, h = 0, n = 0;
-    // A few bytes of header may claim any size: look before decoding into memory.
-    if (stbi_info_from_memory(bytes, length, &w, &h, &n) &&
-        static_cast<long long>(w) * h > kMaxTexturePixels) {
-        error = file.string() + ": an image of " + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels is larger than the " + std::to_string(kMaxTexturePixels) +
-                " pixels allowed";
-        return nullptr;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(bytes, length, &w, &h, &n, 4);
-    if (!pixels) {
-        const char* why = stbi_failure_reason();
-        error = file.string() + ": not a readable image (" + (why ? why : "unknown fault") + ")";
-        return nullptr;
-    }
-    auto t = std::make_shared<Texture>();
-    t->width = w;
-    t->height = h;
-    t->rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(pixels);
+    auto t = std::make_shared<FileTexture>();
+    if (!imagefile::readSize(file, read.text, t->width, t->height, error)) return nullptr;
+    // The pixels wait for a drawer (see needPixels): a run without one never decodes them.
+    t->file = file;
     return t;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/audio/Wav.h"
 
@@ -101,6 +102,41 @@ TEST(WavReader, ReadsSixteenBitMonoAndStereo) {
     EXPECT_EQ(clip->channels, 2);
     EXPECT_EQ(clip->samples.size(), 4u);
     EXPECT_NEAR(clip->length(), 2.0f / 44100.0f, 1e-9f);
+}
+
+// A clip read from a file is checked whole but keeps only its count: its samples are read
+// again by whatever plays it, and a file changed since then is refused, not played as it is.
+TEST(WavReader, AFileClipLeavesItsSamplesInTheFile) {
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("swell-wav-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "gold.wav";
+    const auto write = [&](const Bytes& b) {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    };
+    WavLayout s;
+    s.channels = 2;
+    s.data = samples16({5, -5, 7, -7, 9, -9});
+    write(makeWav(s));
+    std::string error;
+    auto clip = readWav(file, error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_TRUE(clip->samples.empty());
+    EXPECT_EQ(clip->sampleCount(), 6u);
+    EXPECT_EQ(clip->length(), parseWav(makeWav(s), "same", error)->length());
+    std::vector<std::int16_t> storage;
+    const auto* samples = loadSamples(*clip, storage, error);
+    ASSERT_TRUE(samples) << error;
+    EXPECT_EQ(*samples, (std::vector<std::int16_t>{5, -5, 7, -7, 9, -9}));
+
+    s.data = samples16({1, 2});
+    write(makeWav(s));
+    EXPECT_EQ(loadSamples(*clip, storage, error), nullptr);
+    EXPECT_NE(error.find("gold.wav: the sound changed"), std::string::npos) << error;
+    EXPECT_EQ(loadSamples(SoundClip{}, storage, error), nullptr);  // nothing anywhere
+    std::filesystem::remove_all(dir);
 }
 
 TEST(WavReader, WidensEightBitSamples) {

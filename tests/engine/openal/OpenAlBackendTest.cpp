@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Engine.h"
 #include "engine/openal/OpenAlBackend.h"
 
@@ -158,6 +161,38 @@ TEST_F(Sound, OneBufferPerClip) {
     for (int i = 0; i < 3; ++i) player->play();
     audio->playClipAtPoint(player->clip, Vec3(0.0f), 1.0f);
     EXPECT_EQ(backend->buffersCached(), 1);
+}
+
+// A clip read from its file holds no samples: the device reads them from the file once.
+TEST_F(Sound, AClipReadFromItsFilePlays) {
+    const auto made = tone(1.0f, 1.0f);
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("swell-tone-" +
+                       std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".wav");
+    {
+        const auto u32 = [](std::ofstream& o, std::uint32_t v) {
+            o.write(reinterpret_cast<const char*>(&v), 4);
+        };
+        const auto u16 = [](std::ofstream& o, std::uint16_t v) {
+            o.write(reinterpret_cast<const char*>(&v), 2);
+        };
+        std::ofstream o(file, std::ios::binary);
+        const auto bytes = std::uint32_t(made->samples.size() * 2);
+        o.write("RIFF", 4), u32(o, 36 + bytes), o.write("WAVEfmt ", 8), u32(o, 16), u16(o, 1),
+            u16(o, 1), u32(o, 44100), u32(o, 88200), u16(o, 2), u16(o, 16), o.write("data", 4),
+            u32(o, bytes);
+        o.write(reinterpret_cast<const char*>(made->samples.data()), std::streamsize(bytes));
+    }
+    std::string error;
+    auto clip = readWav(file, error);
+    ASSERT_TRUE(clip) << error;
+    ASSERT_TRUE(clip->samples.empty());
+    player->clip = clip;
+    player->play();
+    EXPECT_GT(listen(0.1f).both(), 2000.0);
+    player->play();
+    EXPECT_EQ(backend->buffersCached(), 1);
+    std::filesystem::remove(file);
 }
 
 TEST_F(Sound, VibrationGoesToTheHaptics) {

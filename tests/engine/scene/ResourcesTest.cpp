@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <fstream>
+
 #include "SceneTestKit.h"
 #include "engine/audio/Audio.h"
+#include "engine/audio/Wav.h"
 #include "engine/render/Mesh.h"
+#include "engine/scene/TexturePixels.h"
 
 using namespace scenetest;
 
@@ -100,6 +104,39 @@ TEST(Resources, MissingOrBadAssetsLogOneErrorEachAndGiveNothing) {
     }
 }
 
+// Pixels are decoded when a drawer asks, so a file whose header reads and whose body does not
+// fails then, with its name; a texture made in memory has no file to go back to and keeps its own.
+TEST(Resources, PixelsAreDecodedWhenAsked) {
+    const auto dir = scratchDir();
+    std::filesystem::create_directories(dir / "textures");
+    const std::uint8_t pixels[4 * 4 * 4] = {9};
+    const auto good = dir / "textures" / "good.png";
+    ASSERT_TRUE(stbi_write_png(good.string().c_str(), 4, 4, 4, pixels, 4 * 4));
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    writeFile(dir / "textures" / "cut.png", bytes.substr(0, 40));  // the header, no image data
+    World w(dir);
+
+    auto cut = w.resources->load<Texture>("cut");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->width, 4);
+    std::string error;
+    EXPECT_FALSE(needPixels(*cut, error));
+    EXPECT_NE(error.find("cut.png: not a readable image"), std::string::npos) << error;
+
+    Texture made;
+    made.width = 1;
+    made.height = 1;
+    made.rgba = {1, 2, 3, 4};
+    releasePixels(made);
+    EXPECT_EQ(made.rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    made.rgba.clear();
+    EXPECT_FALSE(needPixels(made, error));
+}
+
 TEST(Resources, ImagesBecomeTexturesAndSprites) {
     const auto dir = scratchDir();
     const std::uint8_t pixels[2 * 3 * 4] = {255, 0, 0, 255, 0,  255, 0,  255, 0,   0,   255, 255,
@@ -116,11 +153,22 @@ TEST(Resources, ImagesBecomeTexturesAndSprites) {
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->width, 2);
     EXPECT_EQ(texture->height, 3);
-    EXPECT_EQ(texture->rgba, std::vector<std::uint8_t>(std::begin(pixels), std::end(pixels)));
+    // The size comes with the file; the pixels wait until a drawer asks for them, and come
+    // back from the file after they were let go of.
+    const std::vector<std::uint8_t> expected(std::begin(pixels), std::end(pixels));
+    EXPECT_TRUE(texture->rgba.empty());
+    std::string error;
+    ASSERT_TRUE(needPixels(*texture, error)) << error;
+    EXPECT_EQ(texture->rgba, expected);
+    releasePixels(*texture);
+    EXPECT_TRUE(texture->rgba.empty());
+    ASSERT_TRUE(needPixels(*texture, error)) << error;
+    EXPECT_EQ(texture->rgba, expected);
     auto sprite = w.resources->load<Sprite>("flag/7");
     ASSERT_TRUE(sprite);
     ASSERT_TRUE(sprite->texture);
-    EXPECT_EQ(sprite->texture->rgba, texture->rgba);
+    ASSERT_TRUE(needPixels(*sprite->texture, error)) << error;
+    EXPECT_EQ(sprite->texture->rgba, expected);
     EXPECT_EQ(sprite->rect, Vec4(0, 0, 1, 1));
     auto material = w.resources->load<Material>("painted");
     ASSERT_TRUE(material);
@@ -214,5 +262,11 @@ TEST(Resources, SoundClipsFromWaveFiles) {
     EXPECT_EQ(clip->assetName(), "beep");
     EXPECT_EQ(clip->sampleRate, 8000);
     EXPECT_EQ(clip->channels, 1);
-    EXPECT_EQ(clip->samples, std::vector<std::int16_t>(std::begin(samples), std::end(samples)));
+    // The samples stay in the file until a sound device reads them.
+    EXPECT_EQ(clip->sampleCount(), 4u);
+    std::vector<std::int16_t> storage;
+    std::string error;
+    const auto* read = loadSamples(*clip, storage, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, std::vector<std::int16_t>(std::begin(samples), std::end(samples)));
 }
