@@ -11,6 +11,7 @@
 // the race goes on.
 // GameHoldsBudget runs this build's `swell --bench-frames` at 1080 x 1920 with the render scale
 // left to the game, and reports the frame times the game itself measured and the scale it chose.
+// RaceFrameParts books the parts of a race frame (see engine/gl/PassClock.h): what each costs.
 //   LP_NUM_THREADS=4 SDL_VIDEODRIVER=offscreen ./frame_ratio --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -32,6 +33,7 @@
 #include "engine/desktop/GlWindow.h"
 #include "engine/gl/FrameRenderer.h"
 #include "engine/gl/Gl.h"
+#include "engine/gl/PassClock.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/ShaderGlobals.h"
 #include "game/StartGame.h"
@@ -90,29 +92,42 @@ void timeFrame(Spread& into, Fn&& draw) {
     into.cpuMs += processCpuMs() - cpu0;
 }
 
+// The game as `swell --autoplay` starts it, piloted into its first race.
+struct RaceInProgress {
+    bench::TempDir data;
+    swell::RunSettings run;
+    std::unique_ptr<swell::RunDirector> director;
+    std::unique_ptr<Engine> game;
+    bool start() {
+        std::string error;
+        run.engine.dataDir = data.path;
+        run.engine.consoleLevel = LogLevel::Error;
+        run.assetsRoot = game::defaultAssetsRoot();
+        run.autoplay = true;
+        director = std::make_unique<swell::RunDirector>(run);
+        director->prepare(error);
+        game = game::startGame(run.engine, run.assetsRoot, run.level);
+        if (!game) return false;
+        while (game->time().time < kIntoTheRace) step();
+        return true;
+    }
+    void step() {
+        director->beforeFrame(*game, 1.0f / 60.0f);
+        game->frame(1.0f / 60.0f);
+        director->afterFrame(*game);
+    }
+};
+
 void BM_RaceFrameOverEmpty(benchmark::State& state) {
     const int width = static_cast<int>(state.range(1));
     auto window = bench::openHiddenWindow(state, width, width * 16 / 9);
     if (!window) return;
-    std::string error;
-    bench::TempDir data;
-    swell::RunSettings run;
-    run.engine.dataDir = data.path;
-    run.engine.consoleLevel = LogLevel::Error;
-    run.assetsRoot = game::defaultAssetsRoot();
-    run.autoplay = true;
-    swell::RunDirector director(run);
-    director.prepare(error);
-    auto game = game::startGame(run.engine, run.assetsRoot, run.level);
-    if (!game) {
+    RaceInProgress race0;
+    if (!race0.start()) {
         state.SkipWithError("the game did not start");
         return;
     }
-    while (game->time().time < kIntoTheRace) {
-        director.beforeFrame(*game, 1.0f / 60.0f);
-        game->frame(1.0f / 60.0f);
-        director.afterFrame(*game);
-    }
+    Engine* game = race0.game.get();
     // Nothing but a camera: what drawing costs when there is nothing to draw.
     Engine empty;
     empty.addModule(std::make_unique<ShaderGlobals>());
@@ -136,9 +151,7 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
     constexpr int kCountedFrames = 60;
     long long allocations = 0;
     for (int i = 0; i < kCountedFrames; ++i) {
-        director.beforeFrame(*game, 1.0f / 60.0f);
-        game->frame(1.0f / 60.0f);
-        director.afterFrame(*game);
+        race0.step();
         const long long before = gAllocations.load();
         renderer.draw(*game, w, h);
         allocations += gAllocations.load() - before;
@@ -184,6 +197,50 @@ BENCHMARK(BM_RaceFrameOverEmpty)
     ->Args({0, 540})
     ->Args({4, 540})
     ->Args({0, 1080})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+
+// Where a race frame's time goes: the same race, the parts of each frame booked by a PassClock
+// (it waits for the rasteriser after each part, so they add up to a little more than a frame).
+// A counter per part, in milliseconds per frame, and the whole frame as drawn with the clock.
+void BM_RaceFrameParts(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    auto window = bench::openHiddenWindow(state, width, width * 16 / 9);
+    if (!window) return;
+    RaceInProgress race;
+    if (!race.start()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const gl::ShaderLibrary shaders(gl::FrameRenderer::shaderFolder(*race.game));
+    gl::FrameRenderer renderer(shaders, window->shaderVersion(), 0);
+    if (!renderer.ok()) {
+        state.SkipWithError(("renderer: " + renderer.error()).c_str());
+        return;
+    }
+    int w = 0, h = 0;
+    window->drawableSize(w, h);
+    renderer.setRenderScale(float(state.range(1)) / 100.0f);
+    for (int i = 0; i < 3; ++i) renderer.draw(*race.game, w, h);
+    gl::PassClock clock;
+    renderer.setPassClock(&clock);
+    Spread whole;
+    for (auto _ : state) {
+        timeFrame(whole, [&] {
+            renderer.draw(*race.game, w, h);
+            window->swap();
+        });
+    }
+    renderer.setPassClock(nullptr);
+    const double frames = double(std::max<std::size_t>(whole.ms.size(), 1));
+    for (const auto& [name, ms] : clock.totals()) state.counters[name] = ms / frames;
+    state.counters["frame_ms"] = whole.mean();
+}
+// The arguments are the window's width and the world's render scale in percent.
+BENCHMARK(BM_RaceFrameParts)
+    ->ArgNames({"width", "scale"})
+    ->Args({540, 100})
+    ->Args({540, 50})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 

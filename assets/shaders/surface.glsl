@@ -1,6 +1,8 @@
 // What every world look starts from: the lit surface of the bent mesh. A look defines
 //     vec3 shade(Surface s)
-// and gets the colour fogged and written out.
+// and gets the colour fogged and written out. A look that takes no texture defines
+// SURFACE_UNTEXTURED before including this, and its base is the vertex colour times the tint
+// alone: a texture read is a good part of a cheap look's cost on a software rasteriser.
 in vec3 vWorld;
 in vec3 vRel;
 in vec2 vUv;
@@ -38,6 +40,10 @@ void main() {
     s.ndl = max(dot(s.n, s.l), 0.0);
     s.sky = 0.5 + 0.5 * s.n.y;
     s.ambient = uAmbient * mix(0.75, 1.15, s.sky);
+#ifdef SURFACE_UNTEXTURED
+    s.base = vColor;
+#else
     s.base = texture(uTexture, vUv) * vColor;
+#endif
     oColor = vec4(fog(shade(s), length(vRel)), s.base.a);
 }

@@ -38,11 +38,17 @@ int FrameRenderer::defaultSamples(const std::string& glRenderer) {
 
 void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     const PixelRect box = letterbox(drawableW, drawableH);
+    if (mClock) mClock->start();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawableW, drawableH);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(kBars[0], kBars[1], kBars[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Only bars need the clear: the picture is copied over every pixel of its box, opaque.
+    const bool bars = box.x > 0 || box.y > 0 || box.w < drawableW || box.h < drawableH;
+    if (bars || !ok() || box.w <= 0) {
+        glClearColor(kBars[0], kBars[1], kBars[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (mClock) mClock->mark("window clear");
+    }
     if (!ok() || box.w <= 0) return;
     // The world goes into the renderer's target, at full size or smaller, and from there into
     // the window, scaled up when smaller; the interface is drawn on top in the window itself, at
@@ -56,14 +62,16 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     // The interface is laid out on a screen as tall as the picture, in reference pixels.
     if (auto* ui = engine.findModule<UiSystem>()) ui->setScreenHeight(referenceHeight(box));
     gatherScene(engine, mPoses, engine.time().deltaTime, mView);
+    if (mClock) mClock->mark("gather");
     mTarget.bindForDrawing();
     // The first frame goes out with only the programs it needs; the rest are built and warmed
     // before the second, off the way to the first picture and before any race can need them.
     if (++mFramesDrawn == 2) mWorld.warmUp(mGpu);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // Depth only: the sky is drawn over every pixel the world leaves at the far plane.
     glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (mClock) mClock->mark("clear");
     const double time = engine.time().time;
     mWorld.draw(mView, engine.findModule<ShaderGlobals>(), time, float(box.w) / float(box.h), mGpu,
                 mFonts, mParticles);
@@ -71,7 +79,9 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     // GL counts rows from the bottom; the letterbox counts them from the top.
     const int windowY = drawableH - box.y - box.h;
     mTarget.present(box.x, windowY, box.w, box.h);
+    if (mClock) mClock->mark("present");
     mUi.draw(engine, box.w, box.h, time, mGpu, mFonts);
+    if (mClock) mClock->mark("interface");
     glDepthMask(GL_TRUE);
     mGpu.collect();
     // The gathered items point at components that may go before the next frame; only the

@@ -68,6 +68,12 @@ public:
     int liveParticles() const { return mParticles.liveCount(); }
     // Draw calls of the last frame: the world's and the interface's.
     int worldDrawCalls() const { return mWorld.drawCalls(); }
+    // Books the parts of every frame drawn from now on to `clock`, waiting for the GPU after
+    // each (see PassClock); null to stop.
+    void setPassClock(PassClock* clock) {
+        mClock = clock;
+        mWorld.setPassClock(clock);
+    }
     int interfaceDrawCalls() const { return mUi.drawCalls(); }
 
 private:
@@ -82,6 +88,7 @@ private:
     PoseAnimator mPoses;
     RenderTarget mTarget;
     SceneView mView;
+    PassClock* mClock = nullptr;
     int mFramesDrawn = 0;
     float mRenderScale = kMaxRenderScale;
 };

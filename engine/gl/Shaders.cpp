@@ -138,6 +138,41 @@ bool ShaderLibrary::load(std::string_view name, ProgramSource& out, std::string&
             return false;
         }
     }
+    out.switches.clear();
+    if (const auto it = doc.find("switches"); it != doc.end()) {
+        const auto bad = [&](const std::string& why) {
+            error = path.string() + ": field \"switches\": " + why;
+            return false;
+        };
+        if (!it->is_array()) return bad("must be a list");
+        for (const auto& entry : *it) {
+            const auto define = entry.is_object() ? entry.find("define") : entry.end();
+            const auto global = entry.is_object() ? entry.find("global") : entry.end();
+            if (!entry.is_object() || define == entry.end() || !define->is_string() ||
+                global == entry.end() || !global->is_string())
+                return bad("each entry needs \"define\" and \"global\" names");
+            ProgramSwitch sw;
+            sw.define = define->get<std::string>();
+            sw.global = global->get<std::string>();
+            const bool name =
+                !sw.define.empty() && std::all_of(sw.define.begin(), sw.define.end(), [](char c) {
+                    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+                });
+            if (!name || (sw.define[0] >= '0' && sw.define[0] <= '9'))
+                return bad("\"" + sw.define + "\" is no macro name (capitals, digits, _)");
+            if (const auto c = entry.find("component"); c != entry.end()) {
+                if (!c->is_number_integer() || c->get<int>() < 0 || c->get<int>() > 3)
+                    return bad("\"component\" must be 0 to 3");
+                sw.component = c->get<int>();
+            }
+            if (const auto u = entry.find("whenUnset"); u != entry.end()) {
+                if (!u->is_boolean()) return bad("\"whenUnset\" must be true or false");
+                sw.whenUnset = u->get<bool>();
+            }
+            out.switches.push_back(std::move(sw));
+        }
+        if (out.switches.size() > 16) return bad("at most 16");
+    }
     return true;
 }
 

@@ -22,9 +22,22 @@ inline constexpr const char* kPresentProgram = "present";
 // One of the four above: built by the renderer itself, never named by a material.
 bool isRendererProgram(std::string_view name);
 
+// A part of a program built in only when a global shader value asks for it: the fragment
+// source gets `#define NAME 1` while component `component` of global vector `global` is not
+// zero (or, with `whenUnset`, while the scene never set that vector). A software rasteriser
+// shades both sides of a branch, so what a scene does not show must be left out at build time.
+//   "switches": [{"define": "WATER_CAPS", "global": "_WaterPattern", "component": 2}]
+struct ProgramSwitch {
+    std::string define;
+    std::string global;
+    int component = 0;
+    bool whenUnset = false;
+};
+
 struct ProgramSource {
     std::string vertex;
     std::string fragment;
+    std::vector<ProgramSwitch> switches;
 };
 
 class ShaderLibrary {

@@ -32,35 +32,99 @@ bool WorldPrograms::init(const ShaderLibrary& library, const std::string& versio
     mLibrary = &library;
     mVersion = version;
     mPrograms.clear();
+    mNames.clear();
+    mSources.clear();
+    mMasks.clear();
+    mChecked.clear();
     mIndex.clear();
     ProgramSource src;
     auto p = std::make_unique<GlProgram>();
     if (!library.load(Material::kDefaultShader, src, error)) return false;
-    if (!p->build(version, src.vertex, src.fragment, error)) {
+    const unsigned mask = maskOf(src.switches);
+    if (!build(*p, src, mask, error)) {
         error = std::string("program \"") + Material::kDefaultShader + "\": " + error;
         return false;
     }
     mPrograms.push_back(std::move(p));
+    mNames.assign(1, Material::kDefaultShader);
+    mMasks.assign(1, mask);
+    mChecked.assign(1, mStamp);
+    if (src.switches.empty()) src = {};
+    mSources.push_back(std::move(src));
     mIndex.emplace(Material::kDefaultShader, 0);
     return true;
 }
 
+unsigned WorldPrograms::maskOf(const std::vector<ProgramSwitch>& switches) const {
+    unsigned mask = 0;
+    for (std::size_t k = 0; k < switches.size(); ++k) {
+        const ProgramSwitch& sw = switches[k];
+        bool on = sw.whenUnset;
+        if (mGlobals)
+            for (const auto& [id, v] : mGlobals->vectors())
+                if (mGlobals->propertyName(id) == sw.global) {
+                    on = v[sw.component] != 0.0f;
+                    break;
+                }
+        if (on) mask |= 1u << k;
+    }
+    return mask;
+}
+
+bool WorldPrograms::build(GlProgram& into, const ProgramSource& src, unsigned mask,
+                          std::string& error) const {
+    if (src.switches.empty()) return into.build(mVersion, src.vertex, src.fragment, error);
+    std::string fragment;
+    for (std::size_t k = 0; k < src.switches.size(); ++k)
+        if (mask & (1u << k)) fragment += "#define " + src.switches[k].define + " 1\n";
+    fragment += src.fragment;
+    return into.build(mVersion, src.vertex, fragment, error);
+}
+
 int WorldPrograms::indexOf(const std::string& name) {
-    if (auto it = mIndex.find(name); it != mIndex.end()) return it->second;
+    if (auto it = mIndex.find(name); it != mIndex.end()) {
+        const std::size_t i = std::size_t(it->second);
+        if (mChecked[i] != mStamp && !mSources[i].switches.empty()) refresh(i);
+        return it->second;
+    }
     int index = 0;
     ProgramSource src;
     std::string error;
     auto p = std::make_unique<GlProgram>();
+    unsigned mask = 0;
     if (mLibrary && mLibrary->load(name, src, error) &&
-        p->build(mVersion, src.vertex, src.fragment, error)) {
+        build(*p, src, mask = maskOf(src.switches), error)) {
         index = int(mPrograms.size());
         mPrograms.push_back(std::move(p));
+        mNames.push_back(name);
+        mMasks.push_back(mask);
+        mChecked.push_back(mStamp);
+        if (src.switches.empty()) src = {};
+        mSources.push_back(std::move(src));
     } else {
         mProblems.push_back("program \"" + name + "\" draws as \"" + Material::kDefaultShader +
                             "\": " + error);
     }
     mIndex.emplace(name, index);
     return index;
+}
+
+void WorldPrograms::refresh(std::size_t i) {
+    mChecked[i] = mStamp;
+    const ProgramSource& src = mSources[i];
+    const unsigned mask = maskOf(src.switches);
+    if (mask == mMasks[i]) return;
+    // Tried once per change: a variant that does not build leaves the one before drawing.
+    mMasks[i] = mask;
+    auto p = std::make_unique<GlProgram>();
+    std::string error;
+    if (!build(*p, src, mask, error)) {
+        mProblems.push_back("program \"" + mNames[i] + "\" keeps the parts it had: " + error);
+        return;
+    }
+    // Same index, so the caller's per-program records stay; it sets uniforms on first use in
+    // a frame, and a rebuild happens only at a program's first use in one.
+    mPrograms[i] = std::move(p);
 }
 
 std::vector<std::string> WorldPrograms::takeProblems() { return std::exchange(mProblems, {}); }
@@ -509,6 +573,7 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
                        ParticleSimulator& particles) {
     const ViewCamera& cam = view.camera;
     mDrawCalls = 0;
+    mPrograms.follow(globals);
     chooseAir(view, globals);
     if (!cam.found) {
         drawSky();
@@ -526,6 +591,7 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
     frame.globals = globals;
     frame.time = time;
     frame.viewProj = cam.viewProjection(aspect);
+    frameBounds(frame);
     ++mFrameNumber;
     mFrame = &frame;
     struct Done {
@@ -536,11 +602,55 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
     drawOpaque(frame, gpu);
     glDisable(GL_CULL_FACE);
     drawSky();
+    if (mClock) mClock->mark("sky");
     drawTransparent(frame, gpu, fonts, particles);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
+}
+
+void WorldDrawer::frameBounds(Frame& f) {
+    const Mat4& m = f.viewProj;
+    const auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    f.sides[0] = row(3) + row(0);
+    f.sides[1] = row(3) - row(0);
+    f.sides[2] = row(3) + row(1);
+    f.sides[3] = row(3) - row(1);
+    f.bendStrength = f.bendFlat = f.bendOriginZ = 0.0f;
+    if (!f.globals) return;
+    // The values the shaders read under these names (bend.glsl); unset ones read as zero there.
+    for (const auto& [id, v] : f.globals->floats()) {
+        const std::string& name = f.globals->propertyName(id);
+        if (name == "_CurvatureStrength") f.bendStrength = v;
+        if (name == "_FlatThreshold") f.bendFlat = v;
+    }
+    for (const auto& [id, v] : f.globals->vectors())
+        if (f.globals->propertyName(id) == "_Origin") f.bendOriginZ = v.z;
+}
+
+bool WorldDrawer::mayShow(const Frame& f, const MeshItem& m) {
+    // The bounding box of the bounding sphere, lowered as the bend lowers points: by
+    // strength * over^2 with over = max(0, |z - origin| - flat), between its least and most
+    // over the box's run along z. A hair of slack keeps rounding on the side of drawing.
+    const float r = m.radius * 1.001f + 1e-3f;
+    const Vec3 c = m.center;
+    const float dz0 = c.z - r - f.bendOriginZ, dz1 = c.z + r - f.bendOriginZ;
+    const float nearest =
+        dz0 <= 0.0f && dz1 >= 0.0f ? 0.0f : std::min(std::abs(dz0), std::abs(dz1));
+    const float farthest = std::max(std::abs(dz0), std::abs(dz1));
+    const float o0 = std::max(0.0f, nearest - f.bendFlat),
+                o1 = std::max(0.0f, farthest - f.bendFlat);
+    const float s0 = f.bendStrength * o0 * o0, s1 = f.bendStrength * o1 * o1;
+    const Vec3 lo(c.x - r, c.y - r - std::max(s0, s1), c.z - r);
+    const Vec3 hi(c.x + r, c.y + r - std::min(s0, s1), c.z + r);
+    for (const Vec4& p : f.sides) {
+        // The box's corner farthest along the side's inward normal.
+        const Vec3 corner(p.x >= 0.0f ? hi.x : lo.x, p.y >= 0.0f ? hi.y : lo.y,
+                          p.z >= 0.0f ? hi.z : lo.z);
+        if (p.x * corner.x + p.y * corner.y + p.z * corner.z + p.w < 0.0f) return false;
+    }
+    return true;
 }
 
 void WorldDrawer::chooseAir(const SceneView& view, const ShaderGlobals* globals) {
@@ -581,6 +691,7 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
         const MeshItem& m = view.meshes[i];
         const float d = glm::dot(m.center - cam.position, fwd);
         if (d + m.radius < cam.nearPlane || d - m.radius > cam.farPlane) continue;
+        if (!mayShow(f, m)) continue;
         if (m.material && m.material->transparent) {
             addLater(d, Kind::Mesh, i);
             continue;
@@ -599,6 +710,13 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
         for (; e < mOpaque.size() && mOpaque[e].key == mOpaque[b].key; ++e)
             mInstances.push_back(mDraws[mOpaque[e].draw].instance);
         drawInstances(mDraws[mOpaque[b].draw], mInstances, gpu);
+        // Batches go program by program: the clock books each program's batches together.
+        const int program = mDraws[mOpaque[b].draw].program;
+        if (mClock && (e == mOpaque.size() || mDraws[mOpaque[e].draw].program != program)) {
+            mClockName = "opaque ";
+            mClockName += mPrograms.nameOf(program);
+            mClock->mark(mClockName);
+        }
         b = e;
     }
 }
@@ -671,6 +789,12 @@ void WorldDrawer::drawTransparent(Frame& f, GpuCache& gpu, FontCache& fonts,
             case Kind::Effect:
                 drawEffect(view.effects[std::size_t(t.index)], view, particles);
                 break;
+        }
+        if (mClock && (&t == &mLater.back() || (&t)[1].kind != t.kind)) {
+            flushBillboards();
+            constexpr const char* kNames[] = {"transparent meshes", "sprites", "labels",
+                                              "particles"};
+            mClock->mark(kNames[int(t.kind)]);
         }
     }
     flushBillboards();

@@ -13,6 +13,7 @@
 #include "engine/gl/GlProgram.h"
 #include "engine/gl/GpuCache.h"
 #include "engine/gl/ParticleSimulator.h"
+#include "engine/gl/PassClock.h"
 #include "engine/gl/SceneView.h"
 #include "engine/gl/Shaders.h"
 #include "engine/render/LabelStack.h"
@@ -26,7 +27,10 @@ class ShaderGlobals;
 namespace engine::gl {
 
 // The world programs: one per name a material gives (Material::shader), built on first use from
-// the shader library. A name without a working program draws with the default one.
+// the shader library. A name without a working program draws with the default one. A program
+// with switches (ProgramSwitch) is built with the parts the scene's global values ask for and
+// rebuilt in its place when they ask for others (a stage of another look): one program per
+// name stays resident, and its index does not change.
 class WorldPrograms {
 public:
     // Builds the default program; false with the reason.
@@ -34,16 +38,36 @@ public:
     // The index of program `name` (0 is the default).
     int indexOf(const std::string& name);
     GlProgram& at(int index) { return *mPrograms[std::size_t(index)]; }
+    const std::string& nameOf(int index) const { return mNames[std::size_t(index)]; }
     int count() const { return int(mPrograms.size()); }
     // Programs that could not be built since the last call, each with its reason, once.
     std::vector<std::string> takeProblems();
     // The indices of every program of the library a material could name, built now.
     const std::vector<int>& buildAll();
+    // The global values the switches read from now on (a frame's). A program whose switches
+    // they turn otherwise is rebuilt at its first indexOf after this, so only when it is drawn.
+    void follow(const ShaderGlobals* globals) {
+        mGlobals = globals;
+        ++mStamp;
+    }
+    // The switches program `index` was last built with, a bit per ProgramSwitch in order.
+    unsigned switchesOf(int index) const { return mMasks[std::size_t(index)]; }
 
 private:
     const ShaderLibrary* mLibrary = nullptr;
     std::string mVersion;
     std::vector<std::unique_ptr<GlProgram>> mPrograms;
+    std::vector<std::string> mNames;  // by index
+    // By index: the sources of programs with switches (kept to rebuild them), and the switches
+    // each was built with.
+    std::vector<ProgramSource> mSources;
+    std::vector<unsigned> mMasks;
+    const ShaderGlobals* mGlobals = nullptr;
+    int mStamp = 0;
+    std::vector<int> mChecked;  // by index: the stamp its switches were last checked at
+    void refresh(std::size_t index);
+    unsigned maskOf(const std::vector<ProgramSwitch>& switches) const;
+    bool build(GlProgram& into, const ProgramSource& src, unsigned mask, std::string& error) const;
     std::map<std::string, int, std::less<>> mIndex;
     std::vector<std::string> mProblems;
     std::vector<int> mAll;
@@ -70,6 +94,9 @@ public:
     // Programs that could not be built since the last call (see WorldPrograms::takeProblems).
     std::vector<std::string> takeProblems() { return mPrograms.takeProblems(); }
     int drawCalls() const { return mDrawCalls; }  // of the last draw()
+    // Books each part of the draws that follow to `clock` (opaque meshes by program, sky, each
+    // kind of transparent item), waiting for the GPU after each; null for none.
+    void setPassClock(PassClock* clock) { mClock = clock; }
 
 private:
     struct BillboardVertex {
@@ -112,7 +139,14 @@ private:
         const ShaderGlobals* globals = nullptr;
         double time = 0.0;
         Mat4 viewProj{1.0f};
+        // The four sides of the view (x, y, z, w with x·p + w >= 0 inside) and the world's bend
+        // (assets/shaders/bend.glsl), for leaving out what cannot reach the screen.
+        Vec4 sides[4]{};
+        float bendStrength = 0.0f, bendFlat = 0.0f, bendOriginZ = 0.0f;
     };
+    // Whether a mesh's bounds, bent as the world shader bends them, may reach the screen.
+    static bool mayShow(const Frame& f, const MeshItem& m);
+    static void frameBounds(Frame& f);
     // The fixed state of the opaque and of the transparent passes.
     static void opaqueState();
     static void transparentState();
@@ -170,6 +204,8 @@ private:
     int mFrameNumber = 0;
     int mDrawCalls = 0;
     Frame* mFrame = nullptr;  // during draw()
+    PassClock* mClock = nullptr;
+    std::string mClockName;
     GlProgram mBillboard, mSky;
     unsigned mSkyVao = 0;
     unsigned mBbVao = 0, mBbVbo = 0;

@@ -12,6 +12,7 @@
 #include "engine/gl/Screenshot.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/ShaderGlobals.h"
 #include "engine/scene/Resources.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widgets.h"
@@ -62,6 +63,33 @@ TEST_F(Drawing, WaterColourDominatesTheLowerHalf) {
               0.8f);
     // The top rows are sky.
     EXPECT_GT(shareNearer(img, 0, 40, Vec3(kSkyColor), Vec3(kWaterColor)), 0.9f);
+}
+
+// A stage's water builds in only the patterns it shows, and the program follows the stage's
+// values from frame to frame: whitecaps (in a foam colour no water has) show while the stage
+// asks for them and go when it stops.
+TEST_F(Drawing, WaterShowsThePatternsTheStageAsksForAndNoOthers) {
+    scene.box->setActive(false);  // orange
+    auto& globals = *scene.engine->findModule<ShaderGlobals>();
+    globals.setVector(globals.propertyId("_WaterColor"), Vec4(1.0f));
+    globals.setVector(globals.propertyId("_WaterDeep"), Vec4(0.7f, 0.7f, 0.7f, 1.0f));
+    globals.setVector(globals.propertyId("_FoamColor"), Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    const int pattern = globals.propertyId("_WaterPattern");
+    // Foam-red pixels of the lower half: blue water is never redder than it is green.
+    const auto redder = [&](const Vec4& p) {
+        globals.setVector(pattern, p);
+        const Picture img = window->render(*scene.engine);
+        int n = 0;
+        for (int y = img.height / 2; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) n += img.at(x, y)[0] > img.at(x, y)[1] ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(redder(Vec4(1.0f, 1.0f, 0.0f, 1.0f)), 0);
+    const int caps = redder(Vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_GT(caps, 500);
+    EXPECT_EQ(redder(Vec4(1.0f, 0.0f, 0.0f, 1.0f)), 0);
+    EXPECT_GT(redder(Vec4(0.0f, 0.0f, 1.0f, 1.0f)), 500);
+    EXPECT_FALSE(scene.engine->log().contains("keeps the parts"));
 }
 
 // Pixels of `img` (window pixels) that are near `color`, counted inside and outside `r`
@@ -462,15 +490,31 @@ TEST_F(ProgramData, MissingProgramDrawsAsTheDefaultAndSaysSoOnce) {
     EXPECT_TRUE(scene.engine->log().contains("nowhere.json"));
 }
 
-// Every program the game ships builds on this context, so none silently falls back.
-TEST_F(ProgramData, EveryShippedProgramBuilds) {
+// Every program the game ships builds on this context, with every set of its switches, so
+// none silently falls back or keeps a stage's parts it should have dropped.
+TEST_F(ProgramData, EveryShippedProgramBuildsWithEachSetOfItsSwitches) {
+    auto& globals = *scene.engine->findModule<ShaderGlobals>();
     for (const std::string& name : sourceShaders().programNames()) {
         if (gl::isRendererProgram(name))
             continue;  // built by the renderer, or it would not be ok()
         scene.box->getComponent<MeshRenderer>()->sharedMaterials = {
             scene.material(name, Vec4(1.0f))};
-        window->render(*scene.engine);
+        gl::ProgramSource src;
+        std::string error;
+        ASSERT_TRUE(sourceShaders().load(name, src, error)) << error;
+        const unsigned sets = 1u << src.switches.size();
+        for (unsigned on = 0; on < sets; ++on) {
+            // Switches on the same global read their own components of it.
+            for (std::size_t k = 0; k < src.switches.size(); ++k) {
+                const int id = globals.propertyId(src.switches[k].global);
+                Vec4 v = globals.getVector(id);
+                v[src.switches[k].component] = (on >> k) & 1u ? 1.0f : 0.0f;
+                globals.setVector(id, v);
+            }
+            window->render(*scene.engine);
+        }
         EXPECT_FALSE(scene.engine->log().contains("\"" + name + "\" draws as")) << name;
+        EXPECT_FALSE(scene.engine->log().contains("\"" + name + "\" keeps the parts")) << name;
     }
 }
 

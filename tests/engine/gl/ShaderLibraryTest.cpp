@@ -65,6 +65,27 @@ TEST_F(Library, BrokenProgramsNameTheFileAtFault) {
          "#include \"../p.vert\"\n", "not a valid shader file name"},
         {"includes itself", R"({"vertex": "p.vert", "fragment": "p.vert"})",
          "#include \"p.vert\"\n", "includes nest deeper than 8"},
+        {"switches not a list", R"({"vertex": "p.vert", "fragment": "p.vert", "switches": 1})", "",
+         R"(field "switches": must be a list)"},
+        {"switch without its global",
+         R"({"vertex": "p.vert", "fragment": "p.vert", "switches": [{"define": "A"}]})", "",
+         R"(each entry needs "define" and "global")"},
+        {"switch that is no macro name",
+         R"({"vertex": "p.vert", "fragment": "p.vert",
+             "switches": [{"define": "A 1\n#define B", "global": "_G"}]})",
+         "", "is no macro name"},
+        {"switch starting with a digit",
+         R"({"vertex": "p.vert", "fragment": "p.vert",
+             "switches": [{"define": "1A", "global": "_G"}]})",
+         "", "is no macro name"},
+        {"switch component out of range",
+         R"({"vertex": "p.vert", "fragment": "p.vert",
+             "switches": [{"define": "A", "global": "_G", "component": 4}]})",
+         "", R"("component" must be 0 to 3)"},
+        {"switch default not true or false",
+         R"({"vertex": "p.vert", "fragment": "p.vert",
+             "switches": [{"define": "A", "global": "_G", "whenUnset": 1}]})",
+         "", R"("whenUnset" must be true or false)"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir);
@@ -77,6 +98,24 @@ TEST_F(Library, BrokenProgramsNameTheFileAtFault) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
         EXPECT_NE(error.find(dir.string()), std::string::npos) << c.what << ": " << error;
     }
+}
+
+TEST_F(Library, SwitchesAreReadInOrderWithTheirDefaults) {
+    write("p.json", R"({"vertex": "p.vert", "fragment": "p.vert", "switches": [
+        {"define": "GLINTS", "global": "_Pattern", "whenUnset": true},
+        {"define": "CAPS_2", "global": "_Pattern", "component": 2}]})");
+    write("p.vert", "void main() {}\n");
+    ProgramSource src;
+    std::string error;
+    ASSERT_TRUE(ShaderLibrary(dir).load("p", src, error)) << error;
+    ASSERT_EQ(src.switches.size(), 2u);
+    EXPECT_EQ(src.switches[0].define, "GLINTS");
+    EXPECT_EQ(src.switches[0].global, "_Pattern");
+    EXPECT_EQ(src.switches[0].component, 0);
+    EXPECT_TRUE(src.switches[0].whenUnset);
+    EXPECT_EQ(src.switches[1].define, "CAPS_2");
+    EXPECT_EQ(src.switches[1].component, 2);
+    EXPECT_FALSE(src.switches[1].whenUnset);
 }
 
 TEST_F(Library, ProgramNamesStayInsideTheFolder) {
