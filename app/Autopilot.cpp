@@ -186,7 +186,6 @@ void Autopilot::beforeFrame(engine::Engine& e) {
             const bool flying = hero && hero->inFlight();
             if (flying && !mFlying) {  // just taken off: aim level
                 mTakeOffStep = e.time().fixedStepCount;
-                mPlannedHold = 0;
             }
             mFlying = flying;
             if (flying && mSkill == Skill::Expert)
@@ -228,17 +227,15 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     const int flown = static_cast<int>(e.time().fixedStepCount - mTakeOffStep);
     const Fall fall{g, body ? 1.0f - body->drag * dt : 1.0f, dt};
     const float rate = hero.RotateSpeed, top = hero.MaxRotateSpeed;
-    // The flight lasts until the board meets the water, which depends on how the plan turns it,
-    // and the plan on how long the flight lasts: settle both, from the last frame's plan on.
-    int best = std::max(0, mPlannedHold - 1);
-    int steps = contactStep(y, vy, pitch, rate, top, best, fall);
-    for (int round = 0; round < 4; ++round) {
-        best = planHoldSteps({pitch, rate, top, hero.flightSpin(), steps, flown});
-        const int again = contactStep(y, vy, pitch, rate, top, best, fall);
-        if (again == steps) break;
-        steps = again;
+    // The flight lasts until the board meets the water, and when that is depends on how the
+    // plan turns it: each plan is weighed at its own landing. Holding past the landing is
+    // holding to the end, so the plans stop at the first that holds all the way down.
+    mLandsAt.clear();
+    for (int m = 0; m < 1000; ++m) {
+        mLandsAt.push_back(contactStep(y, vy, pitch, rate, top, m, fall));
+        if (m >= mLandsAt.back()) break;
     }
-    mPlannedHold = best;
+    const int best = planHoldStepsEach({pitch, rate, top, hero.flightSpin(), 0, flown}, mLandsAt);
     if (best > 0 && !mFingerDown)
         press(e, kHoldPoint);
     else if (best == 0 && mFingerDown)

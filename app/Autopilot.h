@@ -56,7 +56,6 @@ private:
     double mPressedAt = 0.0;
     engine::Vec2 mFinger{540.0f, 1400.0f};
     float mTargetX = 0.0f;
-    int mPlannedHold = 0;  // the steps this flight's plan last held the finger for
     bool mFlying = false;
     std::uint64_t mTakeOffStep = 0;  // the physics step of this flight's take-off
     float mWobble = 1.0f;
@@ -82,6 +81,7 @@ private:
     };
     std::vector<Lane> mLanes;  // the lanes looked at this frame and how far each is free
     std::vector<float> mWays;  // and how far the board gets on the way to each
+    std::vector<int> mLandsAt;  // a flight's plans, by steps held: the step each lands at
 };
 
 }  // namespace swell

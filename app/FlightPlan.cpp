@@ -166,4 +166,30 @@ int planHoldSteps(const FlightState& f) {
     return straightest([](int) { return true; });
 }
 
+int planHoldStepsEach(const FlightState& f, const std::vector<int>& landsAt) {
+    const size_t plans = landsAt.size();
+    std::vector<float> angles(plans);
+    std::vector<int> turns(plans);
+    int bestTurns = -1;
+    for (size_t m = 0; m < plans; ++m) {
+        const int steps = std::max(0, landsAt[m]);
+        const float spin = spinAfter(f.rate, f.top, std::min(static_cast<int>(m), steps), steps);
+        angles[m] = offCourse(f.pitch + spin);
+        const bool showOff = std::max(0, f.flown) + steps >= kFlipFlightSteps;
+        turns[m] = showOff ? static_cast<int>((f.flightSpin + spin) / 360.0f) : 0;
+        if (angles[m] <= kComfortableLanding) bestTurns = std::max(bestTurns, turns[m]);
+    }
+    int best = 0;
+    float bestAngle = std::numeric_limits<float>::infinity();
+    for (size_t m = 0; m < plans; ++m) {
+        const bool chosen =
+            bestTurns < 0 || (angles[m] <= kComfortableLanding && turns[m] == bestTurns);
+        if (chosen && angles[m] < bestAngle) {
+            best = static_cast<int>(m);
+            bestAngle = angles[m];
+        }
+    }
+    return best;
+}
+
 }  // namespace swell

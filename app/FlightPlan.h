@@ -4,6 +4,8 @@
 // pilot's decision, and every plan is judged on exactly those values.
 #pragma once
 
+#include <vector>
+
 namespace swell {
 
 struct FlightState {
@@ -36,5 +38,11 @@ float offCourse(float pitch);
 // where the bound cannot settle a comparison, so that a flight costs about its number of steps
 // rather than their square, with the same answer.
 int planHoldSteps(const FlightState& f);
+
+// The same choice when each plan meets the water at a step of its own: how a plan turns the
+// board decides when a corner of it comes down (a board on end reaches 1.2 lower than a level
+// one). Plan m holds min(m, landsAt[m]) steps and lands landsAt[m] steps on; f.steps is unused.
+// Weighed by simulating every plan, which a flight's few dozen steps make cheap.
+int planHoldStepsEach(const FlightState& f, const std::vector<int>& landsAt);
 
 }  // namespace swell

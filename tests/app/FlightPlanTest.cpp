@@ -58,6 +58,18 @@ TEST(FlightPlan, PicksWhatTryingEveryPlanPicks) {
     }
 }
 
+// Plans that all meet the water at the same step are weighed as the one-landing plan weighs them.
+TEST(FlightPlan, PlansLandingTogetherPickAsOneLanding) {
+    std::mt19937 rng(23);
+    for (int i = 0; i < 3000; ++i) {
+        const FlightState f = randomFlight(rng);
+        const std::vector<int> landsAt(static_cast<size_t>(f.steps) + 1, f.steps);
+        ASSERT_EQ(swell::planHoldStepsEach(f, landsAt), swell::planHoldSteps(f))
+            << "pitch " << f.pitch << " rate " << f.rate << " top " << f.top << " spin "
+            << f.flightSpin << " steps " << f.steps;
+    }
+}
+
 // Flights built so that one plan's exact landing sits a few float steps from the comfortable
 // edge, from a full turn, or ties another plan's angle: where a bound alone could be wrong.
 TEST(FlightPlan, DecidesAsTrialsDoAtTheEdges) {

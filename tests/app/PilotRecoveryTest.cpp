@@ -150,13 +150,17 @@ TEST(Pilot, LandsItsFirstFlightWhateverSpinRateItStartsWith) {
 // Runs in which the pilot once lost a race. It swerved across a rock at z = 103 of level 4
 // towards a clear lane on the far side (level 4 alone, seed 259; level 3 on to 5, seed 163),
 // and it ran onto the shore where it narrows on level 5, z = 183, a slope into the water that
-// its looks at eye height passed over (level 3 on, seed 292; level 2 on, seed 163, both).
+// its looks at eye height passed over (level 3 on, seed 292; level 2 on, seed 163, both). And on
+// level 3 alone, seed 268, it judged every plan of a flight at the landing step of one: the plan
+// it took turned the board a quarter more than foreseen, it came down on end and rode upright
+// into the boom at z = 290.
 TEST(Pilot, WinsTheRunsThatOnceCostItARace) {
     struct Case {
         int level, races;
         std::uint64_t seed;
     };
-    for (const Case& c : {Case{4, 1, 259}, Case{3, 3, 163}, Case{3, 3, 292}, Case{2, 4, 163}}) {
+    for (const Case& c : {Case{4, 1, 259}, Case{3, 3, 163}, Case{3, 3, 292}, Case{2, 4, 163},
+                         Case{3, 1, 268}}) {
         const std::string what = "level " + std::to_string(c.level) + " races " +
                                  std::to_string(c.races) + " seed " + std::to_string(c.seed);
         PilotedRun r("pilot-won-" + std::to_string(c.level) + "-" + std::to_string(c.seed), true,
