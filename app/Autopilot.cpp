@@ -67,6 +67,14 @@ constexpr float kAirRivalAcross = 1.6f;
 // the board reaches this far ahead of its middle.
 constexpr float kCrossAhead = 1.8f;
 constexpr float kBoardReach = 2.0f;
+// A robot stopped where the next flight passes (caught on a flip board's post, most often)
+// shakes itself loose with sidesteps of up to 2 across, at random and at any moment; the pilot
+// cannot turn aside in the air. A lane this close across to one is in the way (two boards' half
+// widths and a step), from the take-off zone on to this far beyond it.
+constexpr float kStalledSpeed = 2.0f;
+constexpr float kStalledReach = 3.5f;
+constexpr float kFlightBeyond = 45.0f;
+constexpr float kTakeOffBefore = 3.0f;
 
 // Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
 bool isHazard(const engine::GameObject* o) {
@@ -257,6 +265,8 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
     }
     for (const engine::Vec3& r : mAirRivals)
         if (std::fabs(r.x - x) < kAirRivalAcross) free.any = std::min(free.any, r.z - pos.z);
+    for (const engine::Vec3& r : mStalled)
+        if (std::fabs(r.x - x) < kStalledReach) free.any = std::min(free.any, r.z - pos.z);
     for (const Block& b : mLoose)
         if (std::fabs(b.x - x) < kShoulder + b.half) meet({b.at, b.at});
     return free;
@@ -264,11 +274,13 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
 
 void Autopilot::findPieces(engine::Engine& e) {
     mPieces.clear();
+    mTakeOffs.clear();
     mPiecesFound = true;
     const auto walk = [&](auto& self, engine::GameObject& o, bool inBomb) -> void {
         inBomb = inBomb || o.getComponent<game::BombTrigger>();
         if (inBomb && o.childCount() == 0 && o.getComponent<engine::Rigidbody>())
             mPieces.push_back(o.ref());
+        if (o.compareTag(game::tags::kTakeOff)) mTakeOffs.push_back(o.position().z);
         for (engine::GameObject* c : o.children()) self(self, *c, inBomb);
     };
     engine::SceneManager& scenes = engine::sceneManager(e);
@@ -324,6 +336,27 @@ void Autopilot::foreseePieces(engine::Engine& e, const game::Hero& hero) {
     }
 }
 
+void Autopilot::findStalled(const game::Hero& hero) {
+    mStalled.clear();
+    const engine::Vec3 pos = hero.gameObject().position();
+    float takeOff = 1e9f;  // the next take-off zone's middle
+    for (float z : mTakeOffs)
+        if (z > pos.z - kTakeOffBefore) takeOff = std::min(takeOff, z);
+    if (takeOff - pos.z > kLookAhead) return;
+    game::PlayerManager* racers = game::PlayerManager::Instance.get();
+    if (!racers) return;
+    for (const engine::ObjectRef& robot : racers->robots()) {
+        if (!robot || !robot->activeInHierarchy()) continue;
+        const engine::Vec3 r = robot->position();
+        if (r.z <= pos.z || r.z - pos.z > kLookAhead || r.z < takeOff - kTakeOffBefore ||
+            r.z > takeOff + kFlightBeyond)
+            continue;
+        const game::Hero* h = robot->getComponent<game::Hero>();
+        const engine::Rigidbody* body = h ? h->Board.get() : nullptr;
+        if (body && std::fabs(body->velocity().z) < kStalledSpeed) mStalled.push_back(r);
+    }
+}
+
 void Autopilot::steer(engine::Engine& e) {
     game::SurfingPlay* play = game::SurfingPlay::Instance.get();
     game::Hero* hero = play ? play->Player.get() : nullptr;
@@ -347,6 +380,7 @@ void Autopilot::steer(engine::Engine& e) {
             if (r.y > kAirborne && r.z > pos.z && r.z - pos.z < kLookAhead) mAirRivals.push_back(r);
         }
     foreseePieces(e, *hero);
+    findStalled(*hero);
 
     // Keep the lane while it is clear. Otherwise weigh every lane by how far the board would
     // get on the way there and along it, then by how far the lane itself is free, then by how

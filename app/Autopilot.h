@@ -73,7 +73,10 @@ private:
         float x, half, at;  // across, half width, and how far along the board meets it
     };
     std::vector<Block> mLoose;  // where loose pieces will meet the board this frame
+    std::vector<float> mTakeOffs;        // the course's take-off zones, along it
+    std::vector<engine::Vec3> mStalled;  // robots stopped where the next flight passes
     void findPieces(engine::Engine& e);
+    void findStalled(const game::Hero& hero);
     void foreseePieces(engine::Engine& e, const game::Hero& hero);
     struct Lane {
         float x;
