@@ -339,7 +339,8 @@ void Autopilot::foreseePieces(engine::Engine& e, const game::Hero& hero) {
 void Autopilot::findStalled(const game::Hero& hero) {
     mStalled.clear();
     const engine::Vec3 pos = hero.gameObject().position();
-    float takeOff = 1e9f;  // the next take-off zone's middle
+    float& takeOff = mNextTakeOff;
+    takeOff = 1e9f;
     for (float z : mTakeOffs)
         if (z > pos.z - kTakeOffBefore) takeOff = std::min(takeOff, z);
     if (takeOff - pos.z > kLookAhead) return;
@@ -385,10 +386,21 @@ void Autopilot::steer(engine::Engine& e) {
     // Keep the lane while it is clear. Otherwise weigh every lane by how far the board would
     // get on the way there and along it, then by how far the lane itself is free, then by how
     // near it is: the nearest clear lane that can be reached, else the way that gets farthest.
-    mTargetX = engine::clampf(mTargetX, -kLaneEdge, kLaneEdge);
+    // A board that takes off moving across (shoved by a rival, say) keeps moving so in the air:
+    // before a take-off only lanes from which that carries it no farther than the lane edge.
+    float lo = -kLaneEdge, hi = kLaneEdge;
+    const engine::Rigidbody* board = hero->Board.get();
+    if (board && mNextTakeOff - pos.z < kLookAhead) {
+        const engine::Vec3 v = board->velocity();
+        const float drift = v.x * kFlightBeyond / std::max(10.0f, v.z);
+        lo = std::max(lo, -kLaneEdge - drift);
+        hi = std::min(hi, kLaneEdge - drift);
+        if (lo > hi) lo = hi = engine::clampf(-drift, -kLaneEdge, kLaneEdge);
+    }
+    mTargetX = engine::clampf(mTargetX, lo, hi);
     if (laneFree(world, pos, mTargetX).any < kLookAhead) {
         mLanes.clear();
-        for (float x = -kLaneEdge; x <= kLaneEdge + 1e-3f; x += kLaneScan)
+        for (float x = lo; x <= hi + 1e-3f; x += kLaneScan)
             mLanes.push_back({x, laneFree(world, pos, x)});
         // A lane change at full speed goes about kCrossAhead along the course for every unit
         // across: a lane on the way whose hazard comes before the board has crossed it stops

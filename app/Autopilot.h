@@ -75,6 +75,7 @@ private:
     std::vector<Block> mLoose;  // where loose pieces will meet the board this frame
     std::vector<float> mTakeOffs;        // the course's take-off zones, along it
     std::vector<engine::Vec3> mStalled;  // robots stopped where the next flight passes
+    float mNextTakeOff = 1e9f;           // the middle of the next take-off zone, along
     void findPieces(engine::Engine& e);
     void findStalled(const game::Hero& hero);
     void foreseePieces(engine::Engine& e, const game::Hero& hero);
