@@ -69,8 +69,8 @@ constexpr float kCrossAhead = 1.8f;
 constexpr float kBoardReach = 2.0f;
 // A robot stopped where the next flight passes (caught on a flip board's post, most often)
 // shakes itself loose with sidesteps of up to 2 across, at random and at any moment; the pilot
-// cannot turn aside in the air. A lane this close across to one is in the way (two boards' half
-// widths and a step), from the take-off zone on to this far beyond it.
+// cannot turn aside in the air. A lane this close across to one is in the way as a rival is (two
+// boards' half widths and a step), from the take-off zone on to this far beyond it.
 constexpr float kStalledSpeed = 2.0f;
 constexpr float kStalledReach = 3.5f;
 constexpr float kFlightBeyond = 45.0f;
@@ -266,7 +266,8 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
     for (const engine::Vec3& r : mAirRivals)
         if (std::fabs(r.x - x) < kAirRivalAcross) free.any = std::min(free.any, r.z - pos.z);
     for (const engine::Vec3& r : mStalled)
-        if (std::fabs(r.x - x) < kStalledReach) free.any = std::min(free.any, r.z - pos.z);
+        if (std::fabs(r.x - x) < kStalledReach)
+            free.any = std::min(free.any, r.z - pos.z + kRivalRange);
     for (const Block& b : mLoose)
         if (std::fabs(b.x - x) < kShoulder + b.half) meet({b.at, b.at});
     return free;
@@ -405,8 +406,20 @@ void Autopilot::steer(engine::Engine& e) {
         // A lane change at full speed goes about kCrossAhead along the course for every unit
         // across: a lane on the way whose hazard comes before the board has crossed it stops
         // the board there.
+        // And the board cannot turn aside in the air: a lane too far across to reach before the
+        // take-off is flown at the x reached by then.
+        const float reach = mNextTakeOff - pos.z < kLookAhead
+                                ? std::max(0.0f, mNextTakeOff - pos.z - 1.0f) / kCrossAhead
+                                : 1e9f;
         const auto wayFree = [&](const Lane& to) {
             float free = to.free.any;
+            if (std::fabs(to.x - pos.x) > reach) {
+                const float flownAt = pos.x + std::copysign(reach, to.x - pos.x);
+                const Lane* at = &mLanes.front();
+                for (const Lane& l : mLanes)
+                    if (std::fabs(l.x - flownAt) < std::fabs(at->x - flownAt)) at = &l;
+                free = std::min(free, at->free.any);
+            }
             for (const Lane& l : mLanes) {
                 const float across = std::fabs(l.x - pos.x);
                 const bool between = (l.x - pos.x) * (to.x - pos.x) > 0.0f &&
