@@ -403,23 +403,28 @@ void Autopilot::steer(engine::Engine& e) {
         mLanes.clear();
         for (float x = lo; x <= hi + 1e-3f; x += kLaneScan)
             mLanes.push_back({x, laneFree(world, pos, x)});
-        // A lane change at full speed goes about kCrossAhead along the course for every unit
-        // across: a lane on the way whose hazard comes before the board has crossed it stops
-        // the board there.
-        // And the board cannot turn aside in the air: a lane too far across to reach before the
-        // take-off is flown at the x reached by then.
+        // The board cannot turn aside in the air: a lane too far across to reach before the
+        // take-off is flown where the board has got to by then (give or take a unit), and is
+        // free only as far as that is.
         const float reach = mNextTakeOff - pos.z < kLookAhead
                                 ? std::max(0.0f, mNextTakeOff - pos.z - 1.0f) / kCrossAhead
                                 : 1e9f;
-        const auto wayFree = [&](const Lane& to) {
+        mOwn.clear();
+        for (const Lane& to : mLanes) {
             float free = to.free.any;
             if (std::fabs(to.x - pos.x) > reach) {
                 const float flownAt = pos.x + std::copysign(reach, to.x - pos.x);
-                const Lane* at = &mLanes.front();
                 for (const Lane& l : mLanes)
-                    if (std::fabs(l.x - flownAt) < std::fabs(at->x - flownAt)) at = &l;
-                free = std::min(free, at->free.any);
+                    if (std::fabs(l.x - flownAt) <= 1.0f) free = std::min(free, l.free.any);
             }
+            mOwn.push_back(free);
+        }
+        // A lane change at full speed goes about kCrossAhead along the course for every unit
+        // across: a lane on the way whose hazard comes before the board has crossed it stops
+        // the board there.
+        const auto wayFree = [&](size_t i) {
+            const Lane& to = mLanes[i];
+            float free = mOwn[i];
             for (const Lane& l : mLanes) {
                 const float across = std::fabs(l.x - pos.x);
                 const bool between = (l.x - pos.x) * (to.x - pos.x) > 0.0f &&
@@ -432,15 +437,15 @@ void Autopilot::steer(engine::Engine& e) {
         constexpr float kSame = 0.5f;  // free distances this close count as equal
         mWays.clear();
         float bestWay = 0.0f, bestFree = 0.0f, bestGap = 1e9f;
-        for (const Lane& l : mLanes) {
-            mWays.push_back(wayFree(l));
+        for (size_t i = 0; i < mLanes.size(); ++i) {
+            mWays.push_back(wayFree(i));
             bestWay = std::max(bestWay, mWays.back());
         }
         for (size_t i = 0; i < mLanes.size(); ++i)
-            if (mWays[i] >= bestWay - kSame) bestFree = std::max(bestFree, mLanes[i].free.any);
+            if (mWays[i] >= bestWay - kSame) bestFree = std::max(bestFree, mOwn[i]);
         for (size_t i = 0; i < mLanes.size(); ++i) {
             const float gap = std::fabs(mLanes[i].x - pos.x);
-            if (mWays[i] >= bestWay - kSame && mLanes[i].free.any >= bestFree - kSame &&
+            if (mWays[i] >= bestWay - kSame && mOwn[i] >= bestFree - kSame &&
                 gap < bestGap) {
                 mTargetX = mLanes[i].x;
                 bestGap = gap;

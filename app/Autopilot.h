@@ -85,6 +85,7 @@ private:
     };
     std::vector<Lane> mLanes;  // the lanes looked at this frame and how far each is free
     std::vector<float> mWays;  // and how far the board gets on the way to each
+    std::vector<float> mOwn;   // and how far each is free where the board will be in it
     std::vector<int> mLandsAt;  // a flight's plans, by steps held: the step each lands at
 };
 
