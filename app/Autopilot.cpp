@@ -445,8 +445,7 @@ void Autopilot::steer(engine::Engine& e) {
             if (mWays[i] >= bestWay - kSame) bestFree = std::max(bestFree, mOwn[i]);
         for (size_t i = 0; i < mLanes.size(); ++i) {
             const float gap = std::fabs(mLanes[i].x - pos.x);
-            if (mWays[i] >= bestWay - kSame && mOwn[i] >= bestFree - kSame &&
-                gap < bestGap) {
+            if (mWays[i] >= bestWay - kSame && mOwn[i] >= bestFree - kSame && gap < bestGap) {
                 mTargetX = mLanes[i].x;
                 bestGap = gap;
             }

@@ -72,7 +72,7 @@ private:
     struct Block {
         float x, half, at;  // across, half width, and how far along the board meets it
     };
-    std::vector<Block> mLoose;  // where loose pieces will meet the board this frame
+    std::vector<Block> mLoose;           // where loose pieces will meet the board this frame
     std::vector<float> mTakeOffs;        // the course's take-off zones, along it
     std::vector<engine::Vec3> mStalled;  // robots stopped where the next flight passes
     float mNextTakeOff = 1e9f;           // the middle of the next take-off zone, along
@@ -83,9 +83,9 @@ private:
         float x;
         Free free;
     };
-    std::vector<Lane> mLanes;  // the lanes looked at this frame and how far each is free
-    std::vector<float> mWays;  // and how far the board gets on the way to each
-    std::vector<float> mOwn;   // and how far each is free where the board will be in it
+    std::vector<Lane> mLanes;   // the lanes looked at this frame and how far each is free
+    std::vector<float> mWays;   // and how far the board gets on the way to each
+    std::vector<float> mOwn;    // and how far each is free where the board will be in it
     std::vector<int> mLandsAt;  // a flight's plans, by steps held: the step each lands at
 };
 
