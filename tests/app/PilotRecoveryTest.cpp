@@ -160,8 +160,8 @@ TEST(Pilot, WinsTheRunsThatOnceCostItARace) {
         int level, races;
         std::uint64_t seed;
     };
-    for (const Case& c :
-         {Case{4, 1, 259}, Case{3, 3, 163}, Case{3, 3, 292}, Case{2, 4, 163}, Case{3, 1, 268}}) {
+    for (const Case& c : {Case{4, 1, 259}, Case{3, 3, 163}, Case{3, 3, 292}, Case{2, 4, 163},
+                          Case{3, 1, 268}, Case{1, 2, 6}, Case{2, 2, 68}}) {
         const std::string what = "level " + std::to_string(c.level) + " races " +
                                  std::to_string(c.races) + " seed " + std::to_string(c.seed);
         PilotedRun r("pilot-won-" + std::to_string(c.level) + "-" + std::to_string(c.seed), true,
