@@ -130,8 +130,9 @@ std::vector<std::pair<std::string, std::string>> windowBinaries() {
 
 // Eight seconds of piloted play in a 540 x 960 window: the start screen, the count-down and
 // the first seconds of the race, so that every kind of thing has been drawn. The software
-// driver's peak falls in one of two modes about 5 MiB apart, by the timing of its threads, so
-// the median is the figure to compare; the largest is reported beside it.
+// driver's peak falls in one of two modes 5 to 8 MiB apart, by the timing of its threads (the
+// higher one more often on a loaded machine), so the median is the figure to compare; the
+// smallest and the largest are reported beside it.
 void BM_WindowedPeak(benchmark::State& state) {
     const auto binaries = windowBinaries();
     std::vector<std::vector<double>> peaks(binaries.size());
@@ -151,6 +152,7 @@ void BM_WindowedPeak(benchmark::State& state) {
         std::vector<double>& p = peaks[i];
         std::sort(p.begin(), p.end());
         state.counters[binaries[i].second + "peak_MiB"] = p[p.size() / 2];
+        state.counters[binaries[i].second + "peak_min_MiB"] = p.front();
         state.counters[binaries[i].second + "peak_max_MiB"] = p.back();
     }
 }

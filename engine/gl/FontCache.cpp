@@ -8,6 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/Utf8.h"
 #include "engine/gl/Gl.h"
@@ -32,10 +38,29 @@ stbtt_fontinfo& infoOf(const std::shared_ptr<void>& p) {
     return *static_cast<stbtt_fontinfo*>(p.get());
 }
 
-std::vector<unsigned char> readFile(const std::filesystem::path& p) {
+// A face's file as bytes. Where files can be mapped they are, not read: the rasteriser touches
+// only the tables and outlines of the glyphs it draws, a small part of a face of several hundred
+// kilobytes, and only those pages come into memory.
+std::shared_ptr<const unsigned char> readFont(const std::filesystem::path& p) {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* mapped = MAP_FAILED;
+    const auto size = std::size_t(::fstat(fd, &st) == 0 && st.st_size > 0 ? st.st_size : 0);
+    if (size > 0) mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) return nullptr;
+    return {static_cast<const unsigned char*>(mapped),
+            [size](const unsigned char* at) { ::munmap(const_cast<unsigned char*>(at), size); }};
+#else
     std::ifstream in(p, std::ios::binary);
-    if (!in) return {};
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) return nullptr;
+    auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
+                                                              std::istreambuf_iterator<char>());
+    if (bytes->empty()) return nullptr;
+    return {bytes, bytes->data()};
+#endif
 }
 
 }  // namespace
@@ -52,16 +77,13 @@ FontCache::FontCache(const std::string& fontDir) {
     for (const char* d : kSystemDirs) dirs.emplace_back(d);
     for (int f = 0; f < 2; ++f) {
         for (const auto& d : dirs) {
-            auto data = readFile(d / kFileNames[f]);
-            if (data.empty()) continue;
+            auto data = readFont(d / kFileNames[f]);
+            if (!data) continue;
             auto info = std::make_shared<stbtt_fontinfo>();
-            if (!stbtt_InitFont(info.get(), data.data(),
-                                stbtt_GetFontOffsetForIndex(data.data(), 0)))
+            // stbtt keeps pointers into the bytes, which the face holds from here on.
+            if (!stbtt_InitFont(info.get(), data.get(), stbtt_GetFontOffsetForIndex(data.get(), 0)))
                 continue;
             mFaces[f].data = std::move(data);
-            // stbtt keeps pointers into the data; moving a vector keeps its buffer, but re-point
-            // the info anyway so nothing depends on that.
-            stbtt_InitFont(info.get(), mFaces[f].data.data(), 0);
             mFaces[f].info = info;
             mFaces[f].ok = true;
             break;

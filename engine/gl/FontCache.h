@@ -64,8 +64,8 @@ private:
         float advance = 0;
     };
     struct Face {
-        std::vector<unsigned char> data;
-        std::shared_ptr<void> info;  // stbtt_fontinfo
+        std::shared_ptr<const unsigned char> data;  // the file's bytes (mapped where it can be)
+        std::shared_ptr<void> info;                 // stbtt_fontinfo
         bool ok = false;
     };
     struct Page {

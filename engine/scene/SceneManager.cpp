@@ -44,6 +44,13 @@ std::shared_ptr<const nlohmann::json> SceneManager::parsedScene(const std::strin
     auto it = mParsed.find(name);
     if (!ec && it != mParsed.end() && it->second.time == time && it->second.size == size)
         return it->second.doc;
+    // Only the scenes open now keep their parsed files (a stage's document takes about nine
+    // times its file's size): a stage left for another level is parsed again if it ever comes
+    // back, instead of being held for the rest of the run.
+    std::erase_if(mParsed, [&](const auto& kept) {
+        return kept.first != name && !sceneByName(kept.first).valid();
+    });
+    it = mParsed.find(name);
     auto doc = std::make_shared<nlohmann::json>();
     if (!readJsonFile(file, *doc, error)) {
         if (it != mParsed.end()) mParsed.erase(it);

@@ -216,3 +216,33 @@ TEST(SceneManager, AStageLoadedAgainIsBuiltFromMemoryUntilItsFileChanges) {
     EXPECT_FLOAT_EQ(loadAndRead(), -1.0f);
     EXPECT_EQ(w.engine.log().count(LogLevel::Error), 1);
 }
+
+// A stage's parsed file is kept while it is the stage: another stage coming after it lets it go,
+// and it is read from the disk when it comes back.
+TEST(SceneManager, AStageLeftForAnotherIsReadAgainWhenItComesBack) {
+    namespace fs = std::filesystem;
+    const fs::path assets = scratchDir();
+    fs::copy(fixtureAssets(), assets, fs::copy_options::recursive);
+    const fs::path first = assets / "scenes" / "first.json";
+    writeFile(first, R"({"objects": [{"name": "First"}]})");
+    writeFile(assets / "scenes" / "second.json", R"({"objects": [{"name": "Second"}]})");
+    World w(assets);
+    ASSERT_TRUE(w.scenes->loadScene("main"));
+    auto visit = [&](const char* name) {
+        w.scenes->loadSceneAdditive(name);
+        w.frames(1);
+        const bool there = w.scenes->sceneByName(name).valid();
+        w.scenes->unloadSceneAsync(w.scenes->sceneByName(name).id);
+        w.frames(2);
+        return there;
+    };
+    ASSERT_TRUE(visit("first"));
+    // The same size and time as before, so only a file read afresh sees the difference.
+    const auto time = fs::last_write_time(first);
+    writeFile(first, std::string(fs::file_size(first), '#'));
+    fs::last_write_time(first, time);
+    EXPECT_TRUE(visit("first")) << "the same stage again comes from memory";
+    EXPECT_TRUE(visit("second"));
+    EXPECT_FALSE(visit("first")) << "it was let go of, and its file is now unreadable";
+    EXPECT_EQ(w.engine.log().count(LogLevel::Error), 1);
+}
