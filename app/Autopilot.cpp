@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/EngineSetup.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/Tags.h"
 #include "game/course/BombTrigger.h"
@@ -31,6 +32,9 @@ constexpr float kTail = -1.0f;       // looks start from behind the nose, so tha
 // 0.3 across), so that none slips between them.
 constexpr float kLookSpacing = 0.2f;
 constexpr float kEyeHeight = 0.3f;
+// And just above the board's bottom: a shore sloping into the water is met there first, where
+// looks at eye height pass over it.
+constexpr float kSkimHeight = 0.02f;
 constexpr float kPixelsPerUnit = 1.0f / 0.025f;  // the surfer's drag scale
 // A finger step must travel more than the touch pad's 20 pixels and more than the surfer's 10
 // pixels across; short steps wobble up and down to make up the pad's distance.
@@ -45,7 +49,15 @@ constexpr double kRightingWait = 0.5;
 
 bool shown(const engine::ObjectRef& o) { return o && o->activeInHierarchy(); }
 
-constexpr float kRivalRange = 12.0f;  // a rival this close ahead is in the way
+// A rival this close ahead is in the way. It rides on as the board does, and running into one
+// costs less than a rock does: it weighs as a hazard this much farther on.
+constexpr float kRivalRange = 12.0f;
+// ...once it is ahead of the board's nose (half the board's 2.4 ahead of its middle): one
+// alongside is not run into by riding on, and swerving from it can cross a rock.
+constexpr float kNose = 1.2f;
+constexpr float kBoardHeight = 0.6f;
+// A loose piece that has come down lies on the water about this high (a stave is 0.2 thick).
+constexpr float kPieceRest = 0.1f;
 // A rival in the air ahead can be stopped short there (a flip board's post, another rival) and
 // cannot turn aside; the looks at eye height pass under it. A lane this close across to it is
 // in the way until the rival is down.
@@ -62,23 +74,60 @@ bool isHazard(const engine::GameObject* o) {
                  o->getComponentInParent<game::BombTrigger>());
 }
 
+// How a flight falls: each physics step adds gravity to the board's speed, keeps `keep` of it
+// and then moves the board.
+struct Fall {
+    float g, keep, dt;
+};
+
+// The physics step at which the board first meets the water's top (y = 0), turning as a plan
+// turns it: held `hold` steps, then lifted. Each step turns it, then moves it. The board is 2.4
+// long and 0.6 high, its middle bottom at the surfer's position: pitched, a corner reaches below
+// that, and a fast spin can bring one down before the board is level again.
+int contactStep(float y, float vy, float pitch, float rate, float top, int hold, const Fall& fall) {
+    constexpr int kLongest = 1000;
+    for (int step = 1; step < kLongest; ++step) {
+        rate = nextRate(rate, top, step <= hold);
+        pitch += rate;
+        vy = (vy - fall.g * fall.dt) * fall.keep;
+        y += vy * fall.dt;
+        const float a = glm::radians(pitch);
+        const float reach = 1.2f * std::fabs(std::sin(a)) - std::min(0.0f, 0.6f * std::cos(a));
+        if (y - reach <= 0.0f) return step;
+    }
+    return kLongest;
+}
+
+// A piece a bomb has let go of: it flies on, so the looks pass it and the pilot foresees it.
+bool isLoosePiece(const engine::GameObject* o) {
+    if (!o || !o->getComponentInParent<game::BombTrigger>()) return false;
+    const engine::Rigidbody* body = o->getComponent<engine::Rigidbody>();
+    return body && !body->kinematic();
+}
+
 bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags::kEnemy); }
 
-// How far ahead the way is free along +z from `from`: free of hazards, and of rivals close
-// enough to run into; everything else is seen past.
-float freeAhead(const engine::RayRegion& world, engine::Vec3 from) {
+// How far ahead the way is free along +z from `from`: of hazards, and also of rivals close
+// enough to run into; everything else, loose pieces too, is seen past.
+Autopilot::Free freeAhead(const engine::RayRegion& world, engine::Vec3 from) {
+    Autopilot::Free free{kLookAhead, kLookAhead};
     float travelled = 0.0f;
     for (int look = 0; look < 4 && travelled < kLookAhead; ++look) {
         engine::RaycastHit hit;
         if (!world.raycast(from, engine::kWorldForward, kLookAhead - travelled, hit)) break;
         const float at = travelled + hit.distance;
-        if (isHazard(hit.bodyObject) || isHazard(hit.object)) return at;
-        if (isRival(hit.bodyObject) && at < kRivalRange) return at;
+        if ((isHazard(hit.bodyObject) || isHazard(hit.object)) && !isLoosePiece(hit.bodyObject)) {
+            free.hazard = at;
+            free.any = std::min(free.any, at);
+            return free;
+        }
+        if (isRival(hit.bodyObject) && at < kRivalRange && at > kNose - kTail)
+            free.any = std::min(free.any, at + kRivalRange);
         const float past = hit.distance + 0.05f;
         travelled += past;
         from.z += past;
     }
-    return kLookAhead;
+    return free;
 }
 }  // namespace
 
@@ -113,6 +162,7 @@ void Autopilot::beforeFrame(engine::Engine& e) {
     const Screen now = look();
     const double t = e.time().time;
     if (now != mScreen) {
+        if (now == Screen::Racing) mPiecesFound = false;  // a new race: its own course
         mScreen = now;
         mScreenSince = t;
         mClicked = false;
@@ -133,9 +183,15 @@ void Autopilot::beforeFrame(engine::Engine& e) {
         case Screen::Racing: {
             game::SurfingPlay* play = game::SurfingPlay::Instance.get();
             const game::Hero* hero = play ? play->Player.get() : nullptr;
-            if (hero && hero->inFlight() && mSkill == Skill::Expert)
+            const bool flying = hero && hero->inFlight();
+            if (flying && !mFlying) {  // just taken off: aim level
+                mTakeOffStep = e.time().fixedStepCount;
+                mPlannedHold = 0;
+            }
+            mFlying = flying;
+            if (flying && mSkill == Skill::Expert)
                 fly(e, *hero);
-            else if (hero && hero->inFlight())
+            else if (flying)
                 break;  // the novice just keeps holding on
             else if (!mFingerDown)
                 press(e, kHoldPoint);
@@ -167,32 +223,108 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     const engine::Rigidbody* body = hero.Board.get();
     const float vy = body ? body->velocity().y : 0.0f;
     const float g = std::max(0.1f, -engine::physics(e).gravity().y);
-    // The board is 2.4 long: pitched, its lower end meets the water before its middle does.
-    const float reach = 1.2f * std::fabs(std::sin(glm::radians(pitch))) -
-                        std::min(0.0f, 0.6f * std::cos(glm::radians(pitch)));
-    const float h = std::max(0.0f, self.position().y - reach);
-    const float t = (vy + std::sqrt(vy * vy + 2.0f * g * h)) / g;
     const float dt = e.time().fixedDeltaTime;
-    const int steps = std::max(0, static_cast<int>(std::ceil(t / dt)));
-
-    const int best =
-        planHoldSteps({pitch, hero.RotateSpeed, hero.MaxRotateSpeed, hero.flightSpin(), steps});
+    const float y = self.position().y;
+    const int flown = static_cast<int>(e.time().fixedStepCount - mTakeOffStep);
+    const Fall fall{g, body ? 1.0f - body->drag * dt : 1.0f, dt};
+    const float rate = hero.RotateSpeed, top = hero.MaxRotateSpeed;
+    // The flight lasts until the board meets the water, which depends on how the plan turns it,
+    // and the plan on how long the flight lasts: settle both, from the last frame's plan on.
+    int best = std::max(0, mPlannedHold - 1);
+    int steps = contactStep(y, vy, pitch, rate, top, best, fall);
+    for (int round = 0; round < 4; ++round) {
+        best = planHoldSteps({pitch, rate, top, hero.flightSpin(), steps, flown});
+        const int again = contactStep(y, vy, pitch, rate, top, best, fall);
+        if (again == steps) break;
+        steps = again;
+    }
+    mPlannedHold = best;
     if (best > 0 && !mFingerDown)
         press(e, kHoldPoint);
     else if (best == 0 && mFingerDown)
         lift(e);
 }
 
-float Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const {
+Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos,
+                                    float x) const {
     static const int looks = static_cast<int>(std::ceil(2.0f * kShoulder / kLookSpacing));
-    float free = kLookAhead;
+    Free free{kLookAhead, kLookAhead};
+    const auto meet = [&free](const Free& f) {
+        free.hazard = std::min(free.hazard, f.hazard);
+        free.any = std::min(free.any, f.any);
+    };
     for (int i = 0; i <= looks; ++i) {
         const float side = -kShoulder + 2.0f * kShoulder * static_cast<float>(i) / looks;
-        free = std::min(free, freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
+        meet(freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
+        meet(freeAhead(world, {x + side, pos.y + kSkimHeight, pos.z + kTail}));
     }
     for (const engine::Vec3& r : mAirRivals)
-        if (std::fabs(r.x - x) < kAirRivalAcross) free = std::min(free, r.z - pos.z);
+        if (std::fabs(r.x - x) < kAirRivalAcross) free.any = std::min(free.any, r.z - pos.z);
+    for (const Block& b : mLoose)
+        if (std::fabs(b.x - x) < kShoulder + b.half) meet({b.at, b.at});
     return free;
+}
+
+void Autopilot::findPieces(engine::Engine& e) {
+    mPieces.clear();
+    mPiecesFound = true;
+    const auto walk = [&](auto& self, engine::GameObject& o, bool inBomb) -> void {
+        inBomb = inBomb || o.getComponent<game::BombTrigger>();
+        if (inBomb && o.childCount() == 0 && o.getComponent<engine::Rigidbody>())
+            mPieces.push_back(o.ref());
+        for (engine::GameObject* c : o.children()) self(self, *c, inBomb);
+    };
+    engine::SceneManager& scenes = engine::sceneManager(e);
+    for (int i = 0; i < scenes.sceneCount(); ++i)
+        for (engine::GameObject* root : scenes.rootObjects(scenes.sceneAt(i).id))
+            walk(walk, *root, false);
+}
+
+// Each loose piece flies on as a body does (gravity, then its drag) and comes to lie on the
+// water; the board rides on at its speed in a lane. Where the two overlap along the course and
+// in height, the piece is in the way of the lanes it covers, as far along as the board has got.
+void Autopilot::foreseePieces(engine::Engine& e, const game::Hero& hero) {
+    mLoose.clear();
+    if (!mPiecesFound) findPieces(e);
+    const engine::Rigidbody* board = hero.Board.get();
+    if (!board) return;
+    const engine::Vec3 pos = hero.gameObject().position();
+    const engine::Vec3 boardV = board->velocity();
+    const float speed = std::max(1.0f, boardV.z);
+    const float dt = e.time().fixedDeltaTime;
+    const float g = engine::physics(e).gravity().y;
+    const bool climbing = pos.y > kAirborne;
+    const int steps = std::min(400, static_cast<int>(std::ceil(kLookAhead / speed / dt)) + 1);
+    for (const engine::ObjectRef& ref : mPieces) {
+        const engine::GameObject* piece = ref.get();
+        const engine::Rigidbody* body = piece ? piece->getComponent<engine::Rigidbody>() : nullptr;
+        if (!body || body->kinematic() || !piece->activeInHierarchy()) continue;
+        const float r = 0.5f * glm::length(piece->lossyScale());
+        engine::Vec3 p = piece->position(), v = body->velocity();
+        const float keep = 1.0f - body->drag * dt;
+        float lo = 1e9f, hi = -1e9f, at = -1.0f;
+        for (int k = 1; k <= steps; ++k) {
+            const float t = static_cast<float>(k) * dt;
+            v.y += g * dt;
+            v *= keep;
+            p += v * dt;
+            if (p.y < kPieceRest) {
+                p.y = kPieceRest;
+                v.y = 0.0f;
+            }
+            const float along = pos.z + speed * t;
+            if (p.z + r < along - kNose) break;  // the board is past it
+            if (p.z - r > along + kNose) continue;
+            const float y =
+                climbing ? std::max(0.0f, pos.y + boardV.y * t + 0.5f * g * t * t) : pos.y;
+            if (p.y - r > y + kBoardHeight || p.y + r < y) continue;
+            if (at < 0.0f) at = speed * t + kNose - kTail;
+            lo = std::min(lo, p.x);
+            hi = std::max(hi, p.x);
+        }
+        if (at >= 0.0f && at < kLookAhead)
+            mLoose.push_back({0.5f * (lo + hi), 0.5f * (hi - lo) + r, at});
+    }
 }
 
 void Autopilot::steer(engine::Engine& e) {
@@ -217,48 +349,47 @@ void Autopilot::steer(engine::Engine& e) {
             const engine::Vec3 r = robot->position();
             if (r.y > kAirborne && r.z > pos.z && r.z - pos.z < kLookAhead) mAirRivals.push_back(r);
         }
+    foreseePieces(e, *hero);
 
-    // Keep the lane while it is clear; otherwise take the clear lane nearest to where the
-    // surfer is that it can get to without crossing what lies in the lanes on the way, else
-    // the nearest clear lane, or, with none clear, the one that is free the farthest.
+    // Keep the lane while it is clear. Otherwise weigh every lane by how far the board would
+    // get on the way there and along it, then by how far the lane itself is free, then by how
+    // near it is: the nearest clear lane that can be reached, else the way that gets farthest.
     mTargetX = engine::clampf(mTargetX, -kLaneEdge, kLaneEdge);
-    if (laneFree(world, pos, mTargetX) < kLookAhead) {
+    if (laneFree(world, pos, mTargetX).any < kLookAhead) {
         mLanes.clear();
         for (float x = -kLaneEdge; x <= kLaneEdge + 1e-3f; x += kLaneScan)
             mLanes.push_back({x, laneFree(world, pos, x)});
-        // Whether the lanes between the surfer and `to` are free past where the board crosses
-        // them: it goes about kCrossAhead along the course for every unit across.
-        const auto reachable = [&](float to) {
+        // A lane change at full speed goes about kCrossAhead along the course for every unit
+        // across: a lane on the way whose hazard comes before the board has crossed it stops
+        // the board there.
+        const auto wayFree = [&](const Lane& to) {
+            float free = to.free.any;
             for (const Lane& l : mLanes) {
                 const float across = std::fabs(l.x - pos.x);
-                const bool between = (l.x - pos.x) * (to - pos.x) > 0.0f &&
-                                     across < std::fabs(to - pos.x) && across > kLaneScan;
-                if (between && l.free < kCrossAhead * across + kBoardReach) return false;
+                const bool between = (l.x - pos.x) * (to.x - pos.x) > 0.0f &&
+                                     across < std::fabs(to.x - pos.x) && across > kLaneScan;
+                if (between && l.free.hazard < kCrossAhead * across + kBoardReach)
+                    free = std::min(free, l.free.hazard);
             }
-            return true;
+            return free;
         };
-        float nearestClear = mTargetX, nearestReachable = mTargetX, farthest = mTargetX;
-        float nearestGap = 1e9f, reachableGap = 1e9f, farthestFree = -1.0f, farthestGap = 1e9f;
+        constexpr float kSame = 0.5f;  // free distances this close count as equal
+        mWays.clear();
+        float bestWay = 0.0f, bestFree = 0.0f, bestGap = 1e9f;
         for (const Lane& l : mLanes) {
-            const float gap = std::fabs(l.x - pos.x);
-            if (l.free >= kLookAhead && gap < nearestGap) {
-                nearestClear = l.x;
-                nearestGap = gap;
-            }
-            if (l.free >= kLookAhead && gap < reachableGap && reachable(l.x)) {
-                nearestReachable = l.x;
-                reachableGap = gap;
-            }
-            if (l.free > farthestFree + 0.5f ||
-                (l.free > farthestFree - 0.5f && gap < farthestGap)) {
-                farthest = l.x;
-                farthestFree = std::max(l.free, farthestFree);
-                farthestGap = gap;
+            mWays.push_back(wayFree(l));
+            bestWay = std::max(bestWay, mWays.back());
+        }
+        for (size_t i = 0; i < mLanes.size(); ++i)
+            if (mWays[i] >= bestWay - kSame) bestFree = std::max(bestFree, mLanes[i].free.any);
+        for (size_t i = 0; i < mLanes.size(); ++i) {
+            const float gap = std::fabs(mLanes[i].x - pos.x);
+            if (mWays[i] >= bestWay - kSame && mLanes[i].free.any >= bestFree - kSame &&
+                gap < bestGap) {
+                mTargetX = mLanes[i].x;
+                bestGap = gap;
             }
         }
-        mTargetX = reachableGap < 1e9f ? nearestReachable
-                   : nearestGap < 1e9f ? nearestClear
-                                       : farthest;
     }
 
     // A drag moves the board in the next physics step: until it has, the board is about where

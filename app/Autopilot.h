@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -29,6 +30,11 @@ public:
     void beforeFrame(engine::Engine& e);
     int buttonsPressed() const { return mPresses; }
 
+    // How far ahead the way is free: of hazards, and of anything in the way (rivals too).
+    struct Free {
+        float hazard, any;
+    };
+
 private:
     enum class Screen { Start, Countdown, Racing, Result, Continue };
     Screen look() const;
@@ -36,8 +42,8 @@ private:
     // In the air: hold or lift the finger so that the landing comes within 90 degrees.
     void fly(engine::Engine& e, const game::Hero& hero);
 
-    // How far ahead a board at lane `x` would ride before it met a hazard.
-    float laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const;
+    // How far ahead a board at lane `x` would ride before it met a hazard or a rival.
+    Free laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const;
     static bool capsized(const game::Hero& hero);
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);
@@ -50,6 +56,9 @@ private:
     double mPressedAt = 0.0;
     engine::Vec2 mFinger{540.0f, 1400.0f};
     float mTargetX = 0.0f;
+    int mPlannedHold = 0;  // the steps this flight's plan last held the finger for
+    bool mFlying = false;
+    std::uint64_t mTakeOffStep = 0;  // the physics step of this flight's take-off
     float mWobble = 1.0f;
     float mSteeredFrom = 0.0f;  // the board's x when the last steering drag went out
     float mSteeredBy = 0.0f;    // and how far that drag moves it
@@ -57,10 +66,22 @@ private:
     int mPresses = 0;
     engine::RayRegion mAhead;              // what the looks ahead of a frame can meet
     std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
+    // The pieces of the course's bombs, found once a race; a burst bomb's loose pieces fly on,
+    // and the looks would see them where they are, not where the board meets them.
+    std::vector<engine::ObjectRef> mPieces;
+    bool mPiecesFound = false;
+    struct Block {
+        float x, half, at;  // across, half width, and how far along the board meets it
+    };
+    std::vector<Block> mLoose;  // where loose pieces will meet the board this frame
+    void findPieces(engine::Engine& e);
+    void foreseePieces(engine::Engine& e, const game::Hero& hero);
     struct Lane {
-        float x, free;
+        float x;
+        Free free;
     };
     std::vector<Lane> mLanes;  // the lanes looked at this frame and how far each is free
+    std::vector<float> mWays;  // and how far the board gets on the way to each
 };
 
 }  // namespace swell

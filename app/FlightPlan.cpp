@@ -13,10 +13,14 @@ constexpr float kEase = 0.04f;   // of the way to the top, a held step
 constexpr float kDecay = 0.98f;  // of the rate kept, a lifted step
 }  // namespace
 
+float nextRate(float rate, float top, bool held) {
+    return held ? rate + (top - rate) * kEase : rate * kDecay;
+}
+
 float spinAfter(float rate, float top, int holdSteps, int steps) {
     float spin = 0.0f;
     for (int i = 0; i < steps; ++i) {
-        rate = i < holdSteps ? rate + (top - rate) * kEase : rate * kDecay;
+        rate = nextRate(rate, top, i < holdSteps);
         spin += rate;
     }
     return spin;
@@ -53,7 +57,7 @@ struct Landing {
 
 int planHoldSteps(const FlightState& f) {
     const int steps = std::max(0, f.steps);
-    const bool showOff = steps >= kFlipFlightSteps;
+    const bool showOff = std::max(0, f.flown) + steps >= kFlipFlightSteps;
 
     // Each plan's spin in exact arithmetic: m held steps take the rate r(i+1) = r(i) + (top -
     // r(i)) * ease and add it, then each lifted step keeps `decay` of the rate and adds it, so
@@ -109,7 +113,8 @@ int planHoldSteps(const FlightState& f) {
         rate += (top - rate) * ease;
         held += rate;
     }
-    int best = -1;
+    // The comfortable plans and their turns, settled exactly where a bound leaves either open.
+    std::vector<int> turnsOf(static_cast<size_t>(steps) + 1, -1);  // -1: not comfortable
     int bestTurns = -1;
     for (int m = 0; m <= steps; ++m) {
         Landing* p = &plans[static_cast<size_t>(m)];
@@ -127,34 +132,38 @@ int planHoldSteps(const FlightState& f) {
             else
                 turns = static_cast<int>(lo);
         }
-        if (turns > bestTurns) {
-            best = m;
-            bestTurns = turns;
-        }
+        turnsOf[static_cast<size_t>(m)] = turns;
+        bestTurns = std::max(bestTurns, turns);
     }
-    if (best >= 0) return best;
-
-    // None comfortable: the first plan of the smallest angle. Only plans whose lowest possible
+    // The first plan of the smallest angle among `chosen` ones. Only plans whose lowest possible
     // angle is within the best highest possible one can be it; of those, the exact angles
     // decide, and a single one needs none.
-    double lowestHigh = std::numeric_limits<double>::infinity();
-    for (const Landing& p : plans) lowestHigh = std::min(lowestHigh, p.angle + p.angleSlack);
-    std::vector<int> candidates;
-    for (int m = 0; m <= steps; ++m) {
-        const Landing& p = plans[static_cast<size_t>(m)];
-        if (p.angle - p.angleSlack <= lowestHigh) candidates.push_back(m);
-    }
-    if (candidates.size() == 1) return candidates.front();
-    int closest = 0;
-    float closestAngle = 1e9f;
-    for (int m : candidates) {
-        const float angle = settle(m).exactAngle;
-        if (angle < closestAngle) {
-            closest = m;
-            closestAngle = angle;
+    const auto straightest = [&](const auto& chosen) {
+        double lowestHigh = std::numeric_limits<double>::infinity();
+        for (int m = 0; m <= steps; ++m) {
+            const Landing& p = plans[static_cast<size_t>(m)];
+            if (chosen(m)) lowestHigh = std::min(lowestHigh, p.angle + p.angleSlack);
         }
-    }
-    return closest;
+        std::vector<int> candidates;
+        for (int m = 0; m <= steps; ++m) {
+            const Landing& p = plans[static_cast<size_t>(m)];
+            if (chosen(m) && p.angle - p.angleSlack <= lowestHigh) candidates.push_back(m);
+        }
+        if (candidates.size() == 1) return candidates.front();
+        int closest = candidates.front();
+        float closestAngle = std::numeric_limits<float>::infinity();
+        for (int m : candidates) {
+            const float angle = settle(m).exactAngle;
+            if (angle < closestAngle) {
+                closest = m;
+                closestAngle = angle;
+            }
+        }
+        return closest;
+    };
+    if (bestTurns >= 0)
+        return straightest([&](int m) { return turnsOf[static_cast<size_t>(m)] == bestTurns; });
+    return straightest([](int) { return true; });
 }
 
 }  // namespace swell

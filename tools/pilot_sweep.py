@@ -29,8 +29,9 @@ def parse_span(text):
 
 # Runs that once went wrong, raced every time as they were found: (stored level, seed, races).
 # Seed 299 from a stored level 2 left the pilot's surfer capsized on level 4, and the run never
-# ended.
-KNOWN = [(2, 299, 3)]
+# ended. Level 4 alone on seed 259, and level 3 on to 5 on seed 163, lost level 4: the pilot
+# swerved across a rock at z = 103 towards a clear lane on the far side.
+KNOWN = [(2, 299, 3), (4, 259, 1), (3, 163, 3)]
 
 
 def run_one(swell, level, seed, races, timeout, stored=False):

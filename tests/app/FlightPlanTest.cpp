@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "app/FlightPlan.h"
 
@@ -11,33 +12,40 @@ namespace {
 
 using swell::FlightState;
 
-// Every plan simulated in full, as the pilot used to decide.
+// Every plan simulated in full: of the comfortable ones, those with the most turns on a long
+// flight; of those, the first that lands closest to straight; with none comfortable, the first
+// closest to straight of all.
 int planByTrial(const FlightState& f) {
-    const bool showOff = f.steps >= swell::kFlipFlightSteps;
-    int best = -1, bestTurns = -1, closest = 0;
-    float closestAngle = 1e9f;
+    const bool showOff = f.flown + f.steps >= swell::kFlipFlightSteps;
+    std::vector<float> angles;
+    std::vector<int> turns;
+    int bestTurns = -1;
     for (int m = 0; m <= f.steps; ++m) {
         const float spin = swell::spinAfter(f.rate, f.top, m, f.steps);
-        const float angle = swell::offCourse(f.pitch + spin);
-        if (angle < closestAngle) {
-            closest = m;
-            closestAngle = angle;
-        }
-        if (angle > swell::kComfortableLanding) continue;
-        const int turns = showOff ? static_cast<int>((f.flightSpin + spin) / 360.0f) : 0;
-        if (turns > bestTurns) {
+        angles.push_back(swell::offCourse(f.pitch + spin));
+        turns.push_back(showOff ? static_cast<int>((f.flightSpin + spin) / 360.0f) : 0);
+        if (angles.back() <= swell::kComfortableLanding)
+            bestTurns = std::max(bestTurns, turns.back());
+    }
+    int best = 0;
+    float bestAngle = 1e9f;
+    for (int m = 0; m <= f.steps; ++m) {
+        const bool chosen =
+            bestTurns < 0 || (angles[static_cast<size_t>(m)] <= swell::kComfortableLanding &&
+                              turns[static_cast<size_t>(m)] == bestTurns);
+        if (chosen && angles[static_cast<size_t>(m)] < bestAngle) {
             best = m;
-            bestTurns = turns;
+            bestAngle = angles[static_cast<size_t>(m)];
         }
     }
-    return best < 0 ? closest : best;
+    return best;
 }
 
 FlightState randomFlight(std::mt19937& rng) {
     std::uniform_real_distribution<float> pitch(-200.0f, 200.0f), rate(0.0f, 20.0f),
         top(5.0f, 25.0f), spin(0.0f, 1500.0f);
-    std::uniform_int_distribution<int> steps(0, 160);
-    return {pitch(rng), rate(rng), top(rng), spin(rng), steps(rng)};
+    std::uniform_int_distribution<int> steps(0, 160), flown(0, 60);
+    return {pitch(rng), rate(rng), top(rng), spin(rng), steps(rng), flown(rng)};
 }
 
 TEST(FlightPlan, PicksWhatTryingEveryPlanPicks) {
@@ -91,6 +99,15 @@ TEST(FlightPlan, ShortAndLongFlights) {
     const FlightState longFlight{10.0f, 5.0f, 15.0f, 0.0f, 90};
     EXPECT_GT(swell::planHoldSteps(longFlight), 0);
     EXPECT_EQ(swell::planHoldSteps(longFlight), planByTrial(longFlight));
+
+    // Half way through a long flight, upside down with 34 steps to go: still a flight for a
+    // flip, brought down close to straight. (Judged on the steps left alone, it once took the
+    // fewest held steps that land comfortably, nose down by 48 degrees, where the nose digs in.)
+    const FlightState halfWay{95.43f, 8.006f, 15.0f, 86.9f, 34, 17};
+    const int m = swell::planHoldSteps(halfWay);
+    const float spin = swell::spinAfter(halfWay.rate, halfWay.top, m, halfWay.steps);
+    EXPECT_LT(swell::offCourse(halfWay.pitch + spin), 20.0f);
+    EXPECT_EQ(static_cast<int>((halfWay.flightSpin + spin) / 360.0f), 1);
 }
 
 }  // namespace

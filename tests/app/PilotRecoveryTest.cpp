@@ -1,11 +1,14 @@
 // The pilot never stops: it rights a capsized surfer as a person would, and a piloted headless
-// race that cannot go on any more ends, unfinished, with one warning saying where.
+// race that cannot go on any more ends, unfinished, with one warning saying where. And it flies
+// and steers as an expert does: whatever spin rate a flight starts with, and on the runs that
+// once cost it a race.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "app/FlightPlan.h"
 #include "app/RunDirector.h"
 #include "engine/core/Engine.h"
 #include "engine/frontend/FrameClock.h"
@@ -23,18 +26,20 @@ struct PilotedRun {
     nlohmann::json report;
     std::unique_ptr<engine::Engine> engine;
 
-    explicit PilotedRun(const std::string& name, bool endStalls) {
+    PilotedRun(const std::string& name, bool endStalls, int level = 1, int races = 1,
+               std::uint64_t seed = kSeed) {
         const auto dir = std::filesystem::path(SWELL_BINARY_DIR) / "test-data" / name;
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         settings.engine.dataDir = dir;
         settings.engine.consoleLevel = engine::LogLevel::Error;
         settings.engine.captureLog = true;
-        settings.engine.seed = kSeed;
+        settings.engine.seed = seed;
         settings.assetsRoot = SWELL_SOURCE_ASSETS;
         settings.autoplay = true;
-        settings.races = 1;
-        settings.maxSeconds = 90.0;
+        settings.level = level;
+        settings.races = races;
+        settings.maxSeconds = 90.0 * races;
         settings.endStalledRaces = endStalls;
     }
 
@@ -43,7 +48,7 @@ struct PilotedRun {
         swell::RunDirector director(settings);
         std::string error;
         ASSERT_TRUE(director.prepare(error)) << error;
-        engine = game::startGame(settings.engine, settings.assetsRoot, 1);
+        engine = game::startGame(settings.engine, settings.assetsRoot, settings.level);
         ASSERT_TRUE(engine);
         engine::Engine& e = *engine;
         director.start(e);
@@ -116,6 +121,53 @@ TEST(Pilot, AStalledHeadlessRaceEndsUnfinishedWithOneWarning) {
     EXPECT_EQ(unbounded.race()["outcome"], "unfinished");
     EXPECT_NEAR(unbounded.report["game_seconds"].get<double>(), 90.0, 0.05);
     EXPECT_TRUE(unbounded.warnings().empty());
+}
+
+// The spin rate is never reset: a flight starts with whatever rate the last one, or the last
+// race, left. Whatever it is, the pilot brings the first flight of level 4 down comfortably and
+// wins. (A lifted finger only slows the spin by 2 % a step, so a fast start comes down farther
+// off than a slow one.) A slow start once came down 80 degrees off: half way through the flight,
+// with fewer than 40 steps to go, the plan took it for a short flight and aimed for the edge of
+// a comfortable landing, nose down, where the nose digs in.
+TEST(Pilot, LandsItsFirstFlightWhateverSpinRateItStartsWith) {
+    for (const float rate : {1.0f, 5.0f, 7.4f, 10.0f, 14.0f}) {
+        PilotedRun r("pilot-spin-" + std::to_string(static_cast<int>(rate * 10)), true, 4);
+        bool set = false;
+        r.run([&](engine::Engine&, game::Hero& hero, double) {
+            if (set) return;
+            hero.RotateSpeed = rate;
+            set = true;
+        });
+        const auto& race = r.race();
+        EXPECT_EQ(race["outcome"], "success") << rate;
+        EXPECT_EQ(race["player"]["place"], 1) << rate;
+        ASSERT_FALSE(race["player_flights"].empty()) << rate;
+        EXPECT_LT(race["player_flights"][0]["landing"].get<double>(), swell::kComfortableLanding)
+            << rate;
+    }
+}
+
+// Runs in which the pilot once lost a race. It swerved across a rock at z = 103 of level 4
+// towards a clear lane on the far side (level 4 alone, seed 259; level 3 on to 5, seed 163),
+// and it ran onto the shore where it narrows on level 5, z = 183, a slope into the water that
+// its looks at eye height passed over (level 3 on, seed 292; level 2 on, seed 163, both).
+TEST(Pilot, WinsTheRunsThatOnceCostItARace) {
+    struct Case {
+        int level, races;
+        std::uint64_t seed;
+    };
+    for (const Case& c : {Case{4, 1, 259}, Case{3, 3, 163}, Case{3, 3, 292}, Case{2, 4, 163}}) {
+        const std::string what = "level " + std::to_string(c.level) + " races " +
+                                 std::to_string(c.races) + " seed " + std::to_string(c.seed);
+        PilotedRun r("pilot-won-" + std::to_string(c.level) + "-" + std::to_string(c.seed), true,
+                     c.level, c.races, c.seed);
+        r.run([](engine::Engine&, game::Hero&, double) {});
+        ASSERT_EQ(r.report["races"].size(), static_cast<size_t>(c.races)) << what;
+        for (const auto& race : r.report["races"]) {
+            EXPECT_EQ(race["outcome"], "success") << what << " level " << race["level"];
+            EXPECT_EQ(race["player"]["place"], 1) << what << " level " << race["level"];
+        }
+    }
 }
 
 }  // namespace
