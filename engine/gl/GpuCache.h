@@ -86,6 +86,7 @@ private:
         std::weak_ptr<Texture> owner;
         int width = 0, height = 0;
         unsigned id = 0;
+        bool unreadable = false;  // its pixels could not be had: drawn white
         Ink ink;
     };
     void upload(const Mesh& m, GpuMesh& g) const;
