@@ -234,7 +234,10 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
     // and is not read again every frame.
     std::string error;
     e.unreadable = !needPixels(*texture, error);
-    if (e.unreadable) return mWhite;
+    if (e.unreadable) {
+        mProblems.push_back("texture drawn white: " + error);
+        return mWhite;
+    }
     if (!e.id) glGenTextures(1, &e.id);
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -263,6 +266,8 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
     releasePixels(*texture);
     return e.id;
 }
+
+std::vector<std::string> GpuCache::takeProblems() { return std::exchange(mProblems, {}); }
 
 const GpuCache::Ink& GpuCache::ink(const std::shared_ptr<Texture>& texture) {
     static const Ink kNone;

@@ -139,8 +139,12 @@ TEST(TextureUpload, AFileImageIsDecodedForEachUploadAndNotHeld) {
     std::shared_ptr<Texture> spoilt = assetfiles::readTexture(cut, error);
     ASSERT_TRUE(spoilt) << error;
     EXPECT_EQ(gpu.texture(spoilt, false), gpu.whiteTexture());
+    const std::vector<std::string> told = gpu.takeProblems();
+    ASSERT_EQ(told.size(), 1u) << "the lost image is told of, once";
+    EXPECT_NE(told[0].find("cut.png"), std::string::npos) << told[0];
     std::filesystem::copy_file(file, cut, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(gpu.texture(spoilt, false), gpu.whiteTexture()) << "tried again";
+    EXPECT_TRUE(gpu.takeProblems().empty()) << "told again";
     std::filesystem::remove_all(dir);
 }
 
