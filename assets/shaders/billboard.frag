@@ -8,10 +8,12 @@ uniform sampler2D uTexture;
 out vec4 oColor;
 void main() {
     vec4 c = vColor;
+    // One read for both modes that take one: a software rasteriser runs every branch.
+    vec4 t = texture(uTexture, vUv);
     if (uMode == 0) {
-        c *= texture(uTexture, vUv);
+        c *= t;
     } else if (uMode == 1) {
-        c.a *= texture(uTexture, vUv).r;
+        c.a *= t.r;
     } else {
         float r = length(vUv - vec2(0.5)) * 2.0;
         c.a *= 1.0 - smoothstep(0.55, 1.0, r);

@@ -1,4 +1,6 @@
 // The finish line: one-unit squares of the colour and near black.
+// Its look is its own maths over the material's colour: it takes no texture.
+#define SURFACE_UNTEXTURED 1
 #include "surface.glsl"
 vec3 shade(Surface s) {
     vec2 cell = floor(vWorld.xz);

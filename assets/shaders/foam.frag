@@ -1,4 +1,6 @@
 // Foam: a bright crest with a shimmer, in the stage's foam colour when it has one.
+// Its look is its own maths over the material's colour: it takes no texture.
+#define SURFACE_UNTEXTURED 1
 #include "surface.glsl"
 uniform vec4 _FoamColor;
 vec3 shade(Surface s) {

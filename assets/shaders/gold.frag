@@ -1,4 +1,6 @@
 // Gold: shiny metal with a warm rim.
+// Its look is its own maths over the material's colour: it takes no texture.
+#define SURFACE_UNTEXTURED 1
 #include "surface.glsl"
 vec3 shade(Surface s) {
     float specular = pow(max(dot(s.n, s.h), 0.0), 40.0);

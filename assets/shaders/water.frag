@@ -14,13 +14,8 @@ uniform vec4 _WaterColor;
 uniform vec4 _WaterDeep;
 uniform vec4 _WaterPattern;  // glints, ripples of light, whitecaps, scale
 uniform vec4 _FoamColor;
-// sin(x) to within 0.001, in a handful of multiplies: two parabolas over each half turn. The
-// library's sine reduces its argument with far more care, which a moving pattern never needs.
-float wave(float x) {
-    float p = fract(x * 0.15915494 + 0.5) * 2.0 - 1.0;  // -1..1 over a turn, 0 at x = 0
-    float y = 4.0 * p * (1.0 - abs(p));
-    return y + 0.225 * y * (abs(y) - 1.0);
-}
+#include "wave.glsl"
+in float vMottle;  // see water.vert
 vec3 shade(Surface s) {
     bool staged = _WaterColor.a > 0.0;
     vec4 pattern = staged ? _WaterPattern : vec4(1.0, 0.0, 0.0, 1.0);
@@ -31,10 +26,7 @@ vec3 shade(Surface s) {
     float dist = length(vRel);
     float fade = 1.0 - smoothstep(35.0, 140.0, dist);  // far detail would only shimmer
 
-    // Broad patches, lighter and darker, so that no stretch of open water is one flat colour.
-    float mottle = wave(q.x * 0.21 + 1.7 * wave(q.y * 0.13 + t * 0.15)) *
-                   wave(q.y * 0.17 - 1.3 * wave(q.x * 0.19 - t * 0.12));
-    vec3 body = mix(near, deep, smoothstep(12.0, 150.0, dist)) * (1.0 + 0.16 * mottle);
+    vec3 body = mix(near, deep, smoothstep(12.0, 150.0, dist)) * (1.0 + 0.16 * vMottle);
     vec3 c = body * mix(vec3(0.85), s.ambient + uLightColor * s.ndl, 0.3);
     float rim = 1.0 - max(dot(s.n, s.v), 0.0);
     rim *= rim;

@@ -1,4 +1,6 @@
-// Meshes in the world, bent with the course; one instance per object.
+// Meshes in the world, bent with the course; one instance per object. A look that works out
+// more per vertex includes this with WORLD_VERTEX naming the function below, and calls it from
+// a main of its own.
 in vec3 aPosition;
 in vec2 aUv;
 in vec4 aColor;
@@ -11,7 +13,10 @@ out vec3 vWorld;
 out vec3 vRel;
 out vec2 vUv;
 out vec4 vColor;
-void main() {
+#ifndef WORLD_VERTEX
+#define WORLD_VERTEX main
+#endif
+void WORLD_VERTEX() {
     vec3 w = bend((aModel * vec4(aPosition, 1.0)).xyz);
     vWorld = w;
     vRel = w - uCameraPos;

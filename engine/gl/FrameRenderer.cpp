@@ -82,6 +82,7 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     if (mClock) mClock->mark("present");
     mUi.draw(engine, box.w, box.h, time, mGpu, mFonts);
     if (mClock) mClock->mark("interface");
+    for (const std::string& problem : mGpu.takeProblems()) engine.log().error(problem);
     glDepthMask(GL_TRUE);
     mGpu.collect();
     // The gathered items point at components that may go before the next frame; only the

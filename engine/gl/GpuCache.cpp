@@ -223,17 +223,22 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
     if (auto it = map.find(texture.get()); it != map.end()) {
         const TextureEntry& e = it->second;
         if (e.owner.lock() == texture && e.width == texture->width && e.height == texture->height)
-            return e.id;
+            return e.unreadable ? mWhite : e.id;
     }
-    // An image read from a file is decoded now, uploaded, and its pixels let go of: the GPU
-    // holds them from here on.
-    std::string error;
-    if (!needPixels(*texture, error)) return mWhite;
     TextureEntry& e = map[texture.get()];
-    if (!e.id) glGenTextures(1, &e.id);
     e.owner = texture;
     e.width = texture->width;
     e.height = texture->height;
+    // An image read from a file is decoded now, uploaded, and its pixels let go of: the GPU
+    // holds them from here on. One whose file went or was spoilt since it was read draws white,
+    // and is not read again every frame.
+    std::string error;
+    e.unreadable = !needPixels(*texture, error);
+    if (e.unreadable) {
+        mProblems.push_back("texture drawn white: " + error);
+        return mWhite;
+    }
+    if (!e.id) glGenTextures(1, &e.id);
     glBindTexture(GL_TEXTURE_2D, e.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows arrive top row first and are uploaded as they come: v = 0 is the top of the image.
@@ -261,6 +266,8 @@ unsigned GpuCache::texture(const std::shared_ptr<Texture>& texture, bool repeat)
     releasePixels(*texture);
     return e.id;
 }
+
+std::vector<std::string> GpuCache::takeProblems() { return std::exchange(mProblems, {}); }
 
 const GpuCache::Ink& GpuCache::ink(const std::shared_ptr<Texture>& texture) {
     static const Ink kNone;

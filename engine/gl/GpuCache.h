@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
     unsigned instanceBuffer() const { return mInstances; }
     // Frees what belonged to assets that no longer exist.
     void collect();
+    // Why textures drew white since the last call: each unreadable image is told of once, with
+    // its file and the reason, as its upload is the first time its pixels are decoded.
+    std::vector<std::string> takeProblems();
 
 private:
     struct MeshEntry {
@@ -86,12 +90,14 @@ private:
         std::weak_ptr<Texture> owner;
         int width = 0, height = 0;
         unsigned id = 0;
+        bool unreadable = false;  // its pixels could not be had: drawn white
         Ink ink;
     };
     void upload(const Mesh& m, GpuMesh& g) const;
     std::unordered_map<const Mesh*, MeshEntry> mMeshes;
     std::unordered_map<const Texture*, TextureEntry> mTextures[2];
     std::vector<std::uint8_t> mLevel[2];  // mipmap levels being made, kept for their memory
+    std::vector<std::string> mProblems;
     unsigned mWhite = 0;
     unsigned mInstances = 0;
 };

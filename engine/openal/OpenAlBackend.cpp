@@ -38,6 +38,8 @@ void toAl(const Vec3& v, ALfloat out[3]) {
 }  // namespace
 
 struct OpenAlBackend::Impl {
+    explicit Impl(Log& log) : log(log) {}
+    Log& log;
     struct BufferKey {
         const SoundClip* clip;
         bool mono;
@@ -49,6 +51,7 @@ struct OpenAlBackend::Impl {
         const std::int16_t* data = nullptr;  // identifies the clip's samples as uploaded
         std::size_t count = 0;
         ALuint buffer = 0;
+        bool unreadable = false;  // its file could not give its samples: silent, told of once
     };
     struct SourceEntry {
         Ref<AudioSource> owner;
@@ -73,12 +76,20 @@ struct OpenAlBackend::Impl {
         // A clip whose samples wait in its file is known by its count alone.
         const std::int16_t* held = clip.samples.empty() ? nullptr : clip.samples.data();
         if (e.buffer && e.data == held && e.count == clip.sampleCount()) return e.buffer;
+        if (e.unreadable && e.data == held && e.count == clip.sampleCount()) return 0;
         // The samples are read from the clip's file only for as long as it takes to hand them
         // over: the device keeps its own copy.
         std::vector<std::int16_t> read;
         std::string error;
         const std::vector<std::int16_t>* samples = loadSamples(clip, read, error);
-        if (!samples) return 0;
+        if (!samples) {
+            e.unreadable = true;
+            e.data = held;
+            e.count = clip.sampleCount();
+            log.error("sound plays silent: " + error);
+            return 0;
+        }
+        e.unreadable = false;
         if (e.buffer) retired.push_back(e.buffer);
         alGenBuffers(1, &e.buffer);
         e.data = held;
@@ -208,7 +219,7 @@ OpenAlBackend::Output OpenAlBackend::openOutput(const std::function<void*()>& op
 }
 
 OpenAlBackend::OpenAlBackend(Log& log, Output output, std::function<void()> onVibrate)
-    : mImpl(std::make_unique<Impl>()), mVibrate(std::move(onVibrate)) {
+    : mImpl(std::make_unique<Impl>(log)), mVibrate(std::move(onVibrate)) {
     Impl& m = *mImpl;
     m.loopback = output.mLoopback;
     // Current for the whole process in OpenAL Soft, so the thread that opened it does not matter.

@@ -192,7 +192,21 @@ TEST_F(Sound, AClipReadFromItsFilePlays) {
     EXPECT_GT(listen(0.1f).both(), 2000.0);
     player->play();
     EXPECT_EQ(backend->buffersCached(), 1);
+
+    // Gone before its first play: silent, and told of once with the file's name.
+    auto lost = readWav(file, error);
+    ASSERT_TRUE(lost) << error;
     std::filesystem::remove(file);
+    const std::size_t before = engine.log().captured().size();
+    player->stop();
+    player->clip = lost;
+    for (int i = 0; i < 3; ++i) player->play();
+    listen(kMixerLatency);
+    EXPECT_LT(listen(0.1f).both(), kQuiet);
+    const auto& lines = engine.log().captured();
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_NE(lines.back().text.find(file.filename().string()), std::string::npos)
+        << lines.back().text;
 }
 
 TEST_F(Sound, VibrationGoesToTheHaptics) {
