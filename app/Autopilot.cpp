@@ -35,6 +35,9 @@ constexpr float kEyeHeight = 0.3f;
 // And just above the board's bottom: a shore sloping into the water is met there first, where
 // looks at eye height pass over it.
 constexpr float kSkimHeight = 0.02f;
+// A beach goes on sloping down under the water past its waterline, and a board riding there
+// touches it and is stranded: the shore is looked for this much farther out on either side.
+constexpr float kShoreRoom = 0.6f;
 constexpr float kPixelsPerUnit = 1.0f / 0.025f;  // the surfer's drag scale
 // A finger step must travel more than the touch pad's 20 pixels and more than the surfer's 10
 // pixels across; short steps wobble up and down to make up the pad's distance.
@@ -117,6 +120,23 @@ bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags
 
 // How far ahead the way is free along +z from `from`: of hazards, and also of rivals close
 // enough to run into; everything else, loose pieces too, is seen past.
+// How far ahead along +z from `from` a shore lies; everything else is seen past.
+float shoreAhead(const engine::RayRegion& world, engine::Vec3 from) {
+    float travelled = 0.0f;
+    for (int look = 0; look < 4 && travelled < kLookAhead; ++look) {
+        engine::RaycastHit hit;
+        if (!world.raycast(from, engine::kWorldForward, kLookAhead - travelled, hit)) break;
+        const auto shore = [](const engine::GameObject* o) {
+            return o && o->compareTag(game::tags::kShore);
+        };
+        if (shore(hit.bodyObject) || shore(hit.object)) return travelled + hit.distance;
+        const float past = hit.distance + 0.05f;
+        travelled += past;
+        from.z += past;
+    }
+    return kLookAhead;
+}
+
 Autopilot::Free freeAhead(const engine::RayRegion& world, engine::Vec3 from) {
     Autopilot::Free free{kLookAhead, kLookAhead};
     float travelled = 0.0f;
@@ -263,6 +283,10 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
         meet(freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
         meet(freeAhead(world, {x + side, pos.y + kSkimHeight, pos.z + kTail}));
     }
+    for (const float side : {-kShoulder - kShoreRoom, kShoulder + kShoreRoom}) {
+        const float shore = shoreAhead(world, {x + side, pos.y + kSkimHeight, pos.z + kTail});
+        meet({shore, shore});
+    }
     for (const engine::Vec3& r : mAirRivals)
         if (std::fabs(r.x - x) < kAirRivalAcross) free.any = std::min(free.any, r.z - pos.z);
     for (const engine::Vec3& r : mStalled)
@@ -367,14 +391,15 @@ void Autopilot::steer(engine::Engine& e) {
     // Every look of this frame starts at the eyes' height, across the lanes and a little
     // behind the nose, and reaches kLookAhead on: what lies there is gathered once.
     const float eyes = pos.y + kEyeHeight, from = pos.z + kTail;
-    const float wide = kLaneEdge + kShoulder + 0.5f;
+    const float wide = kLaneEdge + kShoulder + kShoreRoom + 0.5f;
     mAhead.gather(engine::physics(e), {-wide, eyes - 0.5f, from - 0.5f},
                   {wide, eyes + 0.5f, from + kLookAhead + 1.0f});
     const engine::RayRegion& world = mAhead;
     mAirRivals.clear();
-    // Only from the flat water: a lane change started on a ramp is still under way at the
-    // take-off and can carry the board into what the new lane went round.
-    game::PlayerManager* racers = pos.y < kAirborne ? game::PlayerManager::Instance.get() : nullptr;
+    // From a ramp too: a lane change that cannot be finished before the take-off is judged
+    // where the board will fly (below), so it no longer carries the board into what the new
+    // lane went round.
+    game::PlayerManager* racers = game::PlayerManager::Instance.get();
     if (racers)
         for (const engine::ObjectRef& robot : racers->robots()) {
             if (!robot || !robot->activeInHierarchy()) continue;
