@@ -154,14 +154,17 @@ TEST(Pilot, LandsItsFirstFlightWhateverSpinRateItStartsWith) {
 // level 3 alone, seed 268, it judged every plan of a flight at the landing step of one: the plan
 // it took turned the board a quarter more than foreseen, it came down on end and rode upright
 // into the boom at z = 290. From level 1 on, seed 6 (level 2, z = 91), and from level 2 on, seed
-// 68 (level 3, z = 70): a robot stopped at a flip board's post sidestepped into its flight.
+// 68 (level 3, z = 70): a robot stopped at a flip board's post sidestepped into its flight. From
+// level 1 on, seed 224: a rival in the air beside it at the take-off shoved it (level 3), and
+// seed 286: it rode where a beach slopes on under the water and was stranded (level 4).
 TEST(Pilot, WinsTheRunsThatOnceCostItARace) {
     struct Case {
         int level, races;
         std::uint64_t seed;
     };
-    for (const Case& c : {Case{4, 1, 259}, Case{3, 3, 163}, Case{3, 3, 292}, Case{2, 4, 163},
-                          Case{3, 1, 268}, Case{1, 2, 6}, Case{2, 2, 68}}) {
+    for (const Case& c :
+         {Case{4, 1, 259}, Case{3, 3, 163}, Case{3, 3, 292}, Case{2, 4, 163}, Case{3, 1, 268},
+          Case{1, 2, 6}, Case{2, 2, 68}, Case{1, 3, 224}, Case{1, 4, 286}}) {
         const std::string what = "level " + std::to_string(c.level) + " races " +
                                  std::to_string(c.races) + " seed " + std::to_string(c.seed);
         PilotedRun r("pilot-won-" + std::to_string(c.level) + "-" + std::to_string(c.seed), true,
