@@ -85,30 +85,6 @@ bool isHazard(const engine::GameObject* o) {
                  o->getComponentInParent<game::BombTrigger>());
 }
 
-// How a flight falls: each physics step adds gravity to the board's speed, keeps `keep` of it
-// and then moves the board.
-struct Fall {
-    float g, keep, dt;
-};
-
-// The physics step at which the board first meets the water's top (y = 0), turning as a plan
-// turns it: held `hold` steps, then lifted. Each step turns it, then moves it. The board is 2.4
-// long and 0.6 high, its middle bottom at the surfer's position: pitched, a corner reaches below
-// that, and a fast spin can bring one down before the board is level again.
-int contactStep(float y, float vy, float pitch, float rate, float top, int hold, const Fall& fall) {
-    constexpr int kLongest = 1000;
-    for (int step = 1; step < kLongest; ++step) {
-        rate = nextRate(rate, top, step <= hold);
-        pitch += rate;
-        vy = (vy - fall.g * fall.dt) * fall.keep;
-        y += vy * fall.dt;
-        const float a = glm::radians(pitch);
-        const float reach = 1.2f * std::fabs(std::sin(a)) - std::min(0.0f, 0.6f * std::cos(a));
-        if (y - reach <= 0.0f) return step;
-    }
-    return kLongest;
-}
-
 // A piece a bomb has let go of: it flies on, so the looks pass it and the pilot foresees it.
 bool isLoosePiece(const engine::GameObject* o) {
     if (!o || !o->getComponentInParent<game::BombTrigger>()) return false;
@@ -258,12 +234,9 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
     // The flight lasts until the board meets the water, and when that is depends on how the
     // plan turns it: each plan is weighed at its own landing. Holding past the landing is
     // holding to the end, so the plans stop at the first that holds all the way down.
-    mLandsAt.clear();
-    for (int m = 0; m < 1000; ++m) {
-        mLandsAt.push_back(contactStep(y, vy, pitch, rate, top, m, fall));
-        if (m >= mLandsAt.back()) break;
-    }
-    const int best = planHoldStepsEach({pitch, rate, top, hero.flightSpin(), 0, flown}, mLandsAt);
+    const std::vector<int>& landsAt = mLandings.plan(y, vy, pitch, rate, top, fall);
+    const int best = planHoldStepsEach({pitch, rate, top, hero.flightSpin(), 0, flown}, landsAt,
+                                       mLandings.spins());
     if (best > 0 && !mFingerDown)
         press(e, kHoldPoint);
     else if (best == 0 && mFingerDown)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/FlightPlan.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -83,10 +84,10 @@ private:
         float x;
         Free free;
     };
-    std::vector<Lane> mLanes;   // the lanes looked at this frame and how far each is free
-    std::vector<float> mWays;   // and how far the board gets on the way to each
-    std::vector<float> mOwn;    // and how far each is free where the board will be in it
-    std::vector<int> mLandsAt;  // a flight's plans, by steps held: the step each lands at
+    std::vector<Lane> mLanes;  // the lanes looked at this frame and how far each is free
+    std::vector<float> mWays;  // and how far the board gets on the way to each
+    std::vector<float> mOwn;   // and how far each is free where the board will be in it
+    FlightLandings mLandings;  // a flight's plans, by steps held: the step each lands at
 };
 
 }  // namespace swell

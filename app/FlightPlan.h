@@ -44,5 +44,36 @@ int planHoldSteps(const FlightState& f);
 // one). Plan m holds min(m, landsAt[m]) steps and lands landsAt[m] steps on; f.steps is unused.
 // Weighed by simulating every plan, which a flight's few dozen steps make cheap.
 int planHoldStepsEach(const FlightState& f, const std::vector<int>& landsAt);
+// The same, given each plan's spin at its landing (spinAfter of its held and landing steps).
+int planHoldStepsEach(const FlightState& f, const std::vector<int>& landsAt,
+                      const std::vector<float>& spins);
+
+// How a flight falls: each physics step adds gravity to the board's speed, keeps `keep` of it
+// and then moves the board.
+struct Fall {
+    float g, keep, dt;
+};
+
+// The step at which each plan "hold m steps, then lift" lands, for m = 0, 1, ... up to the first
+// plan that holds all the way down (holding longer lands the same): the physics step at which
+// the board first meets the water's top (y = 0), turning as the plan turns it, each step turning
+// it and then moving it. The board is 2.4 long and 0.6 high, its middle bottom at the surfer's
+// position: pitched, a corner reaches below that, and a fast spin can bring one down before the
+// board is level again. The same numbers as flying each plan from the take-off on in float: the
+// fall is the same for every plan and flown once, the plans share their held steps, and a turn
+// is only looked at where the board is low enough for a corner to reach the water.
+class FlightLandings {
+public:
+    static constexpr int kLongest = 1000;  // a flight that never lands, in steps
+    const std::vector<int>& plan(float y, float vy, float pitch, float rate, float top,
+                                 const Fall& fall);
+    // Each plan's spin from now to its landing, as spinAfter gives it: the same sums.
+    const std::vector<float>& spins() const { return mSpins; }
+
+private:
+    std::vector<float> mHeight, mHeldRate, mHeldPitch, mHeldSpin;  // by step, held all the way
+    std::vector<int> mLandsAt;                                     // by steps held
+    std::vector<float> mSpins;                                     // by steps held
+};
 
 }  // namespace swell

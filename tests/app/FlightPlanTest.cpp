@@ -122,4 +122,47 @@ TEST(FlightPlan, ShortAndLongFlights) {
     EXPECT_EQ(static_cast<int>((halfWay.flightSpin + spin) / 360.0f), 1);
 }
 
+// Each plan flown from the take-off on, step by step, as the board falls and turns: the step
+// its corner first meets the water.
+int landingByTrial(float y, float vy, float pitch, float rate, float top, int hold,
+                   const swell::Fall& fall) {
+    for (int step = 1; step < swell::FlightLandings::kLongest; ++step) {
+        rate = swell::nextRate(rate, top, step <= hold);
+        pitch += rate;
+        vy = (vy - fall.g * fall.dt) * fall.keep;
+        y += vy * fall.dt;
+        const float a = pitch * 0.01745329251994329576923690768489f;
+        const float reach = 1.2f * std::fabs(std::sin(a)) - std::min(0.0f, 0.6f * std::cos(a));
+        if (y - reach <= 0.0f) return step;
+    }
+    return swell::FlightLandings::kLongest;
+}
+
+// Take-offs of every kind (low and high, rising and falling, level and on end, slow and fast
+// spins, spins near a corner's reach): each plan lands where flying it alone lands it, and the
+// list ends at the first plan held all the way down.
+TEST(FlightPlan, LandingsAreEachPlanFlownAlone) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> height(0.0f, 8.0f), climb(-6.0f, 14.0f),
+        pitch(-200.0f, 200.0f), rate(0.0f, 14.0f);
+    const swell::Fall fall{9.81f, 1.0f - 0.05f / 60.0f, 1.0f / 60.0f};
+    swell::FlightLandings landings;
+    for (int flight = 0; flight < 2000; ++flight) {
+        const float y = flight < 200 ? 1.81f * static_cast<float>(flight) / 200.0f : height(random);
+        const float vy = climb(random), p = pitch(random), r = rate(random), top = 15.0f;
+        const std::vector<int>& got = landings.plan(y, vy, p, r, top, fall);
+        ASSERT_FALSE(got.empty());
+        for (std::size_t m = 0; m < got.size(); ++m) {
+            ASSERT_EQ(got[m], landingByTrial(y, vy, p, r, top, static_cast<int>(m), fall))
+                << "flight " << flight << " plan " << m;
+            const int held = std::min(static_cast<int>(m), got[m]);
+            ASSERT_EQ(landings.spins()[m], swell::spinAfter(r, top, held, got[m]))
+                << "flight " << flight << " plan " << m;
+        }
+        for (std::size_t m = 0; m + 1 < got.size(); ++m)
+            ASSERT_LT(static_cast<int>(m), got[m]) << "flight " << flight << " ends late";
+        EXPECT_GE(static_cast<int>(got.size()) - 1, got.back()) << "flight " << flight;
+    }
+}
+
 }  // namespace
