@@ -1,6 +1,7 @@
 // The physics module: one Bullet step per fixed step, and exact ray casts by layer.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -97,7 +98,7 @@ struct ExactRay : btBroadphaseRayCallback {
             }
             default: bulletTest(object, shape, placed, c); return;
         }
-        if (!got || !(h.distance < best)) return;
+        if (!got || !better(h.distance)) return;
         const DVec3 n = h.normal;
         const DVec3 worldNormal(glm::dot(toD(b[0]), n), glm::dot(toD(b[1]), n),
                                 glm::dot(toD(b[2]), n));
@@ -114,13 +115,21 @@ struct ExactRay : btBroadphaseRayCallback {
         btCollisionWorld::rayTestSingle(a, z, &object, &shape, placed, one);
         if (!one.hasHit()) return;
         const double distance = static_cast<double>(one.m_closestHitFraction) * reach;
-        if (distance < best) take(c, distance, toD(one.m_hitNormalWorld));
+        if (better(distance)) take(c, distance, toD(one.m_hitNormalWorld));
+    }
+
+    // Nearer wins; at the same distance the candidate met first in the broad phase's order
+    // does, and a cast that takes its candidates out of that order gives each its place there
+    // as its rank. Within one candidate, its colliders in order.
+    bool better(double distance) const {
+        return distance < best || (distance == best && hit && rank < bestRank);
     }
 
     void take(ColliderState* c, double distance, const DVec3& normal) {
         best = distance;
         hit = c;
         hitNormal = normal;
+        bestRank = rank;
     }
 
     btVector3 from, to;
@@ -130,6 +139,7 @@ struct ExactRay : btBroadphaseRayCallback {
     double best = std::numeric_limits<double>::infinity();
     ColliderState* hit = nullptr;
     DVec3 hitNormal{0.0};
+    std::uint32_t rank = 0, bestRank = 0;
 };
 
 bool finite(const Vec3& v) {
@@ -192,6 +202,7 @@ void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi
     mLo = lo;
     mHi = hi;
     mLeaves.clear();
+    for (bool& sorted : mSorted) sorted = false;
     PhysicsImpl& impl = *world.mImpl;
     impl.sync(PhysicsImpl::SyncFor::Query);
     // A ray inside the box can be offered a broad-phase box only a rounding away from it: a
@@ -218,7 +229,8 @@ void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi
             const btVector3 max = node->volume.Maxs() - (-kSlack);
             mLeaves.push_back({{min.x(), min.y(), min.z()},
                                {max.x(), max.y(), max.z()},
-                               static_cast<btDbvtProxy*>(node->data)});
+                               static_cast<btDbvtProxy*>(node->data),
+                               static_cast<std::uint32_t>(mLeaves.size())});
         }
     }
 }
@@ -232,15 +244,61 @@ bool RayRegion::raycast(const Vec3& origin, const Vec3& direction, float maxDist
         if (std::min(query.from[i], query.to[i]) < mLo[i] ||
             std::max(query.from[i], query.to[i]) > mHi[i])
             return mWorld->raycast(origin, direction, maxDistance, hit, layerMask);
-    for (const Leaf& leaf : mLeaves) {
+    // Along an axis (the direction's other two parts zero), the leaves are taken in the order
+    // their boxes begin along the ray, and the cast stops at the first that begins beyond the
+    // nearest hit so far or beyond the ray's end.
+    int way = -1, parts = 0;
+    for (int i = 0; i < 3; ++i)
+        if (direction[i] != 0.0f) {
+            ++parts;
+            way = 2 * i + (direction[i] < 0.0f ? 1 : 0);
+        }
+    if (parts != 1) way = -1;
+    const int axis = way / 2;
+    const bool down = way % 2 != 0;
+    // A shape lies inside its broad-phase box and the box was widened by kCandidateSlack, so
+    // no hit in a leaf comes nearer than where the ray enters the leaf's box, give or take far
+    // less than the slack; the margin covers what the float sums of long rays and far places
+    // can lose besides, so a leaf is passed over only when none of its hits could be taken.
+    const double margin = way < 0 ? 0.0 : 1.0e-5 * (query.reach + std::fabs(query.from[axis]));
+    for (const Leaf& leaf : way < 0 ? mLeaves : along(way)) {
         const btVector3 bounds[2] = {btVector3(leaf.lo[0], leaf.lo[1], leaf.lo[2]),
                                      btVector3(leaf.hi[0], leaf.hi[1], leaf.hi[2])};
+        if (way >= 0) {
+            // Where the box test below has the ray enter the box along the axis, with its own
+            // float sums: a later leaf begins no nearer.
+            const float side = down ? leaf.hi[axis] : leaf.lo[axis];
+            const float enter = (side - query.from[axis]) * query.m_rayDirectionInverse[axis];
+            if (enter >= query.m_lambda_max) break;  // the box test refuses this leaf and the rest
+            if (static_cast<double>(enter) > query.best + margin + 1.0e-5 * std::fabs(side))
+                break;
+            query.rank = leaf.rank;
+        }
         btScalar tmin = 1.0f;
         if (btRayAabb2(query.from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0.0f,
                        query.m_lambda_max))
             query.process(static_cast<btDbvtProxy*>(leaf.proxy));
     }
     return answer(query, hit);
+}
+
+const std::vector<RayRegion::Leaf>& RayRegion::along(int way) const {
+    std::vector<Leaf>& sorted = mAlong[way];
+    if (mSorted[way]) return sorted;
+    mSorted[way] = true;
+    sorted = mLeaves;
+    const int axis = way / 2;
+    // Where a leaf begins along the way: its low side going up the axis, its high side going
+    // down. Ties keep the broad phase's order, though the ranks would settle them anyway.
+    if (way % 2 == 0)
+        std::stable_sort(sorted.begin(), sorted.end(), [axis](const Leaf& a, const Leaf& b) {
+            return a.lo[axis] < b.lo[axis];
+        });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), [axis](const Leaf& a, const Leaf& b) {
+            return a.hi[axis] > b.hi[axis];
+        });
+    return sorted;
 }
 
 int PhysicsWorld::collisionObjectCount() const { return mImpl->world.getNumCollisionObjects(); }

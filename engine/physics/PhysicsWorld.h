@@ -46,10 +46,17 @@ private:
     struct Leaf {
         float lo[3], hi[3];  // the broad phase's box, widened as a ray cast widens it
         void* proxy;
+        std::uint32_t rank;  // its place in the broad phase's order
     };
+    // A ray along an axis meets the leaves in the order of where their boxes begin along it:
+    // sorted so, once a gather and for each of the six ways that is asked for, it stops at the
+    // first leaf that begins beyond the nearest hit so far.
+    const std::vector<Leaf>& along(int way) const;
     const PhysicsWorld* mWorld = nullptr;
     Vec3 mLo{0.0f}, mHi{0.0f};
     std::vector<Leaf> mLeaves;
+    mutable std::vector<Leaf> mAlong[6];
+    mutable bool mSorted[6] = {};
 };
 
 class PhysicsWorld : public EngineModule {

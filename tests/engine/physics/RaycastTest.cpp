@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 
 #include "PhysicsScene.h"
@@ -179,6 +180,94 @@ TEST(Raycast, ARegionAnswersAsTheWorld) {
         EXPECT_EQ(a.point, b.point) << i;
     }
     EXPECT_GT(hits, 1000);
+}
+
+// Along each of the six axis ways a region takes its leaves by where they begin and stops past
+// the nearest hit: it still answers as the world does, ties too. The cubes of a packed block
+// share faces and edges, and a twin of a cube sits in its very place, so rays on those faces
+// and edges meet several colliders at the same distance; other rays start inside cubes, end
+// short of them or reach out of the region.
+TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
+    PhysicsScene s;
+    std::set<const GameObject*> twinned;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const Vec3 at{static_cast<float>(2 * i), static_cast<float>(j),
+                              static_cast<float>(3 * k)};
+                const std::string name = std::to_string(i) + std::to_string(j) + std::to_string(k);
+                GameObject& cube = s.staticBox("Cube" + name, at, Vec3(1.0f));
+                if ((i + j + k) % 4 != 0) continue;
+                twinned.insert(&cube);
+                twinned.insert(&s.staticBox("Twin" + name, at, Vec3(1.0f)));
+            }
+    GameObject& turned = s.boxObject("Turned", {3.0f, 1.0f, 4.5f}, {0.8f, 0.8f, 2.0f});
+    turned.setLocalRotation(engine::Quat(engine::Vec3(0.3f, 0.7f, 0.0f)));
+    s.e.bringToLife(turned);
+    s.sphereBody("Ball", {5.0f, 2.0f, 7.5f}, 0.7f, false);
+    // Bodies of two boxes whose box begins well before the second, each beside a one-box body
+    // whose face is as far along as the second box's: their hits tie, though their boxes begin
+    // at different places along the ray. Made in either order.
+    std::vector<Vec3> edges;
+    for (int k = 0; k < 6; ++k) {
+        const Vec3 at{-6.0f, 3.0f * static_cast<float>(k % 2), 2.0f * static_cast<float>(k)};
+        const auto pair = [&] {
+            GameObject& rod = s.boxObject("Rod" + std::to_string(k), at, Vec3(1.0f));
+            s.boxObject("RodEnd" + std::to_string(k), {1.0f, 0.0f, 3.0f}, Vec3(1.0f), &rod);
+            rod.addComponent<engine::Rigidbody>().useGravity = false;
+            s.e.bringToLife(rod);
+        };
+        const auto single = [&] {
+            GameObject& cube = s.boxObject("Single" + std::to_string(k), at + Vec3(2.0f, 0.0f, 3.0f),
+                                           Vec3(1.0f));
+            cube.addComponent<engine::Rigidbody>().useGravity = false;
+            s.e.bringToLife(cube);
+        };
+        if (k % 2 == 0) pair(), single();
+        else single(), pair();
+        edges.push_back(at + Vec3(1.5f, 0.0f, -1.0f));
+    }
+    s.step(2);
+
+    engine::RayRegion region;
+    region.gather(s.world, {-8.0f, -2.0f, -2.0f}, {9.0f, 4.0f, 16.0f});
+    const Vec3 ways[] = {{1.0f, 0.0f, 0.0f},  {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},
+                         {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 1.0f},  {0.0f, 0.0f, -2.5f}};
+    std::mt19937 rng(11);
+    // Half units put rays on the cubes' faces and edges, and between them.
+    const auto halves = [&rng](int lo, int hi) {
+        return 0.5f * static_cast<float>(std::uniform_int_distribution<int>(lo, hi)(rng));
+    };
+    std::uniform_real_distribution<float> any(-1.5f, 1.0f), reach(0.2f, 14.0f);
+    // Along the edges the rod bodies' second boxes share with their single neighbours.
+    for (const Vec3& from : edges) {
+        engine::RaycastHit a, b;
+        ASSERT_TRUE(s.world.raycast(from, ways[4], 6.0f, a));
+        ASSERT_TRUE(region.raycast(from, ways[4], 6.0f, b));
+        EXPECT_EQ(a.collider, b.collider) << from.z;
+        EXPECT_EQ(a.distance, b.distance) << from.z;
+        EXPECT_EQ(a.distance, 3.5f) << from.z;
+    }
+    for (const Vec3& way : ways) {
+        int hits = 0, ties = 0;
+        for (int i = 0; i < 1500; ++i) {
+            Vec3 from{halves(-3, 15), halves(-3, 6), halves(-3, 21)};
+            if (i % 3 == 1) from += Vec3(any(rng), any(rng), any(rng));
+            const float length = i % 4 == 3 ? 30.0f : reach(rng);  // some leave the region
+            engine::RaycastHit a, b;
+            const bool inWorld = s.world.raycast(from, way, length, a);
+            ASSERT_EQ(region.raycast(from, way, length, b), inWorld) << i;
+            if (!inWorld) continue;
+            ++hits;
+            ties += twinned.count(a.object) ? 1 : 0;
+            EXPECT_EQ(a.collider, b.collider) << i;
+            EXPECT_EQ(a.distance, b.distance) << i;
+            EXPECT_EQ(a.normal, b.normal) << i;
+            EXPECT_EQ(a.point, b.point) << i;
+        }
+        EXPECT_GT(hits, 200) << way.x << way.y << way.z;
+        EXPECT_GT(ties, 30) << way.x << way.y << way.z;
+    }
 }
 
 }  // namespace
