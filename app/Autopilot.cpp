@@ -97,15 +97,13 @@ bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags
 // How far ahead the way is free along +z from `from`: of hazards, and also of rivals close
 // enough to run into; everything else, loose pieces too, is seen past.
 // How far ahead along +z from `from` a shore lies; everything else is seen past.
-float shoreAhead(const engine::RayRegion& world, engine::Vec3 from) {
+float shoreAhead(const engine::RayRegion& world, Autopilot::Kinds& kinds, engine::Vec3 from) {
     float travelled = 0.0f;
     for (int look = 0; look < 4 && travelled < kLookAhead; ++look) {
         engine::RaycastHit hit;
         if (!world.raycast(from, engine::kWorldForward, kLookAhead - travelled, hit)) break;
-        const auto shore = [](const engine::GameObject* o) {
-            return o && o->compareTag(game::tags::kShore);
-        };
-        if (shore(hit.bodyObject) || shore(hit.object)) return travelled + hit.distance;
+        if ((kinds.of(hit.bodyObject) | kinds.of(hit.object)) & Autopilot::Kinds::kShore)
+            return travelled + hit.distance;
         const float past = hit.distance + 0.05f;
         travelled += past;
         from.z += past;
@@ -113,19 +111,22 @@ float shoreAhead(const engine::RayRegion& world, engine::Vec3 from) {
     return kLookAhead;
 }
 
-Autopilot::Free freeAhead(const engine::RayRegion& world, engine::Vec3 from) {
+Autopilot::Free freeAhead(const engine::RayRegion& world, Autopilot::Kinds& kinds,
+                          engine::Vec3 from) {
+    using K = Autopilot::Kinds;
     Autopilot::Free free{kLookAhead, kLookAhead};
     float travelled = 0.0f;
     for (int look = 0; look < 4 && travelled < kLookAhead; ++look) {
         engine::RaycastHit hit;
         if (!world.raycast(from, engine::kWorldForward, kLookAhead - travelled, hit)) break;
         const float at = travelled + hit.distance;
-        if ((isHazard(hit.bodyObject) || isHazard(hit.object)) && !isLoosePiece(hit.bodyObject)) {
+        const unsigned body = kinds.of(hit.bodyObject);
+        if (((body | kinds.of(hit.object)) & K::kHazard) && !(body & K::kLoose)) {
             free.hazard = at;
             free.any = std::min(free.any, at);
             return free;
         }
-        if (isRival(hit.bodyObject) && at < kRivalRange && at > kNose - kTail)
+        if ((body & K::kRival) && at < kRivalRange && at > kNose - kTail)
             free.any = std::min(free.any, at + kRivalRange);
         const float past = hit.distance + 0.05f;
         travelled += past;
@@ -134,6 +135,17 @@ Autopilot::Free freeAhead(const engine::RayRegion& world, engine::Vec3 from) {
     return free;
 }
 }  // namespace
+
+unsigned Autopilot::Kinds::of(const engine::GameObject* o) {
+    if (!o) return 0;
+    for (const Seen& seen : mSeen)
+        if (seen.object == o) return seen.kinds;
+    const unsigned kinds = (isHazard(o) ? kHazard : 0u) | (isLoosePiece(o) ? kLoose : 0u) |
+                           (isRival(o) ? kRival : 0u) |
+                           (o->compareTag(game::tags::kShore) ? kShore : 0u);
+    mSeen.push_back({o, kinds});
+    return kinds;
+}
 
 Autopilot::Screen Autopilot::look() const {
     game::SurfingPlay* play = game::SurfingPlay::Instance.get();
@@ -244,7 +256,7 @@ void Autopilot::fly(engine::Engine& e, const game::Hero& hero) {
 }
 
 Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine::Vec3& pos,
-                                    float x) const {
+                                    float x) {
     static const int looks = static_cast<int>(std::ceil(2.0f * kShoulder / kLookSpacing));
     Free free{kLookAhead, kLookAhead};
     const auto meet = [&free](const Free& f) {
@@ -253,11 +265,12 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
     };
     for (int i = 0; i <= looks; ++i) {
         const float side = -kShoulder + 2.0f * kShoulder * static_cast<float>(i) / looks;
-        meet(freeAhead(world, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
-        meet(freeAhead(world, {x + side, pos.y + kSkimHeight, pos.z + kTail}));
+        meet(freeAhead(world, mKinds, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
+        meet(freeAhead(world, mKinds, {x + side, pos.y + kSkimHeight, pos.z + kTail}));
     }
     for (const float side : {-kShoulder - kShoreRoom, kShoulder + kShoreRoom}) {
-        const float shore = shoreAhead(world, {x + side, pos.y + kSkimHeight, pos.z + kTail});
+        const float shore =
+            shoreAhead(world, mKinds, {x + side, pos.y + kSkimHeight, pos.z + kTail});
         meet({shore, shore});
     }
     for (const engine::Vec3& r : mAirRivals)
@@ -368,6 +381,7 @@ void Autopilot::steer(engine::Engine& e) {
     mAhead.gather(engine::physics(e), {-wide, eyes - 0.5f, from - 0.5f},
                   {wide, eyes + 0.5f, from + kLookAhead + 1.0f});
     const engine::RayRegion& world = mAhead;
+    mKinds.clear();
     mAirRivals.clear();
     // From a ramp too: a lane change that cannot be finished before the take-off is judged
     // where the board will fly (below), so it no longer carries the board into what the new

@@ -36,6 +36,22 @@ public:
         float hazard, any;
     };
 
+    // What the objects the looks meet are, each worked out once a frame: the same object is
+    // met by look after look, and finding a bomb above it walks its parents.
+    class Kinds {
+    public:
+        static constexpr unsigned kHazard = 1, kLoose = 2, kRival = 4, kShore = 8;
+        unsigned of(const engine::GameObject* o);
+        void clear() { mSeen.clear(); }
+
+    private:
+        struct Seen {
+            const engine::GameObject* object;
+            unsigned kinds;
+        };
+        std::vector<Seen> mSeen;  // a frame meets only a few objects
+    };
+
 private:
     enum class Screen { Start, Countdown, Racing, Result, Continue };
     Screen look() const;
@@ -44,7 +60,7 @@ private:
     void fly(engine::Engine& e, const game::Hero& hero);
 
     // How far ahead a board at lane `x` would ride before it met a hazard or a rival.
-    Free laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x) const;
+    Free laneFree(const engine::RayRegion& world, const engine::Vec3& pos, float x);
     static bool capsized(const game::Hero& hero);
     void press(engine::Engine& e, const engine::Vec2& at);
     void lift(engine::Engine& e);
@@ -65,6 +81,7 @@ private:
     std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
     engine::RayRegion mAhead;              // what the looks ahead of a frame can meet
+    Kinds mKinds;                          // and what they met
     std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
     // The pieces of the course's bombs, found once a race; a burst bomb's loose pieces fly on,
     // and the looks would see them where they are, not where the board meets them.

@@ -202,7 +202,7 @@ void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi
     mLo = lo;
     mHi = hi;
     mLeaves.clear();
-    for (bool& sorted : mSorted) sorted = false;
+    for (Way& w : mWays) w.built = false;
     PhysicsImpl& impl = *world.mImpl;
     impl.sync(PhysicsImpl::SyncFor::Query);
     // A ray inside the box can be offered a broad-phase box only a rounding away from it: a
@@ -244,53 +244,68 @@ bool RayRegion::raycast(const Vec3& origin, const Vec3& direction, float maxDist
         if (std::min(query.from[i], query.to[i]) < mLo[i] ||
             std::max(query.from[i], query.to[i]) > mHi[i])
             return mWorld->raycast(origin, direction, maxDistance, hit, layerMask);
-    // Along an axis (the direction's other two parts zero), the leaves are taken in the order
-    // their boxes begin along the ray, and the cast stops at the first that begins beyond the
-    // nearest hit so far or beyond the ray's end.
-    int way = -1, parts = 0;
+    // Along an axis (the direction's other two parts zero), only the leaves of the ray's column
+    // are looked at, in the order their boxes begin along the ray, and the cast stops at the
+    // first that begins beyond the nearest hit so far or beyond the ray's end.
+    int index = -1, parts = 0;
     for (int i = 0; i < 3; ++i)
         if (direction[i] != 0.0f) {
             ++parts;
-            way = 2 * i + (direction[i] < 0.0f ? 1 : 0);
+            index = 2 * i + (direction[i] < 0.0f ? 1 : 0);
         }
-    if (parts != 1) way = -1;
-    const int axis = way / 2;
-    const bool down = way % 2 != 0;
+    if (parts != 1) {
+        for (const Leaf& leaf : mLeaves) cross(&query, leaf);
+        return answer(query, hit);
+    }
+    const Way& w = way(index);
+    const bool down = index % 2 != 0;
+    const float start = query.from[w.axis];
+    const int column = w.columnOf(query.from[w.across]);
     // A shape lies inside its broad-phase box and the box was widened by kCandidateSlack, so
     // no hit in a leaf comes nearer than where the ray enters the leaf's box, give or take far
     // less than the slack; the margin covers what the float sums of long rays and far places
     // can lose besides, so a leaf is passed over only when none of its hits could be taken.
-    const double margin = way < 0 ? 0.0 : 1.0e-5 * (query.reach + std::fabs(query.from[axis]));
-    for (const Leaf& leaf : way < 0 ? mLeaves : along(way)) {
-        const btVector3 bounds[2] = {btVector3(leaf.lo[0], leaf.lo[1], leaf.lo[2]),
-                                     btVector3(leaf.hi[0], leaf.hi[1], leaf.hi[2])};
-        if (way >= 0) {
-            // Where the box test below has the ray enter the box along the axis, with its own
-            // float sums: a later leaf begins no nearer.
-            const float side = down ? leaf.hi[axis] : leaf.lo[axis];
-            const float enter = (side - query.from[axis]) * query.m_rayDirectionInverse[axis];
-            if (enter >= query.m_lambda_max) break;  // the box test refuses this leaf and the rest
-            if (static_cast<double>(enter) > query.best + margin + 1.0e-5 * std::fabs(side))
-                break;
-            query.rank = leaf.rank;
-        }
-        btScalar tmin = 1.0f;
-        if (btRayAabb2(query.from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0.0f,
-                       query.m_lambda_max))
-            query.process(static_cast<btDbvtProxy*>(leaf.proxy));
+    const double margin = 1.0e-5 * (query.reach + std::fabs(start));
+    const Leaf* const end = w.leaves.data() + w.starts[column + 1];
+    for (const Leaf* leaf = w.leaves.data() + w.starts[column]; leaf != end; ++leaf) {
+        // Where the box test has the ray enter the box along the axis, with its own float
+        // sums: no later leaf begins nearer.
+        const float side = down ? leaf->hi[w.axis] : leaf->lo[w.axis];
+        const float enter = (side - start) * query.m_rayDirectionInverse[w.axis];
+        if (enter >= query.m_lambda_max) break;  // the box test refuses it and all the rest
+        if (static_cast<double>(enter) > query.best + margin + 1.0e-5 * std::fabs(side)) break;
+        query.rank = leaf->rank;
+        cross(&query, *leaf);
     }
     return answer(query, hit);
 }
 
-const std::vector<RayRegion::Leaf>& RayRegion::along(int way) const {
-    std::vector<Leaf>& sorted = mAlong[way];
-    if (mSorted[way]) return sorted;
-    mSorted[way] = true;
-    sorted = mLeaves;
-    const int axis = way / 2;
+void RayRegion::cross(void* cast, const Leaf& leaf) {
+    ExactRay& query = *static_cast<ExactRay*>(cast);
+    const btVector3 bounds[2] = {btVector3(leaf.lo[0], leaf.lo[1], leaf.lo[2]),
+                                 btVector3(leaf.hi[0], leaf.hi[1], leaf.hi[2])};
+    btScalar tmin = 1.0f;
+    if (btRayAabb2(query.from, query.m_rayDirectionInverse, query.m_signs, bounds, tmin, 0.0f,
+                   query.m_lambda_max))
+        query.process(static_cast<btDbvtProxy*>(leaf.proxy));
+}
+
+int RayRegion::Way::columnOf(float at) const {
+    const float c = std::floor((at - origin) / width);
+    return c < 0.0f ? 0 : c >= static_cast<float>(columns - 1) ? columns - 1 : static_cast<int>(c);
+}
+
+const RayRegion::Way& RayRegion::way(int index) const {
+    Way& w = mWays[index];
+    if (w.built) return w;
+    w.built = true;
+    w.axis = index / 2;
+    w.across = (w.axis + 1) % 3;
+    const int axis = w.axis;
+    std::vector<Leaf> sorted = mLeaves;
     // Where a leaf begins along the way: its low side going up the axis, its high side going
     // down. Ties keep the broad phase's order, though the ranks would settle them anyway.
-    if (way % 2 == 0)
+    if (index % 2 == 0)
         std::stable_sort(sorted.begin(), sorted.end(), [axis](const Leaf& a, const Leaf& b) {
             return a.lo[axis] < b.lo[axis];
         });
@@ -298,7 +313,29 @@ const std::vector<RayRegion::Leaf>& RayRegion::along(int way) const {
         std::stable_sort(sorted.begin(), sorted.end(), [axis](const Leaf& a, const Leaf& b) {
             return a.hi[axis] > b.hi[axis];
         });
-    return sorted;
+    // Columns about half a unit wide across the gathered box and the metre around it. A ray
+    // misses a leaf outside its column by a column's width or more: the box test refuses it.
+    const float lo = mLo[w.across] - 1.0f, hi = mHi[w.across] + 1.0f;
+    w.origin = lo;
+    w.columns = std::clamp(static_cast<int>(std::ceil((hi - lo) / 0.5f)), 1, 256);
+    w.width = (hi - lo) / static_cast<float>(w.columns);
+    const auto span = [&w](const Leaf& leaf) {
+        return std::pair(std::max(0, w.columnOf(leaf.lo[w.across]) - 1),
+                         std::min(w.columns - 1, w.columnOf(leaf.hi[w.across]) + 1));
+    };
+    w.starts.assign(static_cast<size_t>(w.columns) + 1, 0);
+    for (const Leaf& leaf : sorted) {
+        const auto [first, last] = span(leaf);
+        for (int c = first; c <= last; ++c) ++w.starts[static_cast<size_t>(c) + 1];
+    }
+    for (size_t c = 1; c < w.starts.size(); ++c) w.starts[c] += w.starts[c - 1];
+    w.leaves.resize(w.starts.back());
+    std::vector<std::uint32_t> fill(w.starts.begin(), w.starts.end() - 1);
+    for (const Leaf& leaf : sorted) {
+        const auto [first, last] = span(leaf);
+        for (int c = first; c <= last; ++c) w.leaves[fill[static_cast<size_t>(c)]++] = leaf;
+    }
+    return w;
 }
 
 int PhysicsWorld::collisionObjectCount() const { return mImpl->world.getNumCollisionObjects(); }

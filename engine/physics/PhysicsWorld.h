@@ -49,14 +49,24 @@ private:
         std::uint32_t rank;  // its place in the broad phase's order
     };
     // A ray along an axis meets the leaves in the order of where their boxes begin along it:
-    // sorted so, once a gather and for each of the six ways that is asked for, it stops at the
-    // first leaf that begins beyond the nearest hit so far.
-    const std::vector<Leaf>& along(int way) const;
+    // sorted so, it stops at the first leaf that begins beyond the nearest hit so far. And it
+    // can only meet a leaf whose box holds its place across: the leaves are kept in columns
+    // across the box (by a second axis), each leaf in the columns its box covers and one more
+    // on either side. Built once a gather, for each of the six ways that is asked for.
+    struct Way {
+        bool built = false;
+        int axis = 0, across = 0, columns = 0;
+        float origin = 0.0f, width = 1.0f;
+        std::vector<std::uint32_t> starts;  // column c holds leaves[starts[c], starts[c + 1])
+        std::vector<Leaf> leaves;
+        int columnOf(float at) const;  // clamped to the columns there are
+    };
+    const Way& way(int index) const;
+    static void cross(void* cast, const Leaf& leaf);  // the box test, then the exact one
     const PhysicsWorld* mWorld = nullptr;
     Vec3 mLo{0.0f}, mHi{0.0f};
     std::vector<Leaf> mLeaves;
-    mutable std::vector<Leaf> mAlong[6];
-    mutable bool mSorted[6] = {};
+    mutable Way mWays[6];
 };
 
 class PhysicsWorld : public EngineModule {
