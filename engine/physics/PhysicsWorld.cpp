@@ -224,13 +224,16 @@ void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi
                 stack.push_back(node->childs[1]);
                 continue;
             }
+            const auto* proxy = static_cast<const btDbvtProxy*>(node->data);
             // Widened as the broad phase's ray test widens it, with the same float sums.
             const btVector3 min = node->volume.Mins() - kSlack;
             const btVector3 max = node->volume.Maxs() - (-kSlack);
             mLeaves.push_back({{min.x(), min.y(), min.z()},
                                {max.x(), max.y(), max.z()},
-                               static_cast<btDbvtProxy*>(node->data),
-                               static_cast<std::uint32_t>(mLeaves.size())});
+                               node->data,
+                               static_cast<std::uint32_t>(mLeaves.size()),
+                               proxy->m_collisionFilterMask != 0,
+                               static_cast<std::uint32_t>(proxy->m_collisionFilterGroup)});
         }
     }
 }
@@ -257,7 +260,7 @@ bool RayRegion::raycast(const Vec3& origin, const Vec3& direction, float maxDist
         for (const Leaf& leaf : mLeaves) cross(&query, leaf);
         return answer(query, hit);
     }
-    const Way& w = way(index);
+    const Way& w = way(index, layerMask);
     const bool down = index % 2 != 0;
     const float start = query.from[w.axis];
     const int column = w.columnOf(query.from[w.across]);
@@ -295,14 +298,19 @@ int RayRegion::Way::columnOf(float at) const {
     return c < 0.0f ? 0 : c >= static_cast<float>(columns - 1) ? columns - 1 : static_cast<int>(c);
 }
 
-const RayRegion::Way& RayRegion::way(int index) const {
+const RayRegion::Way& RayRegion::way(int index, std::uint32_t layers) const {
     Way& w = mWays[index];
-    if (w.built) return w;
+    if (w.built && w.layers == layers) return w;
     w.built = true;
+    w.layers = layers;
     w.axis = index / 2;
     w.across = (w.axis + 1) % 3;
     const int axis = w.axis;
-    std::vector<Leaf> sorted = mLeaves;
+    std::vector<Leaf>& sorted = mSorted;
+    // The broad phase's own filter, which turns such a leaf away before any test of it.
+    sorted.clear();
+    for (const Leaf& leaf : mLeaves)
+        if (leaf.castable && (leaf.group & layers)) sorted.push_back(leaf);
     // Where a leaf begins along the way: its low side going up the axis, its high side going
     // down. Ties keep the broad phase's order, though the ranks would settle them anyway.
     if (index % 2 == 0)
@@ -313,11 +321,11 @@ const RayRegion::Way& RayRegion::way(int index) const {
         std::stable_sort(sorted.begin(), sorted.end(), [axis](const Leaf& a, const Leaf& b) {
             return a.hi[axis] > b.hi[axis];
         });
-    // Columns about half a unit wide across the gathered box and the metre around it. A ray
+    // Columns about a unit wide across the gathered box and the metre around it. A ray
     // misses a leaf outside its column by a column's width or more: the box test refuses it.
     const float lo = mLo[w.across] - 1.0f, hi = mHi[w.across] + 1.0f;
     w.origin = lo;
-    w.columns = std::clamp(static_cast<int>(std::ceil((hi - lo) / 0.5f)), 1, 256);
+    w.columns = std::clamp(static_cast<int>(std::ceil(hi - lo)), 1, 256);
     w.width = (hi - lo) / static_cast<float>(w.columns);
     const auto span = [&w](const Leaf& leaf) {
         return std::pair(std::max(0, w.columnOf(leaf.lo[w.across]) - 1),
@@ -330,7 +338,8 @@ const RayRegion::Way& RayRegion::way(int index) const {
     }
     for (size_t c = 1; c < w.starts.size(); ++c) w.starts[c] += w.starts[c - 1];
     w.leaves.resize(w.starts.back());
-    std::vector<std::uint32_t> fill(w.starts.begin(), w.starts.end() - 1);
+    std::vector<std::uint32_t>& fill = mFill;
+    fill.assign(w.starts.begin(), w.starts.end() - 1);
     for (const Leaf& leaf : sorted) {
         const auto [first, last] = span(leaf);
         for (int c = first; c <= last; ++c) w.leaves[fill[static_cast<size_t>(c)]++] = leaf;

@@ -47,26 +47,32 @@ private:
         float lo[3], hi[3];  // the broad phase's box, widened as a ray cast widens it
         void* proxy;
         std::uint32_t rank;  // its place in the broad phase's order
+        bool castable;       // the broad phase lets rays meet it at all
+        std::uint32_t group;  // and the layers it is on there
     };
     // A ray along an axis meets the leaves in the order of where their boxes begin along it:
     // sorted so, it stops at the first leaf that begins beyond the nearest hit so far. And it
     // can only meet a leaf whose box holds its place across: the leaves are kept in columns
     // across the box (by a second axis), each leaf in the columns its box covers and one more
-    // on either side. Built once a gather, for each of the six ways that is asked for.
+    // on either side; a leaf that no ray on the ray's layers can meet is left out. Built once a
+    // gather, for each of the six ways that is asked for, again if the layers differ.
     struct Way {
         bool built = false;
+        std::uint32_t layers = 0;
         int axis = 0, across = 0, columns = 0;
         float origin = 0.0f, width = 1.0f;
         std::vector<std::uint32_t> starts;  // column c holds leaves[starts[c], starts[c + 1])
         std::vector<Leaf> leaves;
         int columnOf(float at) const;  // clamped to the columns there are
     };
-    const Way& way(int index) const;
+    const Way& way(int index, std::uint32_t layers) const;
     static void cross(void* cast, const Leaf& leaf);  // the box test, then the exact one
     const PhysicsWorld* mWorld = nullptr;
     Vec3 mLo{0.0f}, mHi{0.0f};
     std::vector<Leaf> mLeaves;
     mutable Way mWays[6];
+    mutable std::vector<Leaf> mSorted;       // building a way: the leaves in its order
+    mutable std::vector<std::uint32_t> mFill;  // and where each column is filled up to
 };
 
 class PhysicsWorld : public EngineModule {

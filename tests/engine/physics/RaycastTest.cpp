@@ -196,7 +196,7 @@ TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
                 const Vec3 at{static_cast<float>(2 * i), static_cast<float>(j),
                               static_cast<float>(3 * k)};
                 const std::string name = std::to_string(i) + std::to_string(j) + std::to_string(k);
-                GameObject& cube = s.staticBox("Cube" + name, at, Vec3(1.0f));
+                GameObject& cube = s.staticBox("Cube" + name, at, Vec3(1.0f), k == 1 ? 3 : 0);
                 if ((i + j + k) % 4 != 0) continue;
                 twinned.insert(&cube);
                 twinned.insert(&s.staticBox("Twin" + name, at, Vec3(1.0f)));
@@ -254,9 +254,11 @@ TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
             Vec3 from{halves(-3, 15), halves(-3, 6), halves(-3, 21)};
             if (i % 3 == 1) from += Vec3(any(rng), any(rng), any(rng));
             const float length = i % 4 == 3 ? 30.0f : reach(rng);  // some leave the region
+            // Now and then on other layers: a row of cubes is on layer 3.
+            const std::uint32_t mask = i % 7 == 0 ? ~(1u << 3) : engine::kDefaultRaycastLayers;
             engine::RaycastHit a, b;
-            const bool inWorld = s.world.raycast(from, way, length, a);
-            ASSERT_EQ(region.raycast(from, way, length, b), inWorld) << i;
+            const bool inWorld = s.world.raycast(from, way, length, a, mask);
+            ASSERT_EQ(region.raycast(from, way, length, b, mask), inWorld) << i;
             if (!inWorld) continue;
             ++hits;
             ties += twinned.count(a.object) ? 1 : 0;
