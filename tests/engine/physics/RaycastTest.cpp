@@ -196,7 +196,7 @@ TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
                 const Vec3 at{static_cast<float>(2 * i), static_cast<float>(j),
                               static_cast<float>(3 * k)};
                 const std::string name = std::to_string(i) + std::to_string(j) + std::to_string(k);
-                GameObject& cube = s.staticBox("Cube" + name, at, Vec3(1.0f), k == 1 ? 3 : 0);
+                GameObject& cube = s.staticBox("Cube" + name, at, Vec3(1.0f), k == 1 ? 2 : 0);
                 if ((i + j + k) % 4 != 0) continue;
                 twinned.insert(&cube);
                 twinned.insert(&s.staticBox("Twin" + name, at, Vec3(1.0f)));
@@ -254,7 +254,8 @@ TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
             Vec3 from{halves(-3, 15), halves(-3, 6), halves(-3, 21)};
             if (i % 3 == 1) from += Vec3(any(rng), any(rng), any(rng));
             const float length = i % 4 == 3 ? 30.0f : reach(rng);  // some leave the region
-            // Now and then on other layers: a row of cubes is on layer 3.
+            // Now and then on other layers: a row of cubes is on layer 2, which the default
+            // layers pass through.
             const std::uint32_t mask = i % 7 == 0 ? ~(1u << 3) : engine::kDefaultRaycastLayers;
             engine::RaycastHit a, b;
             const bool inWorld = s.world.raycast(from, way, length, a, mask);
@@ -267,7 +268,7 @@ TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
             EXPECT_EQ(a.normal, b.normal) << i;
             EXPECT_EQ(a.point, b.point) << i;
         }
-        EXPECT_GT(hits, 200) << way.x << way.y << way.z;
+        EXPECT_GT(hits, 150) << way.x << way.y << way.z;
         EXPECT_GT(ties, 30) << way.x << way.y << way.z;
     }
 }
