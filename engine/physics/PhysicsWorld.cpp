@@ -314,13 +314,11 @@ const RayRegion::Way& RayRegion::way(int index, std::uint32_t layers) const {
     // Where a leaf begins along the way: its low side going up the axis, its high side going
     // down. Ties keep the broad phase's order, though the ranks would settle them anyway.
     if (index % 2 == 0)
-        std::stable_sort(sorted.begin(), sorted.end(), [axis](const Leaf& a, const Leaf& b) {
-            return a.lo[axis] < b.lo[axis];
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [axis](const Leaf& a, const Leaf& b) { return a.lo[axis] < b.lo[axis]; });
     else
-        std::stable_sort(sorted.begin(), sorted.end(), [axis](const Leaf& a, const Leaf& b) {
-            return a.hi[axis] > b.hi[axis];
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [axis](const Leaf& a, const Leaf& b) { return a.hi[axis] > b.hi[axis]; });
     // Columns about a unit wide across the gathered box and the metre around it. A ray
     // misses a leaf outside its column by a column's width or more: the box test refuses it.
     const float lo = mLo[w.across] - 1.0f, hi = mHi[w.across] + 1.0f;

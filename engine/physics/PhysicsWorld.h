@@ -46,8 +46,8 @@ private:
     struct Leaf {
         float lo[3], hi[3];  // the broad phase's box, widened as a ray cast widens it
         void* proxy;
-        std::uint32_t rank;  // its place in the broad phase's order
-        bool castable;       // the broad phase lets rays meet it at all
+        std::uint32_t rank;   // its place in the broad phase's order
+        bool castable;        // the broad phase lets rays meet it at all
         std::uint32_t group;  // and the layers it is on there
     };
     // A ray along an axis meets the leaves in the order of where their boxes begin along it:
@@ -71,7 +71,7 @@ private:
     Vec3 mLo{0.0f}, mHi{0.0f};
     std::vector<Leaf> mLeaves;
     mutable Way mWays[6];
-    mutable std::vector<Leaf> mSorted;       // building a way: the leaves in its order
+    mutable std::vector<Leaf> mSorted;         // building a way: the leaves in its order
     mutable std::vector<std::uint32_t> mFill;  // and where each column is filled up to
 };
 

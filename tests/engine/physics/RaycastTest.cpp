@@ -218,13 +218,15 @@ TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
             s.e.bringToLife(rod);
         };
         const auto single = [&] {
-            GameObject& cube = s.boxObject("Single" + std::to_string(k), at + Vec3(2.0f, 0.0f, 3.0f),
-                                           Vec3(1.0f));
+            GameObject& cube =
+                s.boxObject("Single" + std::to_string(k), at + Vec3(2.0f, 0.0f, 3.0f), Vec3(1.0f));
             cube.addComponent<engine::Rigidbody>().useGravity = false;
             s.e.bringToLife(cube);
         };
-        if (k % 2 == 0) pair(), single();
-        else single(), pair();
+        if (k % 2 == 0)
+            pair(), single();
+        else
+            single(), pair();
         edges.push_back(at + Vec3(1.5f, 0.0f, -1.0f));
     }
     s.step(2);
