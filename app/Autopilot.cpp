@@ -94,8 +94,6 @@ bool isLoosePiece(const engine::GameObject* o) {
 
 bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags::kEnemy); }
 
-// How far ahead the way is free along +z from `from`: of hazards, and also of rivals close
-// enough to run into; everything else, loose pieces too, is seen past.
 // How far ahead along +z from `from` a shore lies; everything else is seen past.
 float shoreAhead(const engine::RayRegion& world, Autopilot::Kinds& kinds, engine::Vec3 from) {
     float travelled = 0.0f;
@@ -111,6 +109,8 @@ float shoreAhead(const engine::RayRegion& world, Autopilot::Kinds& kinds, engine
     return kLookAhead;
 }
 
+// How far ahead the way is free along +z from `from`: of hazards, and also of rivals close
+// enough to run into; everything else, loose pieces too, is seen past.
 Autopilot::Free freeAhead(const engine::RayRegion& world, Autopilot::Kinds& kinds,
                           engine::Vec3 from) {
     using K = Autopilot::Kinds;

@@ -30,19 +30,13 @@ float spinAfter(float rate, float top, int holdSteps, int steps);
 // How far a pitch is from the course direction, 0 to 180 degrees.
 float offCourse(float pitch);
 
-// How many more steps to hold. Of the plans that land comfortably, a long flight takes those
-// with the most full turns (a person plays for the flips); of those, or of all comfortable ones
-// on a short flight, the one that lands closest to straight, the fewest held steps on a tie (the
-// spin rate carries over to the next flight). With none comfortable, the one that lands closest
-// to straight. Each plan's spin is first bounded in closed form, and simulated step by step only
-// where the bound cannot settle a comparison, so that a flight costs about its number of steps
-// rather than their square, with the same answer.
-int planHoldSteps(const FlightState& f);
-
-// The same choice when each plan meets the water at a step of its own: how a plan turns the
-// board decides when a corner of it comes down (a board on end reaches 1.2 lower than a level
-// one). Plan m holds min(m, landsAt[m]) steps and lands landsAt[m] steps on; f.steps is unused.
-// Weighed by simulating every plan, which a flight's few dozen steps make cheap.
+// How many more steps to hold, when each plan meets the water at a step of its own: how a plan
+// turns the board decides when a corner of it comes down (a board on end reaches 1.2 lower than
+// a level one). Plan m holds min(m, landsAt[m]) steps and lands landsAt[m] steps on; f.steps is
+// unused. Of the plans that land comfortably, a long flight takes those with the most full turns
+// (a person plays for the flips); of those, or of all comfortable ones on a short flight, the one
+// that lands closest to straight, the fewest held steps on a tie (the spin rate carries over to
+// the next flight). With none comfortable, the one that lands closest to straight.
 int planHoldStepsEach(const FlightState& f, const std::vector<int>& landsAt);
 // The same, given each plan's spin at its landing (spinAfter of its held and landing steps).
 int planHoldStepsEach(const FlightState& f, const std::vector<int>& landsAt,

@@ -2,6 +2,7 @@
 // flights and for flights where a plan lands within a few roundings of a boundary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -41,6 +42,12 @@ int planByTrial(const FlightState& f) {
     return best;
 }
 
+// The plan taken when every plan meets the water f.steps steps on.
+int planLandingTogether(const FlightState& f) {
+    const std::vector<int> landsAt(static_cast<size_t>(std::max(0, f.steps)) + 1, f.steps);
+    return swell::planHoldStepsEach(f, landsAt);
+}
+
 FlightState randomFlight(std::mt19937& rng) {
     std::uniform_real_distribution<float> pitch(-200.0f, 200.0f), rate(0.0f, 20.0f),
         top(5.0f, 25.0f), spin(0.0f, 1500.0f);
@@ -52,26 +59,14 @@ TEST(FlightPlan, PicksWhatTryingEveryPlanPicks) {
     std::mt19937 rng(11);
     for (int i = 0; i < 20000; ++i) {
         const FlightState f = randomFlight(rng);
-        ASSERT_EQ(swell::planHoldSteps(f), planByTrial(f))
-            << "pitch " << f.pitch << " rate " << f.rate << " top " << f.top << " spin "
-            << f.flightSpin << " steps " << f.steps;
-    }
-}
-
-// Plans that all meet the water at the same step are weighed as the one-landing plan weighs them.
-TEST(FlightPlan, PlansLandingTogetherPickAsOneLanding) {
-    std::mt19937 rng(23);
-    for (int i = 0; i < 3000; ++i) {
-        const FlightState f = randomFlight(rng);
-        const std::vector<int> landsAt(static_cast<size_t>(f.steps) + 1, f.steps);
-        ASSERT_EQ(swell::planHoldStepsEach(f, landsAt), swell::planHoldSteps(f))
+        ASSERT_EQ(planLandingTogether(f), planByTrial(f))
             << "pitch " << f.pitch << " rate " << f.rate << " top " << f.top << " spin "
             << f.flightSpin << " steps " << f.steps;
     }
 }
 
 // Flights built so that one plan's exact landing sits a few float steps from the comfortable
-// edge, from a full turn, or ties another plan's angle: where a bound alone could be wrong.
+// edge, from a full turn, or ties another plan's angle: where a rounding decides.
 TEST(FlightPlan, DecidesAsTrialsDoAtTheEdges) {
     std::mt19937 rng(5);
     for (int i = 0; i < 6000; ++i) {
@@ -90,7 +85,7 @@ TEST(FlightPlan, DecidesAsTrialsDoAtTheEdges) {
             float& v = i % 4 == 2 ? f.flightSpin : f.pitch;
             v = std::nextafter(v, nudge > 0 ? 1e9f : -1e9f);
         }
-        ASSERT_EQ(swell::planHoldSteps(f), planByTrial(f))
+        ASSERT_EQ(planLandingTogether(f), planByTrial(f))
             << "case " << i % 4 << " pitch " << f.pitch << " rate " << f.rate << " top " << f.top
             << " spin " << f.flightSpin << " steps " << f.steps;
     }
@@ -107,16 +102,16 @@ TEST(FlightPlan, ShortAndLongFlights) {
         {{0.0f, 5.0f, 15.0f, 0.0f, 0}, 0},
         {{0.0f, 5.0f, 15.0f, 0.0f, 3}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(swell::planHoldSteps(c.f), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(planLandingTogether(c.f), c.expected);
     const FlightState longFlight{10.0f, 5.0f, 15.0f, 0.0f, 90};
-    EXPECT_GT(swell::planHoldSteps(longFlight), 0);
-    EXPECT_EQ(swell::planHoldSteps(longFlight), planByTrial(longFlight));
+    EXPECT_GT(planLandingTogether(longFlight), 0);
+    EXPECT_EQ(planLandingTogether(longFlight), planByTrial(longFlight));
 
     // Half way through a long flight, upside down with 34 steps to go: still a flight for a
     // flip, brought down close to straight. (Judged on the steps left alone, it once took the
     // fewest held steps that land comfortably, nose down by 48 degrees, where the nose digs in.)
     const FlightState halfWay{95.43f, 8.006f, 15.0f, 86.9f, 34, 17};
-    const int m = swell::planHoldSteps(halfWay);
+    const int m = planLandingTogether(halfWay);
     const float spin = swell::spinAfter(halfWay.rate, halfWay.top, m, halfWay.steps);
     EXPECT_LT(swell::offCourse(halfWay.pitch + spin), 20.0f);
     EXPECT_EQ(static_cast<int>((halfWay.flightSpin + spin) / 360.0f), 1);
