@@ -21,6 +21,9 @@ namespace engine::gl {
 namespace {
 
 constexpr float kLabelBakeSize = 64.0f;  // pixels a 3D text line is rendered at
+// The widest a facet of a coarser level of a round shape may be on the screen, in pixels: a
+// shape that small shows as a shaded blob whose facets the eye does not tell apart.
+constexpr float kFacetPixels = 2.5f;
 
 Vec3 horizonOf(const Vec4& bg) { return glm::mix(Vec3(bg), Vec3(1.0f), 0.35f); }
 Vec3 zenithOf(const Vec4& bg) { return Vec3(bg) * Vec3(0.7f, 0.85f, 1.0f); }
@@ -156,6 +159,15 @@ bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
     if (!mBillboard.build(version, billboard.vertex, billboard.fragment, error) ||
         !mSky.build(version, sky.vertex, sky.fragment, error)) {
         return false;
+    }
+    mRound.clear();
+    for (const char* name : {"builtin/sphere", "builtin/cylinder", "builtin/capsule"}) {
+        RoundShape& r = mRound.emplace_back();
+        r.name = name;
+        for (int level = 0; level < kBuiltinDetailLevels; ++level)
+            r.levels[level] = makeBuiltinMesh(name, level);
+        r.vertices = r.levels[0]->positions.size();
+        r.indices = r.levels[0]->indices.size();
     }
     glGenVertexArrays(1, &mSkyVao);
     glGenVertexArrays(1, &mBbVao);
@@ -337,6 +349,7 @@ void WorldDrawer::drawInstances(const MeshDraw& d, const std::vector<GpuInstance
         reinterpret_cast<const void*>(std::uintptr_t(firstIndex) * sizeof(std::uint32_t)),
         GLsizei(instances.size()));
     ++mDrawCalls;
+    mTriangles += long(indexCount / 3) * long(instances.size());
 }
 
 void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& uv,
@@ -573,6 +586,7 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
                        ParticleSimulator& particles) {
     const ViewCamera& cam = view.camera;
     mDrawCalls = 0;
+    mTriangles = 0;
     mPrograms.follow(globals);
     chooseAir(view, globals);
     if (!cam.found) {
@@ -592,6 +606,12 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
     frame.time = time;
     frame.viewProj = cam.viewProjection(aspect);
     frameBounds(frame);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The projection's vertical scale is the length of the view-projection's second row.
+    const Mat4& vp = frame.viewProj;
+    frame.pixelsPerUnit =
+        0.5f * float(viewport[3]) * glm::length(Vec3(vp[0][1], vp[1][1], vp[2][1]));
     ++mFrameNumber;
     mFrame = &frame;
     struct Done {
@@ -698,6 +718,7 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
+        coarsen(f, m, gpu, draw);
         mOpaque.push_back({{mProgramRank[std::size_t(draw.program)], draw.mesh, draw.firstIndex,
                             draw.indexCount, draw.texture, draw.mirrored, draw.params},
                            mDraws.size()});
@@ -718,6 +739,35 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
             mClock->mark(mClockName);
         }
         b = e;
+    }
+}
+
+void WorldDrawer::coarsen(const Frame& f, const MeshItem& m, GpuCache& gpu, MeshDraw& d) const {
+    const Mesh& mesh = *m.mesh;
+    if (f.pixelsPerUnit <= 0.0f || m.firstIndex != 0 || m.indexCount != mesh.indices.size()) return;
+    for (const RoundShape& r : mRound) {
+        if (mesh.assetName() != r.name) continue;
+        // A copy of the shape with its triangles changed is not the shape any more.
+        if (mesh.positions.size() != r.vertices || mesh.indices.size() != r.indices) return;
+        const float depth = (f.viewProj * Vec4(m.center, 1.0f)).w;
+        if (depth <= 1e-3f) return;
+        // Every shape has a radius of half a unit round its axis; the largest axis of the model
+        // bounds the radius of every facet's arc.
+        const float scale = std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])),
+                                      glm::length(Vec3(m.model[2]))});
+        const float arcPixels = 6.2831853f * 0.5f * scale * f.pixelsPerUnit / depth;
+        int level = 0;
+        while (level + 1 < kBuiltinDetailLevels &&
+               arcPixels <= kFacetPixels * float(builtinSegments(level + 1)))
+            ++level;
+        if (level == 0) return;
+        const std::shared_ptr<Mesh>& coarse = r.levels[level];
+        if (const GpuMesh* g = gpu.mesh(coarse)) {
+            d.mesh = g;
+            d.firstIndex = 0;
+            d.indexCount = std::uint32_t(coarse->indices.size());
+        }
+        return;
     }
 }
 
