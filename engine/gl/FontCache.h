@@ -25,6 +25,9 @@ struct PlacedGlyph {
 
 struct TextBlock {
     std::vector<PlacedGlyph> glyphs;
+    // With a rim asked of layout(): each glyph's dark rim, in the same order, as a glyph of its
+    // own (coverage of the rim alone, drawn under the letters).
+    std::vector<PlacedGlyph> rims;
     std::vector<float> lineWidths;
     float width = 0.0f;   // widest line
     float height = 0.0f;  // lines * line height
@@ -49,9 +52,12 @@ public:
     // align them. Glyphs are rendered at the nearest size bucket at or above pixelSize and scaled.
     TextBlock layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth = 0.0f);
     // The same into `out`, whose lists keep their memory: what a frame's drawing calls, so that
-    // laying out the same texts again allocates nothing.
+    // laying out the same texts again allocates nothing. A `rim` above zero also gives each glyph
+    // a rim (out.rims): what eight copies of the letter, each at 0.9 of full cover, make when
+    // laid over one another moved `rim` line heights away in the eight directions of the compass
+    // (the cover of one pass over them all, so one quad draws it).
     void layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth,
-                TextBlock& out);
+                TextBlock& out, float rim = 0.0f);
 
     // GL texture of atlas page `page` (single channel coverage).
     unsigned pageTexture(int page) const;
@@ -73,11 +79,25 @@ private:
         int shelfX = 0, shelfY = 0, shelfH = 0;
     };
     const Glyph& glyph(FontFace face, int bucket, char32_t cp);
+    // The cover of `cp` at `bucket` pixels (a character the face lacks as U+FFFD), where it sits
+    // from the pen (y down from the baseline), and the pen's advance.
+    struct Letter {
+        std::vector<unsigned char> pixels;
+        int x0 = 0, y0 = 0, w = 0, h = 0;
+        float advance = 0.0f;
+    };
+    Letter letter(FontFace face, int bucket, char32_t cp) const;
+    // The rim of a glyph, `radius` bucket pixels wide; a glyph without a page for none.
+    const Glyph& rimGlyph(FontFace face, int bucket, char32_t cp, float radius);
+    // Writes a w x h coverage bitmap into the atlas with an empty texel round it and fills in
+    // where it went; false when the atlas is full.
+    bool store(const unsigned char* bitmap, int w, int h, Glyph& g);
     bool place(int w, int h, int& page, int& x, int& y);
 
     std::array<Face, 2> mFaces;
     std::string mMissing;
     std::map<std::tuple<int, int, char32_t>, Glyph> mGlyphs;
+    std::map<std::tuple<int, int, char32_t, float>, Glyph> mRims;
     std::vector<Page> mPages;
     // Scratch of layout(), kept for its memory.
     std::vector<char32_t> mCodePoints;

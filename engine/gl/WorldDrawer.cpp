@@ -21,6 +21,7 @@ namespace engine::gl {
 namespace {
 
 constexpr float kLabelBakeSize = 64.0f;  // pixels a 3D text line is rendered at
+constexpr float kLabelRim = 0.06f;       // the reach of a label's dark rim, in line heights
 // The widest a facet of a coarser level of a round shape may be on the screen, in pixels: a
 // shape that small shows as a shaded blob whose facets the eye does not tell apart.
 constexpr float kFacetPixels = 2.5f;
@@ -407,7 +408,7 @@ WorldDrawer::Extent WorldDrawer::labelExtent(const LabelItem& l, const SceneView
                                              FontCache& fonts) {
     const TextLabel& t = *l.label;
     TextBlock& block = mBlock;
-    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block);
+    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block, kLabelRim);
     Extent e;
     if (block.glyphs.empty() || block.lineHeight <= 0.0f) return e;
     const Vec3 right = t.billboard ? view.camera.right() : l.right;
@@ -504,26 +505,22 @@ void WorldDrawer::drawLabel(const LabelItem& l, std::size_t index, const SceneVi
     if (!e.shown) return;
     const TextBlock& block = mBlock;
     const float k = e.k;
-    const float lineWorld = block.lineHeight * k;
     const Vec3 right = t.billboard ? view.camera.right() : l.right;
     const Vec3 up = t.billboard ? view.camera.up() : l.up;
     const float lift = index < mLabelLift.size() ? mLabelLift[index] : 0.0f;
     const Vec3 position =
         t.billboard && t.keepOnScreen ? keptOnScreen(e.center, e.right, e.up, lift) : e.center;
     // A dark rim first keeps light text readable over light and dark backgrounds alike: the
-    // letters in the rim colour round a circle, then the letters.
-    const float rim = 0.06f * lineWorld;
-    constexpr int kRim = 8;
-    for (int pass = 0; pass <= kRim; ++pass) {
-        const float a = 6.2831853f * float(pass) / float(kRim);
-        const Vec2 offset = pass < kRim ? rim * Vec2(std::cos(a), std::sin(a)) : Vec2(0.0f);
-        const Vec4 color = pass < kRim ? Vec4(0.04f, 0.06f, 0.12f, 0.9f * t.color.a) : t.color;
-        for (const PlacedGlyph& g : block.glyphs) {
+    // letters' rims (FontCache::layout), then the letters.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool rim = pass == 0;
+        const Vec4 color = rim ? Vec4(0.04f, 0.06f, 0.12f, t.color.a) : t.color;
+        for (const PlacedGlyph& g : rim ? block.rims : block.glyphs) {
             billboards(BillboardMode::Text, fonts.pageTexture(g.page));
             const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
             const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
             const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
-            const Vec3 center = position + right * (cx + offset.x) - up * (cy + offset.y);
+            const Vec3 center = position + right * cx - up * cy;
             quad(center, right * (0.5f * (g.x1 - g.x0) * k), up * (0.5f * (g.y1 - g.y0) * k),
                  Vec4(g.u0, g.v0, g.u1, g.v1), color);
         }
