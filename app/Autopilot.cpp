@@ -78,6 +78,9 @@ constexpr float kStalledSpeed = 2.0f;
 constexpr float kStalledReach = 3.5f;
 constexpr float kFlightBeyond = 45.0f;
 constexpr float kTakeOffBefore = 3.0f;
+// Far more than the float sums of a look along the course can lose: a box this near a look's
+// line may be met by it.
+constexpr float kHarmRoom = 0.01f;
 
 // Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
 bool isHazard(const engine::GameObject* o) {
@@ -263,14 +266,30 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
         free.hazard = std::min(free.hazard, f.hazard);
         free.any = std::min(free.any, f.any);
     };
+    // A look that nothing able to stop it lies across is free all the way: only the others are
+    // cast, when the lane's looks stay where the region answers for them.
+    const float wide = kShoulder + kShoreRoom + kHarmRoom;
+    const engine::Vec3 lo{x - wide, pos.y + kSkimHeight, pos.z + kTail};
+    const engine::Vec3 hi{x + wide, pos.y + kEyeHeight, pos.z + kTail + kLookAhead + kHarmRoom};
+    const bool judged = world.covers(lo, hi);
+    mLaneHarms.clear();
+    for (const Harm& h : mHarms)
+        if (h.hi.x + kHarmRoom >= lo.x && h.lo.x - kHarmRoom <= hi.x) mLaneHarms.push_back(h);
+    const auto cast = [&](const engine::Vec3& from, unsigned kinds) {
+        return !judged || mayStop(from, kinds);
+    };
+    constexpr unsigned kStops = Kinds::kHazard | Kinds::kRival;
     for (int i = 0; i <= looks; ++i) {
         const float side = -kShoulder + 2.0f * kShoulder * static_cast<float>(i) / looks;
-        meet(freeAhead(world, mKinds, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
-        meet(freeAhead(world, mKinds, {x + side, pos.y + kSkimHeight, pos.z + kTail}));
+        const engine::Vec3 eye{x + side, pos.y + kEyeHeight, pos.z + kTail};
+        if (cast(eye, kStops)) meet(freeAhead(world, mKinds, eye));
+        const engine::Vec3 skim{x + side, pos.y + kSkimHeight, pos.z + kTail};
+        if (cast(skim, kStops)) meet(freeAhead(world, mKinds, skim));
     }
     for (const float side : {-kShoulder - kShoreRoom, kShoulder + kShoreRoom}) {
-        const float shore =
-            shoreAhead(world, mKinds, {x + side, pos.y + kSkimHeight, pos.z + kTail});
+        const engine::Vec3 from{x + side, pos.y + kSkimHeight, pos.z + kTail};
+        if (!cast(from, Kinds::kShore)) continue;
+        const float shore = shoreAhead(world, mKinds, from);
         meet({shore, shore});
     }
     for (const engine::Vec3& r : mAirRivals)
@@ -281,6 +300,29 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
     for (const Block& b : mLoose)
         if (std::fabs(b.x - x) < kShoulder + b.half) meet({b.at, b.at});
     return free;
+}
+
+// Only a hazard, a shore or a rival near enough to count changes what a look finds; the rest
+// it sees past.
+void Autopilot::findHarms(const engine::Vec3& pos) {
+    mAhead.candidates(engine::kDefaultRaycastLayers, mCandidates);
+    mHarms.clear();
+    const float rivalsEnd = pos.z + kTail + kRivalRange + kHarmRoom;
+    for (const engine::RayRegion::Candidate& c : mCandidates) {
+        const unsigned body = mKinds.of(c.bodyObject), own = mKinds.of(c.object);
+        unsigned kinds = (body | own) & (Kinds::kHazard | Kinds::kShore);
+        if ((body & Kinds::kRival) && c.lo.z < rivalsEnd) kinds |= Kinds::kRival;
+        if (kinds) mHarms.push_back({c.lo, c.hi, kinds});
+    }
+}
+
+bool Autopilot::mayStop(const engine::Vec3& from, unsigned kinds) const {
+    for (const Harm& h : mLaneHarms)
+        if ((h.kinds & kinds) && from.x >= h.lo.x - kHarmRoom && from.x <= h.hi.x + kHarmRoom &&
+            from.y >= h.lo.y - kHarmRoom && from.y <= h.hi.y + kHarmRoom &&
+            h.hi.z + kHarmRoom >= from.z && h.lo.z - kHarmRoom <= from.z + kLookAhead)
+            return true;
+    return false;
 }
 
 void Autopilot::findPieces(engine::Engine& e) {
@@ -382,6 +424,7 @@ void Autopilot::steer(engine::Engine& e) {
                   {wide, eyes + 0.5f, from + kLookAhead + 1.0f});
     const engine::RayRegion& world = mAhead;
     mKinds.clear();
+    findHarms(pos);
     mAirRivals.clear();
     // From a ramp too: a lane change that cannot be finished before the take-off is judged
     // where the board will fly (below), so it no longer carries the board into what the new

@@ -82,6 +82,17 @@ private:
     int mPresses = 0;
     engine::RayRegion mAhead;              // what the looks ahead of a frame can meet
     Kinds mKinds;                          // and what they met
+    // What in there could stop a look (a hazard, a rival, a shore): a look whose line passes
+    // through none of these boxes is free all the way without being cast.
+    struct Harm {
+        engine::Vec3 lo, hi;
+        unsigned kinds;
+    };
+    std::vector<engine::RayRegion::Candidate> mCandidates;
+    std::vector<Harm> mHarms;
+    std::vector<Harm> mLaneHarms;  // those by the lane being looked at
+    void findHarms(const engine::Vec3& pos);
+    bool mayStop(const engine::Vec3& from, unsigned kinds) const;
     std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
     // The pieces of the course's bombs, found once a race; a burst bomb's loose pieces fly on,
     // and the looks would see them where they are, not where the board meets them.
