@@ -82,20 +82,20 @@ constexpr float kTakeOffBefore = 3.0f;
 // line may be met by it.
 constexpr float kHarmRoom = 0.01f;
 
-// Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
-bool isHazard(const engine::GameObject* o) {
-    return o && (o->compareTag(game::tags::kObstacle) || o->compareTag(game::tags::kShore) ||
-                 o->getComponentInParent<game::BombTrigger>());
+// Obstacles, the shore and the pieces of a bomb are what cost a race when run into. A piece a
+// bomb has let go of flies on: the looks pass it and the pilot foresees it.
+unsigned kindsOf(const engine::GameObject& o) {
+    using K = Autopilot::Kinds;
+    const bool shore = o.compareTag(game::tags::kShore);
+    const bool inBomb = o.getComponentInParent<game::BombTrigger>() != nullptr;
+    const engine::Rigidbody* body = inBomb ? o.getComponent<engine::Rigidbody>() : nullptr;
+    unsigned kinds = 0;
+    if (shore || inBomb || o.compareTag(game::tags::kObstacle)) kinds |= K::kHazard;
+    if (body && !body->kinematic()) kinds |= K::kLoose;
+    if (o.compareTag(game::tags::kEnemy)) kinds |= K::kRival;
+    if (shore) kinds |= K::kShore;
+    return kinds;
 }
-
-// A piece a bomb has let go of: it flies on, so the looks pass it and the pilot foresees it.
-bool isLoosePiece(const engine::GameObject* o) {
-    if (!o || !o->getComponentInParent<game::BombTrigger>()) return false;
-    const engine::Rigidbody* body = o->getComponent<engine::Rigidbody>();
-    return body && !body->kinematic();
-}
-
-bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags::kEnemy); }
 
 // How far ahead along +z from `from` a shore lies; everything else is seen past.
 float shoreAhead(const engine::RayRegion& world, Autopilot::Kinds& kinds, engine::Vec3 from) {
@@ -143,9 +143,7 @@ unsigned Autopilot::Kinds::of(const engine::GameObject* o) {
     if (!o) return 0;
     for (const Seen& seen : mSeen)
         if (seen.object == o) return seen.kinds;
-    const unsigned kinds = (isHazard(o) ? kHazard : 0u) | (isLoosePiece(o) ? kLoose : 0u) |
-                           (isRival(o) ? kRival : 0u) |
-                           (o->compareTag(game::tags::kShore) ? kShore : 0u);
+    const unsigned kinds = kindsOf(*o);
     mSeen.push_back({o, kinds});
     return kinds;
 }

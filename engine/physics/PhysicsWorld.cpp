@@ -211,12 +211,12 @@ void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi
     const btDbvtVolume box = btDbvtVolume::FromMM(bt::toBt(lo) - wide, bt::toBt(hi) + wide);
     // The broad phase's own walk of its two trees (children pushed first to last, the last
     // taken first), so that the leaves come in the order a ray cast meets them.
-    std::vector<const btDbvtNode*> stack;
+    std::vector<const void*>& stack = mStack;
     for (const btDbvt& tree : impl.broadphase.m_sets) {
         if (!tree.m_root) continue;
         stack.assign(1, tree.m_root);
         while (!stack.empty()) {
-            const btDbvtNode* node = stack.back();
+            const auto* node = static_cast<const btDbvtNode*>(stack.back());
             stack.pop_back();
             if (!Intersect(node->volume, box)) continue;
             if (node->isinternal()) {

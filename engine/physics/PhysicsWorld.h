@@ -83,6 +83,7 @@ private:
     const PhysicsWorld* mWorld = nullptr;
     Vec3 mLo{0.0f}, mHi{0.0f};
     std::vector<Leaf> mLeaves;
+    std::vector<const void*> mStack;  // the broad phase's nodes still to walk, while gathering
     mutable Way mWays[6];
     mutable std::vector<Leaf> mSorted;         // building a way: the leaves in its order
     mutable std::vector<std::uint32_t> mFill;  // and where each column is filled up to
