@@ -271,8 +271,16 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
     const engine::Vec3 hi{x + wide, pos.y + kEyeHeight, pos.z + kTail + kLookAhead + kHarmRoom};
     const bool judged = world.covers(lo, hi);
     mLaneHarms.clear();
-    for (const Harm& h : mHarms)
-        if (h.hi.x + kHarmRoom >= lo.x && h.lo.x - kHarmRoom <= hi.x) mLaneHarms.push_back(h);
+    for (Harm& h : mHarms) {
+        if (h.hi.x + kHarmRoom < lo.x || h.lo.x - kHarmRoom > hi.x) continue;
+        if (!h.known) {
+            const unsigned body = mKinds.of(h.bodyObject), own = mKinds.of(h.object);
+            h.kinds = (body | own) & (Kinds::kHazard | Kinds::kShore);
+            if ((body & Kinds::kRival) && h.lo.z < mRivalsEnd) h.kinds |= Kinds::kRival;
+            h.known = true;
+        }
+        if (h.kinds) mLaneHarms.push_back(h);
+    }
     const auto cast = [&](const engine::Vec3& from, unsigned kinds) {
         return !judged || mayStop(from, kinds);
     };
@@ -300,18 +308,20 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
     return free;
 }
 
-// Only a hazard, a shore or a rival near enough to count changes what a look finds; the rest
-// it sees past.
+// What the looks of this frame may pass through. Only a hazard, a shore or a rival near enough
+// to count changes what a look finds (the rest it sees past); each is classed when a lane's
+// looks first come near it.
 void Autopilot::findHarms(const engine::Vec3& pos) {
     mAhead.candidates(engine::kDefaultRaycastLayers, mCandidates);
     mHarms.clear();
-    const float rivalsEnd = pos.z + kTail + kRivalRange + kHarmRoom;
-    for (const engine::RayRegion::Candidate& c : mCandidates) {
-        const unsigned body = mKinds.of(c.bodyObject), own = mKinds.of(c.object);
-        unsigned kinds = (body | own) & (Kinds::kHazard | Kinds::kShore);
-        if ((body & Kinds::kRival) && c.lo.z < rivalsEnd) kinds |= Kinds::kRival;
-        if (kinds) mHarms.push_back({c.lo, c.hi, kinds});
-    }
+    mRivalsEnd = pos.z + kTail + kRivalRange + kHarmRoom;
+    // The looks run at two heights from the same place along: what lies wholly above, below,
+    // behind or beyond them is never met.
+    const float low = pos.y + kSkimHeight - kHarmRoom, high = pos.y + kEyeHeight + kHarmRoom;
+    const float near = pos.z + kTail - kHarmRoom, far = pos.z + kTail + kLookAhead + kHarmRoom;
+    for (const engine::RayRegion::Candidate& c : mCandidates)
+        if (c.hi.y >= low && c.lo.y <= high && c.hi.z >= near && c.lo.z <= far)
+            mHarms.push_back({c.lo, c.hi, c.object, c.bodyObject, 0, false});
 }
 
 bool Autopilot::mayStop(const engine::Vec3& from, unsigned kinds) const {

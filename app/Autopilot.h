@@ -86,11 +86,15 @@ private:
     // through none of these boxes is free all the way without being cast.
     struct Harm {
         engine::Vec3 lo, hi;
+        const engine::GameObject* object;
+        const engine::GameObject* bodyObject;
         unsigned kinds;
+        bool known;  // classed only when a lane's looks pass near it
     };
     std::vector<engine::RayRegion::Candidate> mCandidates;
     std::vector<Harm> mHarms;
     std::vector<Harm> mLaneHarms;  // those by the lane being looked at
+    float mRivalsEnd = 0.0f;       // a rival beginning beyond this is not near enough to count
     void findHarms(const engine::Vec3& pos);
     bool mayStop(const engine::Vec3& from, unsigned kinds) const;
     std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
