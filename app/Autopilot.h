@@ -80,8 +80,8 @@ private:
     float mSteeredBy = 0.0f;    // and how far that drag moves it
     std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
-    engine::RayRegion mAhead;              // what the looks ahead of a frame can meet
-    Kinds mKinds;                          // and what they met
+    engine::RayRegion mAhead;  // what the looks ahead of a frame can meet
+    Kinds mKinds;              // and what they met
     // What in there could stop a look (a hazard, a rival, a shore): a look whose line passes
     // through none of these boxes is free all the way without being cast.
     struct Harm {
