@@ -78,21 +78,24 @@ constexpr float kStalledSpeed = 2.0f;
 constexpr float kStalledReach = 3.5f;
 constexpr float kFlightBeyond = 45.0f;
 constexpr float kTakeOffBefore = 3.0f;
+// Far more than the float sums of a look along the course can lose: a box this near a look's
+// line may be met by it.
+constexpr float kHarmRoom = 0.01f;
 
-// Obstacles, the shore and the pieces of a bomb: what costs a race when run into.
-bool isHazard(const engine::GameObject* o) {
-    return o && (o->compareTag(game::tags::kObstacle) || o->compareTag(game::tags::kShore) ||
-                 o->getComponentInParent<game::BombTrigger>());
+// Obstacles, the shore and the pieces of a bomb are what cost a race when run into. A piece a
+// bomb has let go of flies on: the looks pass it and the pilot foresees it.
+unsigned kindsOf(const engine::GameObject& o) {
+    using K = Autopilot::Kinds;
+    const bool shore = o.compareTag(game::tags::kShore);
+    const bool inBomb = o.getComponentInParent<game::BombTrigger>() != nullptr;
+    const engine::Rigidbody* body = inBomb ? o.getComponent<engine::Rigidbody>() : nullptr;
+    unsigned kinds = 0;
+    if (shore || inBomb || o.compareTag(game::tags::kObstacle)) kinds |= K::kHazard;
+    if (body && !body->kinematic()) kinds |= K::kLoose;
+    if (o.compareTag(game::tags::kEnemy)) kinds |= K::kRival;
+    if (shore) kinds |= K::kShore;
+    return kinds;
 }
-
-// A piece a bomb has let go of: it flies on, so the looks pass it and the pilot foresees it.
-bool isLoosePiece(const engine::GameObject* o) {
-    if (!o || !o->getComponentInParent<game::BombTrigger>()) return false;
-    const engine::Rigidbody* body = o->getComponent<engine::Rigidbody>();
-    return body && !body->kinematic();
-}
-
-bool isRival(const engine::GameObject* o) { return o && o->compareTag(game::tags::kEnemy); }
 
 // How far ahead along +z from `from` a shore lies; everything else is seen past.
 float shoreAhead(const engine::RayRegion& world, Autopilot::Kinds& kinds, engine::Vec3 from) {
@@ -140,9 +143,7 @@ unsigned Autopilot::Kinds::of(const engine::GameObject* o) {
     if (!o) return 0;
     for (const Seen& seen : mSeen)
         if (seen.object == o) return seen.kinds;
-    const unsigned kinds = (isHazard(o) ? kHazard : 0u) | (isLoosePiece(o) ? kLoose : 0u) |
-                           (isRival(o) ? kRival : 0u) |
-                           (o->compareTag(game::tags::kShore) ? kShore : 0u);
+    const unsigned kinds = kindsOf(*o);
     mSeen.push_back({o, kinds});
     return kinds;
 }
@@ -263,14 +264,38 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
         free.hazard = std::min(free.hazard, f.hazard);
         free.any = std::min(free.any, f.any);
     };
+    // A look that nothing able to stop it lies across is free all the way: only the others are
+    // cast, when the lane's looks stay where the region answers for them.
+    const float wide = kShoulder + kShoreRoom + kHarmRoom;
+    const engine::Vec3 lo{x - wide, pos.y + kSkimHeight, pos.z + kTail};
+    const engine::Vec3 hi{x + wide, pos.y + kEyeHeight, pos.z + kTail + kLookAhead + kHarmRoom};
+    const bool judged = world.covers(lo, hi);
+    mLaneHarms.clear();
+    for (Harm& h : mHarms) {
+        if (h.hi.x + kHarmRoom < lo.x || h.lo.x - kHarmRoom > hi.x) continue;
+        if (!h.known) {
+            const unsigned body = mKinds.of(h.bodyObject), own = mKinds.of(h.object);
+            h.kinds = (body | own) & (Kinds::kHazard | Kinds::kShore);
+            if ((body & Kinds::kRival) && h.lo.z < mRivalsEnd) h.kinds |= Kinds::kRival;
+            h.known = true;
+        }
+        if (h.kinds) mLaneHarms.push_back(h);
+    }
+    const auto cast = [&](const engine::Vec3& from, unsigned kinds) {
+        return !judged || mayStop(from, kinds);
+    };
+    constexpr unsigned kStops = Kinds::kHazard | Kinds::kRival;
     for (int i = 0; i <= looks; ++i) {
         const float side = -kShoulder + 2.0f * kShoulder * static_cast<float>(i) / looks;
-        meet(freeAhead(world, mKinds, {x + side, pos.y + kEyeHeight, pos.z + kTail}));
-        meet(freeAhead(world, mKinds, {x + side, pos.y + kSkimHeight, pos.z + kTail}));
+        const engine::Vec3 eye{x + side, pos.y + kEyeHeight, pos.z + kTail};
+        if (cast(eye, kStops)) meet(freeAhead(world, mKinds, eye));
+        const engine::Vec3 skim{x + side, pos.y + kSkimHeight, pos.z + kTail};
+        if (cast(skim, kStops)) meet(freeAhead(world, mKinds, skim));
     }
     for (const float side : {-kShoulder - kShoreRoom, kShoulder + kShoreRoom}) {
-        const float shore =
-            shoreAhead(world, mKinds, {x + side, pos.y + kSkimHeight, pos.z + kTail});
+        const engine::Vec3 from{x + side, pos.y + kSkimHeight, pos.z + kTail};
+        if (!cast(from, Kinds::kShore)) continue;
+        const float shore = shoreAhead(world, mKinds, from);
         meet({shore, shore});
     }
     for (const engine::Vec3& r : mAirRivals)
@@ -281,6 +306,31 @@ Autopilot::Free Autopilot::laneFree(const engine::RayRegion& world, const engine
     for (const Block& b : mLoose)
         if (std::fabs(b.x - x) < kShoulder + b.half) meet({b.at, b.at});
     return free;
+}
+
+// What the looks of this frame may pass through. Only a hazard, a shore or a rival near enough
+// to count changes what a look finds (the rest it sees past); each is classed when a lane's
+// looks first come near it.
+void Autopilot::findHarms(const engine::Vec3& pos) {
+    mAhead.candidates(engine::kDefaultRaycastLayers, mCandidates);
+    mHarms.clear();
+    mRivalsEnd = pos.z + kTail + kRivalRange + kHarmRoom;
+    // The looks run at two heights from the same place along: what lies wholly above, below,
+    // behind or beyond them is never met.
+    const float low = pos.y + kSkimHeight - kHarmRoom, high = pos.y + kEyeHeight + kHarmRoom;
+    const float near = pos.z + kTail - kHarmRoom, far = pos.z + kTail + kLookAhead + kHarmRoom;
+    for (const engine::RayRegion::Candidate& c : mCandidates)
+        if (c.hi.y >= low && c.lo.y <= high && c.hi.z >= near && c.lo.z <= far)
+            mHarms.push_back({c.lo, c.hi, c.object, c.bodyObject, 0, false});
+}
+
+bool Autopilot::mayStop(const engine::Vec3& from, unsigned kinds) const {
+    for (const Harm& h : mLaneHarms)
+        if ((h.kinds & kinds) && from.x >= h.lo.x - kHarmRoom && from.x <= h.hi.x + kHarmRoom &&
+            from.y >= h.lo.y - kHarmRoom && from.y <= h.hi.y + kHarmRoom &&
+            h.hi.z + kHarmRoom >= from.z && h.lo.z - kHarmRoom <= from.z + kLookAhead)
+            return true;
+    return false;
 }
 
 void Autopilot::findPieces(engine::Engine& e) {
@@ -382,6 +432,7 @@ void Autopilot::steer(engine::Engine& e) {
                   {wide, eyes + 0.5f, from + kLookAhead + 1.0f});
     const engine::RayRegion& world = mAhead;
     mKinds.clear();
+    findHarms(pos);
     mAirRivals.clear();
     // From a ramp too: a lane change that cannot be finished before the take-off is judged
     // where the board will fly (below), so it no longer carries the board into what the new

@@ -80,8 +80,23 @@ private:
     float mSteeredBy = 0.0f;    // and how far that drag moves it
     std::uint64_t mSteeredFrame = 0;
     int mPresses = 0;
-    engine::RayRegion mAhead;              // what the looks ahead of a frame can meet
-    Kinds mKinds;                          // and what they met
+    engine::RayRegion mAhead;  // what the looks ahead of a frame can meet
+    Kinds mKinds;              // and what they met
+    // What in there could stop a look (a hazard, a rival, a shore): a look whose line passes
+    // through none of these boxes is free all the way without being cast.
+    struct Harm {
+        engine::Vec3 lo, hi;
+        const engine::GameObject* object;
+        const engine::GameObject* bodyObject;
+        unsigned kinds;
+        bool known;  // classed only when a lane's looks pass near it
+    };
+    std::vector<engine::RayRegion::Candidate> mCandidates;
+    std::vector<Harm> mHarms;
+    std::vector<Harm> mLaneHarms;  // those by the lane being looked at
+    float mRivalsEnd = 0.0f;       // a rival beginning beyond this is not near enough to count
+    void findHarms(const engine::Vec3& pos);
+    bool mayStop(const engine::Vec3& from, unsigned kinds) const;
     std::vector<engine::Vec3> mAirRivals;  // rivals in the air ahead this frame
     // The pieces of the course's bombs, found once a race; a burst bomb's loose pieces fly on,
     // and the looks would see them where they are, not where the board meets them.

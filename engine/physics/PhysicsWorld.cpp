@@ -211,12 +211,12 @@ void RayRegion::gather(const PhysicsWorld& world, const Vec3& lo, const Vec3& hi
     const btDbvtVolume box = btDbvtVolume::FromMM(bt::toBt(lo) - wide, bt::toBt(hi) + wide);
     // The broad phase's own walk of its two trees (children pushed first to last, the last
     // taken first), so that the leaves come in the order a ray cast meets them.
-    std::vector<const btDbvtNode*> stack;
+    std::vector<const void*>& stack = mStack;
     for (const btDbvt& tree : impl.broadphase.m_sets) {
         if (!tree.m_root) continue;
         stack.assign(1, tree.m_root);
         while (!stack.empty()) {
-            const btDbvtNode* node = stack.back();
+            const auto* node = static_cast<const btDbvtNode*>(stack.back());
             stack.pop_back();
             if (!Intersect(node->volume, box)) continue;
             if (node->isinternal()) {
@@ -281,6 +281,37 @@ bool RayRegion::raycast(const Vec3& origin, const Vec3& direction, float maxDist
         cross(&query, *leaf);
     }
     return answer(query, hit);
+}
+
+void RayRegion::candidates(std::uint32_t layers, std::vector<Candidate>& out) const {
+    out.clear();
+    // The same filters as a cast's: the broad phase's for the leaf, then each collider's layer.
+    const auto offer = [&](const Leaf& leaf, const ColliderState* c) {
+        if (!c || !((layers >> (static_cast<unsigned>(c->layer) & 31u)) & 1u)) return;
+        const GameObject* object = &c->owner->gameObject();
+        const GameObject* body = c->body ? &c->body->owner->gameObject() : object;
+        out.push_back({Vec3(leaf.lo[0], leaf.lo[1], leaf.lo[2]),
+                       Vec3(leaf.hi[0], leaf.hi[1], leaf.hi[2]), object, body});
+    };
+    for (const Leaf& leaf : mLeaves) {
+        if (!leaf.castable || !(leaf.group & layers)) continue;
+        const auto* object = static_cast<const btCollisionObject*>(
+            static_cast<const btBroadphaseProxy*>(leaf.proxy)->m_clientObject);
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                offer(leaf, PhysicsImpl::colliderOf(object, i));
+        } else {
+            offer(leaf, PhysicsImpl::colliderOf(object, -1));
+        }
+    }
+}
+
+bool RayRegion::covers(const Vec3& lo, const Vec3& hi) const {
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] < mLo[i] || hi[i] > mHi[i]) return false;
+    return true;
 }
 
 void RayRegion::cross(void* cast, const Leaf& leaf) {

@@ -42,6 +42,19 @@ public:
                  std::uint32_t layerMask = kDefaultRaycastLayers) const;
     size_t entries() const { return mLeaves.size(); }
 
+    // What a cast on `layers` could meet here: each collider, with the box of its broad-phase
+    // leaf as the casts widen it. A cast that stays in the gathered box and passes through none
+    // of these boxes meets nothing, so a caller that only cares for some colliders can tell
+    // which casts need not be made.
+    struct Candidate {
+        Vec3 lo, hi;
+        const GameObject* object;      // the collider's object
+        const GameObject* bodyObject;  // the body's object, or the collider's own when static
+    };
+    void candidates(std::uint32_t layers, std::vector<Candidate>& out) const;
+    // Whether every cast from inside this box to inside it is answered from the gathered box.
+    bool covers(const Vec3& lo, const Vec3& hi) const;
+
 private:
     struct Leaf {
         float lo[3], hi[3];  // the broad phase's box, widened as a ray cast widens it
@@ -70,6 +83,7 @@ private:
     const PhysicsWorld* mWorld = nullptr;
     Vec3 mLo{0.0f}, mHi{0.0f};
     std::vector<Leaf> mLeaves;
+    std::vector<const void*> mStack;  // the broad phase's nodes still to walk, while gathering
     mutable Way mWays[6];
     mutable std::vector<Leaf> mSorted;         // building a way: the leaves in its order
     mutable std::vector<std::uint32_t> mFill;  // and where each column is filled up to

@@ -1,6 +1,7 @@
 // Ray casts: nearest hit, layer masks, maximum length, and what a hit reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -273,6 +274,63 @@ TEST(Raycast, ARegionAnswersAsTheWorldAlongEachAxis) {
         EXPECT_GT(hits, 150) << way.x << way.y << way.z;
         EXPECT_GT(ties, 30) << way.x << way.y << way.z;
     }
+}
+
+// A caller skips the casts that could only meet what it does not care for: every collider a
+// cast in the region meets is among the region's candidates for the cast's layers, with the
+// hit inside the candidate's box, and a collider on a layer the cast passes through is not.
+TEST(Raycast, ARegionsCandidatesHoldEveryColliderItsCastsMeet) {
+    PhysicsScene s;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> across(-6.0f, 6.0f), along(0.0f, 20.0f);
+    for (int i = 0; i < 12; ++i)
+        s.staticBox("Rock" + std::to_string(i), {across(rng), 0.0f, along(rng)}, Vec3(1.2f),
+                    i % 4 == 3 ? 2 : 0);
+    s.staticTrigger("Gate", {0.0f, 0.0f, 10.0f}, {12.0f, 2.0f, 0.5f});
+    // A body of two boxes on objects of their own layers: each is a candidate of its own.
+    GameObject& raft = s.boxObject("Raft", {2.0f, 0.0f, 15.0f}, {2.0f, 0.5f, 1.0f});
+    GameObject& mast = s.boxObject("Mast", {0.0f, 0.5f, 1.0f}, {0.3f, 1.0f, 0.3f}, &raft);
+    mast.setLayer(2);
+    raft.addComponent<engine::Rigidbody>().useGravity = false;
+    s.e.bringToLife(raft);
+    s.sphereBody("Ball", {-3.0f, 0.0f, 5.0f}, 0.6f, false);
+    s.step(2);
+
+    engine::RayRegion region;
+    const Vec3 lo{-8.0f, -1.0f, -1.0f}, hi{8.0f, 1.5f, 22.0f};
+    region.gather(s.world, lo, hi);
+    EXPECT_TRUE(region.covers(lo + Vec3(0.5f), hi - Vec3(0.5f)));
+    EXPECT_FALSE(region.covers(lo, hi + Vec3(0.0f, 0.0f, 0.1f)));
+    std::vector<engine::RayRegion::Candidate> all, usual;
+    region.candidates(~0u, all);
+    region.candidates(engine::kDefaultRaycastLayers, usual);
+    const auto holds = [](const std::vector<engine::RayRegion::Candidate>& list,
+                          const GameObject* o) {
+        return std::any_of(list.begin(), list.end(), [o](const auto& c) { return c.object == o; });
+    };
+    EXPECT_TRUE(holds(all, &mast));
+    EXPECT_FALSE(holds(usual, &mast));
+    EXPECT_TRUE(holds(usual, &raft));
+    EXPECT_EQ(all.size(), usual.size() + 4u);  // the mast and three rocks on layer 2
+
+    std::uniform_real_distribution<float> height(-0.8f, 1.2f), side(-0.3f, 0.3f);
+    int hits = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Vec3 from{across(rng), height(rng), along(rng) - 0.5f};
+        const Vec3 dir = i % 3 == 0 ? Vec3(side(rng), 0.1f * side(rng), 1.0f) : Vec3(0, 0, 1);
+        const std::uint32_t mask = i % 5 == 0 ? ~0u : engine::kDefaultRaycastLayers;
+        engine::RaycastHit hit;
+        if (!region.raycast(from, dir, 21.0f - from.z, hit, mask)) continue;
+        ++hits;
+        const auto& list = mask == ~0u ? all : usual;
+        const bool inside = std::any_of(list.begin(), list.end(), [&](const auto& c) {
+            return c.object == hit.object && c.bodyObject == hit.bodyObject &&
+                   glm::all(glm::greaterThanEqual(hit.point, c.lo - Vec3(1e-4f))) &&
+                   glm::all(glm::lessThanEqual(hit.point, c.hi + Vec3(1e-4f)));
+        });
+        EXPECT_TRUE(inside) << i << " " << hit.object->name();
+    }
+    EXPECT_GT(hits, 500);
 }
 
 }  // namespace
