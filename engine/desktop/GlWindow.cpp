@@ -44,8 +44,10 @@ void setAttributes(const ContextKind& kind) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    // Drawing goes into our own multisampled target; the window only receives the result.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // The world is drawn straight into the window at full size without samples (the usual case
+    // on a software rasteriser), into a target of its own otherwise; the depth buffer is as fine
+    // as the target's, so both give the same picture.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 }
 
 }  // namespace

@@ -23,6 +23,21 @@ FrameRenderer::FrameRenderer(const ShaderLibrary& shaders, const std::string& sh
     if (!mWorld.init(mShaders, shaderVersion, error) || !mUi.init(mShaders, shaderVersion, error) ||
         !mTarget.init(mShaders, shaderVersion, error))
         mError = error;
+    mWindowDepthBits = windowDepthBits();
+}
+
+int FrameRenderer::windowDepthBits() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint type = GL_NONE, bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                              GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    while (glGetError() != GL_NO_ERROR) {  // a context that cannot say has none for us
+        bits = 0;
+    }
+    return type == GL_NONE ? 0 : bits;
 }
 
 std::filesystem::path FrameRenderer::shaderFolder(Engine& engine) {
@@ -54,16 +69,30 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     // the window, scaled up when smaller; the interface is drawn on top in the window itself, at
     // the window's resolution, so that its pixels are the same whatever the world's scale (a
     // blend into the window rounds a step apart from one into the target now and then).
+    // At full size without samples the target would only be copied texel for texel: the world
+    // is drawn straight into the window then, when the window's depth buffer is as fine as the
+    // target's. That saves the target's memory (a picture and a depth buffer the window's size)
+    // and the copy; a software rasteriser also draws the window's frame as one batch instead of
+    // finishing the world before it can copy it.
     const bool full = mRenderScale >= kMaxRenderScale;
+    const bool direct = full && mSamples == 0 && mWindowDepthBits >= kTargetDepthBits;
+    // GL counts rows from the bottom; the letterbox counts them from the top.
+    const int windowY = drawableH - box.y - box.h;
     const int worldW = full ? box.w : std::max(1, int(std::lround(box.w * mRenderScale)));
     const int worldH = full ? box.h : std::max(1, int(std::lround(box.h * mRenderScale)));
-    if (!mTarget.ensure(worldW, worldH, mSamples)) return;
+    if (direct)
+        mTarget.drop();
+    else if (!mTarget.ensure(worldW, worldH, mSamples))
+        return;
 
     // The interface is laid out on a screen as tall as the picture, in reference pixels.
     if (auto* ui = engine.findModule<UiSystem>()) ui->setScreenHeight(referenceHeight(box));
     gatherScene(engine, mPoses, engine.time().deltaTime, mView);
     if (mClock) mClock->mark("gather");
-    mTarget.bindForDrawing();
+    if (direct)
+        glViewport(box.x, windowY, box.w, box.h);
+    else
+        mTarget.bindForDrawing();
     // The first frame goes out with only the programs it needs; the rest are built and warmed
     // before the second, off the way to the first picture and before any race can need them.
     if (++mFramesDrawn == 2) mWorld.warmUp(mGpu);
@@ -76,9 +105,10 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     mWorld.draw(mView, engine.findModule<ShaderGlobals>(), time, float(box.w) / float(box.h), mGpu,
                 mFonts, mParticles);
     for (const std::string& problem : mWorld.takeProblems()) engine.log().error(problem);
-    // GL counts rows from the bottom; the letterbox counts them from the top.
-    const int windowY = drawableH - box.y - box.h;
-    mTarget.present(box.x, windowY, box.w, box.h);
+    if (direct)
+        RenderTarget::leaveForInterface();
+    else if (!mTarget.present(box.x, windowY, box.w, box.h, mError))
+        return;
     if (mClock) mClock->mark("present");
     mUi.draw(engine, box.w, box.h, time, mGpu, mFonts);
     if (mClock) mClock->mark("interface");

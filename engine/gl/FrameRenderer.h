@@ -78,7 +78,10 @@ public:
     int interfaceDrawCalls() const { return mUi.drawCalls(); }
 
 private:
+    // Bits of depth of framebuffer 0, 0 when it has no depth buffer.
+    static int windowDepthBits();
     std::string mError;
+    int mWindowDepthBits = 0;
     int mSamples = 4;
     ShaderLibrary mShaders;
     GpuCache mGpu;

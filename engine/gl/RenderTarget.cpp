@@ -2,6 +2,7 @@
 #include "engine/gl/RenderTarget.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/gl/Gl.h"
 #include "engine/gl/Shaders.h"
@@ -32,10 +33,10 @@ RenderTarget::~RenderTarget() {
 bool RenderTarget::init(const ShaderLibrary& library, const std::string& version,
                         std::string& error) {
     ProgramSource src;
-    if (!library.load(kPresentProgram, src, error) ||
-        !mCopy.build(version, src.vertex, src.fragment, error))
-        return false;
-    if (!mCopyVao) glGenVertexArrays(1, &mCopyVao);
+    if (!library.load(kPresentProgram, src, error)) return false;
+    mVersion = version;
+    mCopyVertex = std::move(src.vertex);
+    mCopyFragment = std::move(src.fragment);
     return true;
 }
 
@@ -113,7 +114,18 @@ void RenderTarget::bindForDrawing() const {
     glViewport(0, 0, mWidth, mHeight);
 }
 
-void RenderTarget::present(int x, int y, int w, int h) {
+void RenderTarget::leaveForInterface() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+}
+
+bool RenderTarget::present(int x, int y, int w, int h, std::string& error) {
+    if (!mCopy.valid()) {
+        if (!mCopy.build(mVersion, mCopyVertex, mCopyFragment, error)) return false;
+        glGenVertexArrays(1, &mCopyVao);
+    }
     if (mResolveFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mDrawFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mResolveFbo);
@@ -124,10 +136,7 @@ void RenderTarget::present(int x, int y, int w, int h) {
     // shaders on the first blit (tens of ms of the first frame), and the copy is exact either way.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, w, h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
+    leaveForInterface();
     mCopy.use();
     mCopy.set("uPicture", 0);
     glActiveTexture(GL_TEXTURE0);
@@ -142,6 +151,7 @@ void RenderTarget::present(int x, int y, int w, int h) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
+    return true;
 }
 
 }  // namespace engine::gl

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "TestScene.h"
 #include "engine/gl/Letterbox.h"
@@ -254,9 +255,14 @@ TEST_F(Drawing, WindowOfAnotherShapeIsLetterboxed) {
 // pixel, the title's letter edges included, must be what the full-scale frame has, in a window
 // that fits the screen's shape and in a letterboxed one; the world itself must have changed.
 TEST_F(Drawing, TheInterfaceIsTheSameAtEveryWorldScale) {
-    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{700, 960}}) {
+    // With samples the full-scale world goes through the target too; without, into the window.
+    for (const auto& [w, h, samples] : {std::tuple{540, 960, 4}, std::tuple{700, 960, 4},
+                                        std::tuple{540, 960, 0}, std::tuple{700, 960, 0}}) {
         TestWindow win(w, h);
         ASSERT_TRUE(win.ok()) << win.error;
+        win.renderer = std::make_unique<gl::FrameRenderer>(sourceShaders(),
+                                                           win.window->shaderVersion(), samples);
+        ASSERT_TRUE(win.renderer->ok()) << win.renderer->error();
         const gl::PixelRect box = gl::letterbox(win.width, win.height);
         const Rect r = scene.panel->getComponent<RectTransform>()->screenRect();
         const float k = float(box.w) / kReferenceWidth;
@@ -280,7 +286,8 @@ TEST_F(Drawing, TheInterfaceIsTheSameAtEveryWorldScale) {
                     letters += full.at(x, y)[0] < 128;  // the dark title on the white panel
                 }
             EXPECT_GT(letters, 1000) << "the panel's rectangle missed the title";
-            EXPECT_EQ(differing, 0) << w << "x" << h << " at scale " << scale;
+            EXPECT_EQ(differing, 0)
+                << w << "x" << h << " at scale " << scale << ", " << samples << " samples";
             int worldDiffers = 0;
             for (int y = 0; y < y0 - 4; ++y)
                 for (int x = box.x; x < box.x + box.w; ++x)
@@ -291,6 +298,30 @@ TEST_F(Drawing, TheInterfaceIsTheSameAtEveryWorldScale) {
                 EXPECT_EQ(std::memcmp(full.at(0, 0), scaled.at(0, 0), 4), 0);
             }
         }
+    }
+}
+
+// At full scale the world goes straight into the window, at a smaller one through the target: a
+// full-scale frame after scaled ones must be the very picture the first full-scale frame was,
+// in a window of the screen's shape and in a letterboxed one (nothing of the target's way, its
+// framebuffer, viewport or state, may stay behind).
+TEST_F(Drawing, FullScaleAfterAScaledFrameIsTheFirstPictureAgain) {
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{700, 960}}) {
+        TestWindow win(w, h);
+        ASSERT_TRUE(win.ok()) << win.error;
+        // Without samples, as the game draws on a software rasteriser: the way into the window.
+        win.renderer =
+            std::make_unique<gl::FrameRenderer>(sourceShaders(), win.window->shaderVersion(), 0);
+        ASSERT_TRUE(win.renderer->ok()) << win.renderer->error();
+        win.renderer->setRenderScale(1.0f);
+        const Picture before = win.render(*scene.engine);
+        win.renderer->setRenderScale(0.5f);
+        const Picture scaled = win.render(*scene.engine, 0);
+        win.renderer->setRenderScale(1.0f);
+        const Picture after = win.render(*scene.engine, 0);
+        ASSERT_EQ(before.rgba.size(), after.rgba.size());
+        EXPECT_NE(before.rgba, scaled.rgba) << "the scaled frame drew the same picture";
+        EXPECT_EQ(before.rgba, after.rgba) << w << "x" << h;
     }
 }
 
