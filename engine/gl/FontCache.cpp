@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "engine/core/Math.h"
 #include "engine/core/Utf8.h"
 #include "engine/gl/Gl.h"
 
@@ -191,14 +192,18 @@ bool FontCache::store(const unsigned char* bitmap, int w, int h, Glyph& g) {
     return true;
 }
 
-const FontCache::Glyph& FontCache::rimGlyph(FontFace faceId, int bucket, char32_t cp,
-                                            float radius) {
-    const auto key = std::make_tuple(int(faceId), bucket, cp, radius);
+const FontCache::Glyph& FontCache::rimGlyph(FontFace faceId, int bucket, char32_t cp, float radius,
+                                            const TextRim& rim) {
+    // Kept by the reach in eighths of a pixel, so that a size the float arithmetic lands on a
+    // hair apart finds the same rim.
+    const int eighths = int(std::lround(radius * 8.0f));
+    radius = float(eighths) / 8.0f;
+    const auto key = std::make_tuple(int(faceId), bucket, cp, eighths, rim.copies, rim.cover);
     if (auto it = mRims.find(key); it != mRims.end()) return it->second;
     Glyph g;
     const Letter l = letter(faceId, bucket, cp);
     const int w = l.w, h = l.h;
-    if (w > 0 && h > 0 && radius > 0.0f) {
+    if (w > 0 && h > 0 && radius > 0.0f && rim.copies > 0) {
         // The letter's cover between texel centres, as a linear filter reads it; none outside.
         const auto cover = [&](float x, float y) {
             const float fx = std::floor(x), fy = std::floor(y);
@@ -213,27 +218,35 @@ const FontCache::Glyph& FontCache::rimGlyph(FontFace faceId, int bucket, char32_
         };
         const int m = int(std::ceil(radius)) + 1;  // the rim reaches this far past the letter
         const int rw = w + 2 * m, rh = h + 2 * m;
-        std::vector<unsigned char> rim(std::size_t(rw) * std::size_t(rh));
-        float dx[8], dy[8];
-        for (int k = 0; k < 8; ++k) {
-            const float a = 6.2831853f * float(k) / 8.0f;
-            dx[k] = radius * std::cos(a);
-            dy[k] = radius * std::sin(a);
+        std::vector<unsigned char> ring(std::size_t(rw) * std::size_t(rh));
+        std::vector<Vec2> moves(std::size_t(std::max(rim.copies, 1)));
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const float a = 6.2831853f * float(k) / float(moves.size());
+            moves[k] = radius * Vec2(std::cos(a), std::sin(a));
         }
         for (int y = 0; y < rh; ++y)
             for (int x = 0; x < rw; ++x) {
-                float clear = 1.0f;  // of what lay under the eight copies
-                for (int k = 0; k < 8; ++k)
-                    clear *= 1.0f - 0.9f * cover(float(x - m) - dx[k], float(y - m) - dy[k]);
-                rim[std::size_t(y) * std::size_t(rw) + std::size_t(x)] =
+                float clear = 1.0f;  // of what lay under the copies
+                for (const Vec2& d : moves)
+                    clear *= 1.0f - rim.cover * cover(float(x - m) - d.x, float(y - m) - d.y);
+                ring[std::size_t(y) * std::size_t(rw) + std::size_t(x)] =
                     static_cast<unsigned char>(std::lround((1.0f - clear) * 255.0f));
             }
-        if (store(rim.data(), rw, rh, g)) {
+        if (store(ring.data(), rw, rh, g)) {
             g.xoff += float(l.x0 - m);
             g.yoff += float(l.y0 - m);
         }
     }
     return mRims.emplace(key, g).first->second;
+}
+
+float FontCache::lineHeight(FontFace faceId, float pixelSize) const {
+    if (!available(faceId) || pixelSize <= 0.0f) return 0.0f;
+    if (!mFaces[int(faceId)].ok) faceId = FontFace::Regular;
+    stbtt_fontinfo& info = infoOf(mFaces[int(faceId)].info);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    return float(ascent - descent + gap) * stbtt_ScaleForMappingEmToPixels(&info, pixelSize);
 }
 
 TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize,
@@ -244,7 +257,7 @@ TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelS
 }
 
 void FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize, float maxWidth,
-                       TextBlock& block, float rim) {
+                       TextBlock& block, const TextRim& rim) {
     block.glyphs.clear();
     block.rims.clear();
     block.lineWidths.clear();
@@ -259,8 +272,7 @@ void FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize, 
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
     block.lineHeight = float(ascent - descent + gap) * emScale;
     const float baseline = float(ascent) * emScale;
-    // The rim's reach in the bucket's pixels, a share of the line height.
-    const float rimRadius = rim > 0.0f ? rim * block.lineHeight / k : 0.0f;
+    const float rimRadius = rim.reach > 0.0f ? rim.reach / k : 0.0f;  // in the bucket's pixels
 
     std::vector<char32_t>& cps = mCodePoints;
     cps.clear();
@@ -328,7 +340,7 @@ void FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize, 
             if (g.page >= 0) {
                 block.glyphs.push_back(placed(g));
                 if (rimRadius > 0.0f) {
-                    const Glyph& r = rimGlyph(faceId, bucket, cps[c], rimRadius);
+                    const Glyph& r = rimGlyph(faceId, bucket, cps[c], rimRadius, rim);
                     // A rim that found no room in the atlas draws nothing where it should be.
                     PlacedGlyph p = placed(r.page >= 0 ? r : g);
                     if (r.page < 0) p.x1 = p.x0, p.y1 = p.y0;

@@ -36,6 +36,15 @@ struct TextBlock {
     float endY = 0.0f;  // top of the last line
 };
 
+// A ring round each letter: what `copies` copies of the letter, each at `cover` of its full
+// cover, make when laid over one another moved `reach` pixels (of the laid-out size) away in as
+// many directions evenly round a circle, the first to the right.
+struct TextRim {
+    float reach = 0.0f;  // none at zero
+    int copies = 8;
+    float cover = 0.9f;
+};
+
 class FontCache {
 public:
     // Looks for the two faces in the usual system folders; `fontDir` (if not empty) first.
@@ -52,12 +61,12 @@ public:
     // align them. Glyphs are rendered at the nearest size bucket at or above pixelSize and scaled.
     TextBlock layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth = 0.0f);
     // The same into `out`, whose lists keep their memory: what a frame's drawing calls, so that
-    // laying out the same texts again allocates nothing. A `rim` above zero also gives each glyph
-    // a rim (out.rims): what eight copies of the letter, each at 0.9 of full cover, make when
-    // laid over one another moved `rim` line heights away in the eight directions of the compass
-    // (the cover of one pass over them all, so one quad draws it).
+    // laying out the same texts again allocates nothing. With a `rim`, each glyph's rim also
+    // goes into out.rims, the cover of all its copies at once, so that one quad draws it.
     void layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth,
-                TextBlock& out, float rim = 0.0f);
+                TextBlock& out, const TextRim& rim = {});
+    // The height of a line of `face` laid out at `pixelSize`, as layout() gives it.
+    float lineHeight(FontFace face, float pixelSize) const;
 
     // GL texture of atlas page `page` (single channel coverage).
     unsigned pageTexture(int page) const;
@@ -87,8 +96,8 @@ private:
         float advance = 0.0f;
     };
     Letter letter(FontFace face, int bucket, char32_t cp) const;
-    // The rim of a glyph, `radius` bucket pixels wide; a glyph without a page for none.
-    const Glyph& rimGlyph(FontFace face, int bucket, char32_t cp, float radius);
+    // The rim of a glyph reaching `radius` bucket pixels; a glyph without a page for none.
+    const Glyph& rimGlyph(FontFace face, int bucket, char32_t cp, float radius, const TextRim& rim);
     // Writes a w x h coverage bitmap into the atlas with an empty texel round it and fills in
     // where it went; false when the atlas is full.
     bool store(const unsigned char* bitmap, int w, int h, Glyph& g);
@@ -97,7 +106,8 @@ private:
     std::array<Face, 2> mFaces;
     std::string mMissing;
     std::map<std::tuple<int, int, char32_t>, Glyph> mGlyphs;
-    std::map<std::tuple<int, int, char32_t, float>, Glyph> mRims;
+    // By face, bucket, character, reach in eighths of a bucket pixel, copies and cover.
+    std::map<std::tuple<int, int, char32_t, int, int, float>, Glyph> mRims;
     std::vector<Page> mPages;
     // Scratch of layout(), kept for its memory.
     std::vector<char32_t> mCodePoints;

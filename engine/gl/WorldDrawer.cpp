@@ -408,7 +408,8 @@ WorldDrawer::Extent WorldDrawer::labelExtent(const LabelItem& l, const SceneView
                                              FontCache& fonts) {
     const TextLabel& t = *l.label;
     TextBlock& block = mBlock;
-    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block, kLabelRim);
+    const TextRim rim{kLabelRim * fonts.lineHeight(FontFace::Bold, kLabelBakeSize), 8, 0.9f};
+    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block, rim);
     Extent e;
     if (block.glyphs.empty() || block.lineHeight <= 0.0f) return e;
     const Vec3 right = t.billboard ? view.camera.right() : l.right;

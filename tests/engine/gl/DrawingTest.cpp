@@ -155,6 +155,38 @@ TEST_F(Drawing, TextIsDrawnInsideItsRect) {
     }
 }
 
+// An outlined text at rest draws its ring as one glyph under each letter, made once; a fading
+// one draws the letters moved round the ring's circle. Both look the same.
+TEST_F(Drawing, AnOutlinedTextsRingLooksTheSameDrawnEitherWay) {
+    Text& text = *scene.title->getComponent<Text>();
+    text.outline = 6.0f;
+    const Vec3 dark(text.outlineColor);
+    const auto shoot = [&](float alpha) {
+        text.color = Vec4(1.0f, 1.0f, 1.0f, alpha);
+        return window->render(*scene.engine);
+    };
+    const Picture oneRing = shoot(1.0f);
+    const Picture copies = shoot(0.998f);  // a hair short of opaque: drawn as the copies
+    save(oneRing, "text_ring");
+    const Rect r = scene.title->getComponent<RectTransform>()->screenRect();
+    const int ring = countNear(oneRing, r, dark, 0.2f).first;
+    EXPECT_GT(ring, 1500);
+    EXPECT_NEAR(ring, countNear(copies, r, dark, 0.2f).first, ring / 20);
+    // On the white panel the same but for the ring's soft edges, where the glyph filtered once
+    // and the copies filtered each on their own part a few shades apart.
+    const float k = float(oneRing.width) / kReferenceWidth;
+    int apart = 0;
+    float most = 0.0f;
+    for (int y = int(r.y * k); y < int((r.y + r.h) * k); ++y)
+        for (int x = int(r.x * k); x < int((r.x + r.w) * k); ++x) {
+            const float d = distance(pixel(oneRing, x, y), pixel(copies, x, y));
+            if (d > 0.2f) ++apart;
+            most = std::max(most, d);
+        }
+    EXPECT_LE(apart, ring / 10);
+    EXPECT_LT(most, 0.5f);
+}
+
 TEST_F(Drawing, CurvatureBendsTheHorizonDown) {
     scene.setCurvature(0.0f, scene.camera->position(), 0.0f);
     const Picture flat = window->render(*scene.engine);
