@@ -186,6 +186,7 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
     }
     renderer.draw(*game, w, h);
     state.counters["race_world_calls"] = renderer.worldDrawCalls();
+    state.counters["race_world_tris"] = double(renderer.worldTriangles());
     state.counters["race_ui_calls"] = renderer.interfaceDrawCalls();
     state.counters["race_allocs"] = static_cast<double>(allocations) / kCountedFrames;
     state.counters["race/empty"] = nothing.mean() > 0.0 ? race.mean() / nothing.mean() : 0.0;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "engine/core/Math.h"
 #include "engine/core/Utf8.h"
 #include "engine/gl/Gl.h"
 
@@ -142,6 +143,17 @@ const FontCache::Glyph& FontCache::glyph(FontFace faceId, int bucket, char32_t c
     auto it = mGlyphs.find(key);
     if (it != mGlyphs.end()) return it->second;
     Glyph g;
+    const Letter l = letter(faceId, bucket, cp);
+    g.advance = l.advance;
+    if (l.w > 0 && l.h > 0 && store(l.pixels.data(), l.w, l.h, g)) {
+        g.xoff += float(l.x0);
+        g.yoff += float(l.y0);
+    }
+    return mGlyphs.emplace(key, g).first->second;
+}
+
+FontCache::Letter FontCache::letter(FontFace faceId, int bucket, char32_t cp) const {
+    Letter l;
     const Face& face = mFaces[int(faceId)].ok ? mFaces[int(faceId)] : mFaces[0];
     stbtt_fontinfo& info = infoOf(face.info);
     int index = stbtt_FindGlyphIndex(&info, int(cp));
@@ -149,31 +161,92 @@ const FontCache::Glyph& FontCache::glyph(FontFace faceId, int bucket, char32_t c
     const float scale = stbtt_ScaleForMappingEmToPixels(&info, float(bucket));
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
-    g.advance = float(advance) * scale;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &x0, &y0, &x1, &y1);
-    const int w = x1 - x0, h = y1 - y0;
+    l.advance = float(advance) * scale;
+    int x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&info, index, scale, scale, &l.x0, &l.y0, &x1, &y1);
+    l.w = x1 - l.x0;
+    l.h = y1 - l.y0;
+    if (l.w <= 0 || l.h <= 0) return l;
+    l.pixels.resize(std::size_t(l.w) * std::size_t(l.h));
+    stbtt_MakeGlyphBitmap(&info, l.pixels.data(), l.w, l.h, l.w, scale, scale, index);
+    return l;
+}
+
+bool FontCache::store(const unsigned char* bitmap, int w, int h, Glyph& g) {
     int page = 0, px = 0, py = 0;
     // One pixel of empty border keeps linear filtering from picking up the neighbours.
-    if (w > 0 && h > 0 && place(w + 2, h + 2, page, px, py)) {
-        std::vector<unsigned char> bitmap(std::size_t(w) * std::size_t(h));
-        stbtt_MakeGlyphBitmap(&info, bitmap.data(), w, h, w, scale, scale, index);
-        glBindTexture(GL_TEXTURE_2D, mPages[std::size_t(page)].texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, px + 1, py + 1, w, h, GL_RED, GL_UNSIGNED_BYTE,
-                        bitmap.data());
-        g.page = page;
-        // Half a texel of the border is included so the glyph's edge pixels filter fully.
-        g.u0 = (float(px) + 0.5f) / kPageSize;
-        g.v0 = (float(py) + 0.5f) / kPageSize;
-        g.u1 = (float(px + w) + 1.5f) / kPageSize;
-        g.v1 = (float(py + h) + 1.5f) / kPageSize;
-        g.xoff = float(x0) - 0.5f;
-        g.yoff = float(y0) - 0.5f;
-        g.w = float(w) + 1.0f;
-        g.h = float(h) + 1.0f;
+    if (!place(w + 2, h + 2, page, px, py)) return false;
+    glBindTexture(GL_TEXTURE_2D, mPages[std::size_t(page)].texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, px + 1, py + 1, w, h, GL_RED, GL_UNSIGNED_BYTE, bitmap);
+    g.page = page;
+    // Half a texel of the border is included so the glyph's edge pixels filter fully.
+    g.u0 = (float(px) + 0.5f) / kPageSize;
+    g.v0 = (float(py) + 0.5f) / kPageSize;
+    g.u1 = (float(px + w) + 1.5f) / kPageSize;
+    g.v1 = (float(py + h) + 1.5f) / kPageSize;
+    g.xoff = -0.5f;
+    g.yoff = -0.5f;
+    g.w = float(w) + 1.0f;
+    g.h = float(h) + 1.0f;
+    return true;
+}
+
+const FontCache::Glyph& FontCache::rimGlyph(FontFace faceId, int bucket, char32_t cp, float radius,
+                                            const TextRim& rim) {
+    // Kept by the reach in eighths of a pixel, so that a size the float arithmetic lands on a
+    // hair apart finds the same rim.
+    const int eighths = int(std::lround(radius * 8.0f));
+    radius = float(eighths) / 8.0f;
+    const auto key = std::make_tuple(int(faceId), bucket, cp, eighths, rim.copies, rim.cover);
+    if (auto it = mRims.find(key); it != mRims.end()) return it->second;
+    Glyph g;
+    const Letter l = letter(faceId, bucket, cp);
+    const int w = l.w, h = l.h;
+    if (w > 0 && h > 0 && radius > 0.0f && rim.copies > 0) {
+        // The letter's cover between texel centres, as a linear filter reads it; none outside.
+        const auto cover = [&](float x, float y) {
+            const float fx = std::floor(x), fy = std::floor(y);
+            const int ix = int(fx), iy = int(fy);
+            const float tx = x - fx, ty = y - fy;
+            const auto at = [&](int cx, int cy) {
+                if (cx < 0 || cy < 0 || cx >= w || cy >= h) return 0.0f;
+                return float(l.pixels[std::size_t(cy) * std::size_t(w) + std::size_t(cx)]) / 255.0f;
+            };
+            return (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
+                   (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
+        };
+        const int m = int(std::ceil(radius)) + 1;  // the rim reaches this far past the letter
+        const int rw = w + 2 * m, rh = h + 2 * m;
+        std::vector<unsigned char> ring(std::size_t(rw) * std::size_t(rh));
+        std::vector<Vec2> moves(std::size_t(std::max(rim.copies, 1)));
+        for (std::size_t k = 0; k < moves.size(); ++k) {
+            const float a = 6.2831853f * float(k) / float(moves.size());
+            moves[k] = radius * Vec2(std::cos(a), std::sin(a));
+        }
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x) {
+                float clear = 1.0f;  // of what lay under the copies
+                for (const Vec2& d : moves)
+                    clear *= 1.0f - rim.cover * cover(float(x - m) - d.x, float(y - m) - d.y);
+                ring[std::size_t(y) * std::size_t(rw) + std::size_t(x)] =
+                    static_cast<unsigned char>(std::lround((1.0f - clear) * 255.0f));
+            }
+        if (store(ring.data(), rw, rh, g)) {
+            g.xoff += float(l.x0 - m);
+            g.yoff += float(l.y0 - m);
+        }
     }
-    return mGlyphs.emplace(key, g).first->second;
+    return mRims.emplace(key, g).first->second;
+}
+
+float FontCache::lineHeight(FontFace faceId, float pixelSize) const {
+    if (!available(faceId) || pixelSize <= 0.0f) return 0.0f;
+    if (!mFaces[int(faceId)].ok) faceId = FontFace::Regular;
+    stbtt_fontinfo& info = infoOf(mFaces[int(faceId)].info);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    return float(ascent - descent + gap) * stbtt_ScaleForMappingEmToPixels(&info, pixelSize);
 }
 
 TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize,
@@ -184,8 +257,9 @@ TextBlock FontCache::layout(std::string_view utf8, FontFace faceId, float pixelS
 }
 
 void FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize, float maxWidth,
-                       TextBlock& block) {
+                       TextBlock& block, const TextRim& rim) {
     block.glyphs.clear();
+    block.rims.clear();
     block.lineWidths.clear();
     block.width = block.height = block.lineHeight = block.endX = block.endY = 0.0f;
     if (!available(faceId) || pixelSize <= 0.0f) return;
@@ -198,6 +272,7 @@ void FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize, 
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
     block.lineHeight = float(ascent - descent + gap) * emScale;
     const float baseline = float(ascent) * emScale;
+    const float rimRadius = rim.reach > 0.0f ? rim.reach / k : 0.0f;  // in the bucket's pixels
 
     std::vector<char32_t>& cps = mCodePoints;
     cps.clear();
@@ -249,18 +324,28 @@ void FontCache::layout(std::string_view utf8, FontFace faceId, float pixelSize, 
         const auto [b, e] = lines[l];
         const float top = float(l) * block.lineHeight;
         float x = 0.0f;
+        const auto placed = [&](const Glyph& g) {
+            PlacedGlyph p;
+            p.x0 = x + g.xoff * k;
+            p.y0 = top + baseline + g.yoff * k;
+            p.x1 = p.x0 + g.w * k;
+            p.y1 = p.y0 + g.h * k;
+            p.u0 = g.u0, p.v0 = g.v0, p.u1 = g.u1, p.v1 = g.v1;
+            p.page = g.page;
+            p.line = int(l);
+            return p;
+        };
         for (std::size_t c = b; c < e; ++c) {
             const Glyph& g = glyph(faceId, bucket, cps[c]);
             if (g.page >= 0) {
-                PlacedGlyph p;
-                p.x0 = x + g.xoff * k;
-                p.y0 = top + baseline + g.yoff * k;
-                p.x1 = p.x0 + g.w * k;
-                p.y1 = p.y0 + g.h * k;
-                p.u0 = g.u0, p.v0 = g.v0, p.u1 = g.u1, p.v1 = g.v1;
-                p.page = g.page;
-                p.line = int(l);
-                block.glyphs.push_back(p);
+                block.glyphs.push_back(placed(g));
+                if (rimRadius > 0.0f) {
+                    const Glyph& r = rimGlyph(faceId, bucket, cps[c], rimRadius, rim);
+                    // A rim that found no room in the atlas draws nothing where it should be.
+                    PlacedGlyph p = placed(r.page >= 0 ? r : g);
+                    if (r.page < 0) p.x1 = p.x0, p.y1 = p.y0;
+                    block.rims.push_back(p);
+                }
             }
             x += advanceOf(cps[c], c + 1 < e ? cps[c + 1] : 0);
         }

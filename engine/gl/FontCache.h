@@ -25,12 +25,24 @@ struct PlacedGlyph {
 
 struct TextBlock {
     std::vector<PlacedGlyph> glyphs;
+    // With a rim asked of layout(): each glyph's dark rim, in the same order, as a glyph of its
+    // own (coverage of the rim alone, drawn under the letters).
+    std::vector<PlacedGlyph> rims;
     std::vector<float> lineWidths;
     float width = 0.0f;   // widest line
     float height = 0.0f;  // lines * line height
     float lineHeight = 0.0f;
     float endX = 0.0f;  // where a caret after the last character goes
     float endY = 0.0f;  // top of the last line
+};
+
+// A ring round each letter: what `copies` copies of the letter, each at `cover` of its full
+// cover, make when laid over one another moved `reach` pixels (of the laid-out size) away in as
+// many directions evenly round a circle, the first to the right.
+struct TextRim {
+    float reach = 0.0f;  // none at zero
+    int copies = 8;
+    float cover = 0.9f;
 };
 
 class FontCache {
@@ -49,9 +61,12 @@ public:
     // align them. Glyphs are rendered at the nearest size bucket at or above pixelSize and scaled.
     TextBlock layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth = 0.0f);
     // The same into `out`, whose lists keep their memory: what a frame's drawing calls, so that
-    // laying out the same texts again allocates nothing.
+    // laying out the same texts again allocates nothing. With a `rim`, each glyph's rim also
+    // goes into out.rims, the cover of all its copies at once, so that one quad draws it.
     void layout(std::string_view utf8, FontFace face, float pixelSize, float maxWidth,
-                TextBlock& out);
+                TextBlock& out, const TextRim& rim = {});
+    // The height of a line of `face` laid out at `pixelSize`, as layout() gives it.
+    float lineHeight(FontFace face, float pixelSize) const;
 
     // GL texture of atlas page `page` (single channel coverage).
     unsigned pageTexture(int page) const;
@@ -73,11 +88,26 @@ private:
         int shelfX = 0, shelfY = 0, shelfH = 0;
     };
     const Glyph& glyph(FontFace face, int bucket, char32_t cp);
+    // The cover of `cp` at `bucket` pixels (a character the face lacks as U+FFFD), where it sits
+    // from the pen (y down from the baseline), and the pen's advance.
+    struct Letter {
+        std::vector<unsigned char> pixels;
+        int x0 = 0, y0 = 0, w = 0, h = 0;
+        float advance = 0.0f;
+    };
+    Letter letter(FontFace face, int bucket, char32_t cp) const;
+    // The rim of a glyph reaching `radius` bucket pixels; a glyph without a page for none.
+    const Glyph& rimGlyph(FontFace face, int bucket, char32_t cp, float radius, const TextRim& rim);
+    // Writes a w x h coverage bitmap into the atlas with an empty texel round it and fills in
+    // where it went; false when the atlas is full.
+    bool store(const unsigned char* bitmap, int w, int h, Glyph& g);
     bool place(int w, int h, int& page, int& x, int& y);
 
     std::array<Face, 2> mFaces;
     std::string mMissing;
     std::map<std::tuple<int, int, char32_t>, Glyph> mGlyphs;
+    // By face, bucket, character, reach in eighths of a bucket pixel, copies and cover.
+    std::map<std::tuple<int, int, char32_t, int, int, float>, Glyph> mRims;
     std::vector<Page> mPages;
     // Scratch of layout(), kept for its memory.
     std::vector<char32_t> mCodePoints;

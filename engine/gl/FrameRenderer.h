@@ -71,6 +71,7 @@ public:
     int liveParticles() const { return mParticles.liveCount(); }
     // Draw calls of the last frame: the world's and the interface's.
     int worldDrawCalls() const { return mWorld.drawCalls(); }
+    long worldTriangles() const { return mWorld.meshTriangles(); }
     // Books the parts of every frame drawn from now on to `clock`, waiting for the GPU after
     // each (see PassClock); null to stop.
     void setPassClock(PassClock* clock) {

@@ -217,8 +217,21 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
     if (size <= 0.5f) return;
     const float k = mPixelScale;
     const FontFace face = text.bold ? FontFace::Bold : FontFace::Regular;
+    // Light bold lettering gets a soft drop shadow, as on the badges and buttons of the game;
+    // an outlined text gets its ring instead: the letters again in the outline colour, moved
+    // round a circle, before the letters themselves.
+    const float luma = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    const float ring = field ? 0.0f : text.outline * scale;
+    const bool shadow = text.bold && luma > 0.7f && !field && ring <= 0.0f;
+    constexpr int kRingCopies = 12;
+    const Vec4 ringColor(Vec3(text.outlineColor), text.outlineColor.a * color.a);
+    // Opaque and at its own size, the ring is one glyph under each letter (FontCache's rims,
+    // made once); fading (where its copies' cover does not add up as the glyph's does) or while
+    // its size changes (which would make a rim at every size it passes), the copies themselves.
+    const bool oneRing = ring > 0.0f && ringColor.a >= 0.999f && std::abs(scale - 1.0f) < 1e-3f;
     TextBlock& block = mBlock;
-    fonts.layout(content, face, size * k, r.w * k, block);
+    fonts.layout(content, face, size * k, r.w * k, block,
+                 oneRing ? TextRim{ring * k, kRingCopies, 1.0f} : TextRim{});
     if (block.lineWidths.empty()) block.lineWidths.push_back(0.0f);
     const float top = r.y + 0.5f * (r.h - block.height / k);
     const auto lineLeft = [&](int line) {
@@ -229,34 +242,26 @@ void UiDrawer::drawText(GameObject& o, const Text& text, FontCache& fonts) {
             default: return r.x + 0.5f * (r.w - w);
         }
     };
-    // Light bold lettering gets a soft drop shadow, as on the badges and buttons of the game;
-    // an outlined text gets its ring instead: the letters again in the outline colour, moved
-    // round a circle, before the letters themselves.
-    const float luma = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
-    const float ring = field ? 0.0f : text.outline * scale;
-    const bool shadow = text.bold && luma > 0.7f && !field && ring <= 0.0f;
-    const int rings = ring > 0.0f ? 12 : (shadow ? 1 : 0);
-    const Vec4 ringColor(Vec3(text.outlineColor), text.outlineColor.a * color.a);
-    for (int pass = 0; pass <= rings; ++pass) {
-        const bool letters = pass == rings;
-        Vec4 c = color;
-        Vec2 d(0.0f);
-        if (!letters && ring > 0.0f) {
-            const float a = 6.2831853f * float(pass) / float(rings);
-            d = ring * Vec2(std::cos(a), std::sin(a));
-            c = ringColor;
-        } else if (!letters) {
-            d = Vec2(0.0f, 0.06f * size);
-            c = Vec4(0.0f, 0.05f, 0.2f, 0.3f * color.a);
-        }
-        for (const PlacedGlyph& g : block.glyphs) {
+    const auto glyphs = [&](const std::vector<PlacedGlyph>& placed, const Vec2& d, const Vec4& c) {
+        for (const PlacedGlyph& g : placed) {
             useGlyphs(fonts.pageTexture(g.page));
             const float left = lineLeft(g.line);
             Rect q{left + g.x0 / k + d.x, top + g.y0 / k + d.y, (g.x1 - g.x0) / k,
                    (g.y1 - g.y0) / k};
             quad(q, Vec4(g.u0, g.v0, g.u1, g.v1), c, {0.0f, Shading::TextCoverage, 0.0f});
         }
+    };
+    if (oneRing) {
+        glyphs(block.rims, Vec2(0.0f), ringColor);
+    } else if (ring > 0.0f) {
+        for (int pass = 0; pass < kRingCopies; ++pass) {
+            const float a = 6.2831853f * float(pass) / float(kRingCopies);
+            glyphs(block.glyphs, ring * Vec2(std::cos(a), std::sin(a)), ringColor);
+        }
+    } else if (shadow) {
+        glyphs(block.glyphs, Vec2(0.0f, 0.06f * size), Vec4(0.0f, 0.05f, 0.2f, 0.3f * color.a));
     }
+    glyphs(block.glyphs, Vec2(0.0f), color);
     if (caret) {
         const int last = int(block.lineWidths.size()) - 1;
         const float lh = block.lineHeight / k;

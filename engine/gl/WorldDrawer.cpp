@@ -21,6 +21,10 @@ namespace engine::gl {
 namespace {
 
 constexpr float kLabelBakeSize = 64.0f;  // pixels a 3D text line is rendered at
+constexpr float kLabelRim = 0.06f;       // the reach of a label's dark rim, in line heights
+// The widest a facet of a coarser level of a round shape may be on the screen, in pixels: a
+// shape that small shows as a shaded blob whose facets the eye does not tell apart.
+constexpr float kFacetPixels = 2.5f;
 
 Vec3 horizonOf(const Vec4& bg) { return glm::mix(Vec3(bg), Vec3(1.0f), 0.35f); }
 Vec3 zenithOf(const Vec4& bg) { return Vec3(bg) * Vec3(0.7f, 0.85f, 1.0f); }
@@ -156,6 +160,15 @@ bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
     if (!mBillboard.build(version, billboard.vertex, billboard.fragment, error) ||
         !mSky.build(version, sky.vertex, sky.fragment, error)) {
         return false;
+    }
+    mRound.clear();
+    for (const char* name : {"builtin/sphere", "builtin/cylinder", "builtin/capsule"}) {
+        RoundShape& r = mRound.emplace_back();
+        r.name = name;
+        for (int level = 0; level < kBuiltinDetailLevels; ++level)
+            r.levels[level] = makeBuiltinMesh(name, level);
+        r.vertices = r.levels[0]->positions.size();
+        r.indices = r.levels[0]->indices.size();
     }
     glGenVertexArrays(1, &mSkyVao);
     glGenVertexArrays(1, &mBbVao);
@@ -337,6 +350,7 @@ void WorldDrawer::drawInstances(const MeshDraw& d, const std::vector<GpuInstance
         reinterpret_cast<const void*>(std::uintptr_t(firstIndex) * sizeof(std::uint32_t)),
         GLsizei(instances.size()));
     ++mDrawCalls;
+    mTriangles += long(indexCount / 3) * long(instances.size());
 }
 
 void WorldDrawer::quad(const Vec3& c, const Vec3& r, const Vec3& u, const Vec4& uv,
@@ -394,7 +408,8 @@ WorldDrawer::Extent WorldDrawer::labelExtent(const LabelItem& l, const SceneView
                                              FontCache& fonts) {
     const TextLabel& t = *l.label;
     TextBlock& block = mBlock;
-    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block);
+    const TextRim rim{kLabelRim * fonts.lineHeight(FontFace::Bold, kLabelBakeSize), 8, 0.9f};
+    fonts.layout(t.text, FontFace::Bold, kLabelBakeSize, 0.0f, block, rim);
     Extent e;
     if (block.glyphs.empty() || block.lineHeight <= 0.0f) return e;
     const Vec3 right = t.billboard ? view.camera.right() : l.right;
@@ -491,26 +506,22 @@ void WorldDrawer::drawLabel(const LabelItem& l, std::size_t index, const SceneVi
     if (!e.shown) return;
     const TextBlock& block = mBlock;
     const float k = e.k;
-    const float lineWorld = block.lineHeight * k;
     const Vec3 right = t.billboard ? view.camera.right() : l.right;
     const Vec3 up = t.billboard ? view.camera.up() : l.up;
     const float lift = index < mLabelLift.size() ? mLabelLift[index] : 0.0f;
     const Vec3 position =
         t.billboard && t.keepOnScreen ? keptOnScreen(e.center, e.right, e.up, lift) : e.center;
     // A dark rim first keeps light text readable over light and dark backgrounds alike: the
-    // letters in the rim colour round a circle, then the letters.
-    const float rim = 0.06f * lineWorld;
-    constexpr int kRim = 8;
-    for (int pass = 0; pass <= kRim; ++pass) {
-        const float a = 6.2831853f * float(pass) / float(kRim);
-        const Vec2 offset = pass < kRim ? rim * Vec2(std::cos(a), std::sin(a)) : Vec2(0.0f);
-        const Vec4 color = pass < kRim ? Vec4(0.04f, 0.06f, 0.12f, 0.9f * t.color.a) : t.color;
-        for (const PlacedGlyph& g : block.glyphs) {
+    // letters' rims (FontCache::layout), then the letters.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool rim = pass == 0;
+        const Vec4 color = rim ? Vec4(0.04f, 0.06f, 0.12f, t.color.a) : t.color;
+        for (const PlacedGlyph& g : rim ? block.rims : block.glyphs) {
             billboards(BillboardMode::Text, fonts.pageTexture(g.page));
             const float lineShift = 0.5f * (block.width - block.lineWidths[std::size_t(g.line)]);
             const float cx = (0.5f * (g.x0 + g.x1) + lineShift - 0.5f * block.width) * k;
             const float cy = (0.5f * (g.y0 + g.y1) - 0.5f * block.height) * k;
-            const Vec3 center = position + right * (cx + offset.x) - up * (cy + offset.y);
+            const Vec3 center = position + right * cx - up * cy;
             quad(center, right * (0.5f * (g.x1 - g.x0) * k), up * (0.5f * (g.y1 - g.y0) * k),
                  Vec4(g.u0, g.v0, g.u1, g.v1), color);
         }
@@ -573,6 +584,7 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
                        ParticleSimulator& particles) {
     const ViewCamera& cam = view.camera;
     mDrawCalls = 0;
+    mTriangles = 0;
     mPrograms.follow(globals);
     chooseAir(view, globals);
     if (!cam.found) {
@@ -592,6 +604,12 @@ void WorldDrawer::draw(const SceneView& view, const ShaderGlobals* globals, doub
     frame.time = time;
     frame.viewProj = cam.viewProjection(aspect);
     frameBounds(frame);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The projection's vertical scale is the length of the view-projection's second row.
+    const Mat4& vp = frame.viewProj;
+    frame.pixelsPerUnit =
+        0.5f * float(viewport[3]) * glm::length(Vec3(vp[0][1], vp[1][1], vp[2][1]));
     ++mFrameNumber;
     mFrame = &frame;
     struct Done {
@@ -698,6 +716,7 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
         }
         MeshDraw draw;
         if (!prepare(m, gpu, draw)) continue;
+        coarsen(f, m, gpu, draw);
         mOpaque.push_back({{mProgramRank[std::size_t(draw.program)], draw.mesh, draw.firstIndex,
                             draw.indexCount, draw.texture, draw.mirrored, draw.params},
                            mDraws.size()});
@@ -718,6 +737,35 @@ void WorldDrawer::drawOpaque(Frame& f, GpuCache& gpu) {
             mClock->mark(mClockName);
         }
         b = e;
+    }
+}
+
+void WorldDrawer::coarsen(const Frame& f, const MeshItem& m, GpuCache& gpu, MeshDraw& d) const {
+    const Mesh& mesh = *m.mesh;
+    if (f.pixelsPerUnit <= 0.0f || m.firstIndex != 0 || m.indexCount != mesh.indices.size()) return;
+    for (const RoundShape& r : mRound) {
+        if (mesh.assetName() != r.name) continue;
+        // A copy of the shape with its triangles changed is not the shape any more.
+        if (mesh.positions.size() != r.vertices || mesh.indices.size() != r.indices) return;
+        const float depth = (f.viewProj * Vec4(m.center, 1.0f)).w;
+        if (depth <= 1e-3f) return;
+        // Every shape has a radius of half a unit round its axis; the largest axis of the model
+        // bounds the radius of every facet's arc.
+        const float scale = std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])),
+                                      glm::length(Vec3(m.model[2]))});
+        const float arcPixels = 6.2831853f * 0.5f * scale * f.pixelsPerUnit / depth;
+        int level = 0;
+        while (level + 1 < kBuiltinDetailLevels &&
+               arcPixels <= kFacetPixels * float(builtinSegments(level + 1)))
+            ++level;
+        if (level == 0) return;
+        const std::shared_ptr<Mesh>& coarse = r.levels[level];
+        if (const GpuMesh* g = gpu.mesh(coarse)) {
+            d.mesh = g;
+            d.firstIndex = 0;
+            d.indexCount = std::uint32_t(coarse->indices.size());
+        }
+        return;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/gl/SceneView.h"
 #include "engine/gl/Shaders.h"
 #include "engine/render/LabelStack.h"
+#include "engine/render/Primitives.h"
 
 namespace engine {
 class Engine;
@@ -93,7 +94,8 @@ public:
     void warmUp(GpuCache& gpu);
     // Programs that could not be built since the last call (see WorldPrograms::takeProblems).
     std::vector<std::string> takeProblems() { return mPrograms.takeProblems(); }
-    int drawCalls() const { return mDrawCalls; }  // of the last draw()
+    int drawCalls() const { return mDrawCalls; }       // of the last draw()
+    long meshTriangles() const { return mTriangles; }  // of the meshes the last draw() sent
     // Books each part of the draws that follow to `clock` (opaque meshes by program, sky, each
     // kind of transparent item), waiting for the GPU after each; null for none.
     void setPassClock(PassClock* clock) { mClock = clock; }
@@ -143,7 +145,20 @@ private:
         // (assets/shaders/bend.glsl), for leaving out what cannot reach the screen.
         Vec4 sides[4]{};
         float bendStrength = 0.0f, bendFlat = 0.0f, bendOriginZ = 0.0f;
+        // Pixels on the screen per world unit across the view at a depth of one unit.
+        float pixelsPerUnit = 0.0f;
     };
+    // The round built-in shapes, each with its coarser levels (engine/render/Primitives.h),
+    // and the size of its finest, by which a mesh is known to be that shape unchanged.
+    struct RoundShape {
+        std::string name;
+        std::size_t vertices = 0, indices = 0;
+        std::shared_ptr<Mesh> levels[kBuiltinDetailLevels];
+    };
+    std::vector<RoundShape> mRound;
+    // A round built-in shape drawn whole goes out at the coarsest level whose facets stay a
+    // couple of pixels wide or less on the screen (kFacetPixels), the finest level otherwise.
+    void coarsen(const Frame& f, const MeshItem& m, GpuCache& gpu, MeshDraw& d) const;
     // Whether a mesh's bounds, bent as the world shader bends them, may reach the screen.
     static bool mayShow(const Frame& f, const MeshItem& m);
     static void frameBounds(Frame& f);
@@ -203,6 +218,7 @@ private:
     std::vector<int> mProgramRank;
     int mFrameNumber = 0;
     int mDrawCalls = 0;
+    long mTriangles = 0;
     Frame* mFrame = nullptr;  // during draw()
     PassClock* mClock = nullptr;
     std::string mClockName;

@@ -9,12 +9,18 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 16;  // around the y axis; few, for the low-poly look
-constexpr int kRings = 10;     // pole to pole of a sphere
+
+// Facets of the round shapes at each level of detail: around the y axis (few, for the low-poly
+// look) and pole to pole of a sphere (even, so that a capsule's two halves meet at a ring).
+struct Detail {
+    int segments, rings;
+};
+constexpr Detail kDetails[kBuiltinDetailLevels] = {{16, 10}, {12, 8}, {8, 6}};
 
 class Builder {
 public:
-    explicit Builder(Mesh& m) : mMesh(m) {}
+    Builder(Mesh& m, Detail detail) : mMesh(m), mSegments(detail.segments), mRings(detail.rings) {}
+    int rings() const { return mRings; }
 
     // `uv` with v growing upwards on the face; stored with v from the top, like texture rows.
     std::uint32_t vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
@@ -65,17 +71,17 @@ public:
         for (int j = 0; j <= steps; ++j) {
             const float t = static_cast<float>(j) / static_cast<float>(steps);
             const Vec4 pr = profile(t);  // radius, y, normal radial, normal y
-            for (int i = 0; i <= kSegments; ++i) {
-                const float s = static_cast<float>(i) / static_cast<float>(kSegments);
+            for (int i = 0; i <= mSegments; ++i) {
+                const float s = static_cast<float>(i) / static_cast<float>(mSegments);
                 const float a = s * 2.0f * kPi;
                 const Vec3 radial(std::cos(a), 0.0f, std::sin(a));
                 vertex(radial * pr.x + Vec3(0.0f, pr.y, 0.0f),
                        glm::normalize(radial * pr.z + Vec3(0.0f, pr.w, 0.0f)), {s, t});
             }
         }
-        const auto row = static_cast<std::uint32_t>(kSegments + 1);
+        const auto row = static_cast<std::uint32_t>(mSegments + 1);
         for (int j = 0; j < steps; ++j)
-            for (int i = 0; i < kSegments; ++i) {
+            for (int i = 0; i < mSegments; ++i) {
                 const std::uint32_t k =
                     first + static_cast<std::uint32_t>(j) * row + static_cast<std::uint32_t>(i);
                 quad(k, k + 1, k + row + 1, k + row);
@@ -87,18 +93,19 @@ public:
         const Vec3 n(0.0f, facing, 0.0f);
         const std::uint32_t centre = vertex({0.0f, y, 0.0f}, n, {0.5f, 0.5f});
         const auto first = static_cast<std::uint32_t>(mMesh.positions.size());
-        for (int i = 0; i <= kSegments; ++i) {
-            const float a = static_cast<float>(i) / static_cast<float>(kSegments) * 2.0f * kPi;
+        for (int i = 0; i <= mSegments; ++i) {
+            const float a = static_cast<float>(i) / static_cast<float>(mSegments) * 2.0f * kPi;
             vertex({std::cos(a) * radius, y, std::sin(a) * radius}, n,
                    {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
         }
-        for (int i = 0; i < kSegments; ++i)
+        for (int i = 0; i < mSegments; ++i)
             triangle(centre, first + static_cast<std::uint32_t>(i),
                      first + static_cast<std::uint32_t>(i + 1));
     }
 
 private:
     Mesh& mMesh;
+    int mSegments, mRings;
 };
 
 void buildCube(Builder& b) {
@@ -113,7 +120,7 @@ void buildCube(Builder& b) {
 }
 
 void buildSphere(Builder& b, float radius) {
-    b.lathe(kRings, [radius](float t) {
+    b.lathe(b.rings(), [radius](float t) {
         const float polar = (t - 0.5f) * kPi;  // -90 .. 90 degrees
         const float c = std::cos(polar), s = std::sin(polar);
         return Vec4(c * radius, s * radius, c, s);
@@ -128,12 +135,13 @@ void buildCylinder(Builder& b) {
 
 void buildCapsule(Builder& b) {
     // Two half spheres of radius 0.5 whose centres sit 0.5 above and below the middle.
-    constexpr int half = kRings / 2;
-    b.lathe(kRings + 1, [](float t) {
-        const int j = static_cast<int>(std::lround(t * static_cast<float>(kRings + 1)));
+    const int rings = b.rings();
+    const int half = rings / 2;
+    b.lathe(rings + 1, [rings, half](float t) {
+        const int j = static_cast<int>(std::lround(t * static_cast<float>(rings + 1)));
         const bool upper = j > half;
         const int k = upper ? j - 1 : j;  // the two middle rows are the seam of the straight part
-        const float polar = (static_cast<float>(k) / static_cast<float>(kRings) - 0.5f) * kPi;
+        const float polar = (static_cast<float>(k) / static_cast<float>(rings) - 0.5f) * kPi;
         const float c = std::cos(polar), s = std::sin(polar);
         return Vec4(c * 0.5f, s * 0.5f + (upper ? 0.5f : -0.5f), c, s);
     });
@@ -143,7 +151,7 @@ void buildCapsule(Builder& b) {
 
 std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name) {
     auto mesh = std::make_shared<Mesh>();
-    Builder b(*mesh);
+    Builder b(*mesh, kDetails[0]);
     if (name == "builtin/cube")
         buildCube(b);
     else if (name == "builtin/plane")
@@ -160,6 +168,29 @@ std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name) {
         return nullptr;
     mesh->setAssetName(std::string(name));
     return mesh;
+}
+
+bool hasBuiltinDetail(std::string_view name) {
+    return name == "builtin/sphere" || name == "builtin/cylinder" || name == "builtin/capsule";
+}
+
+std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name, int level) {
+    if (level == 0) return makeBuiltinMesh(name);
+    if (level < 0 || level >= kBuiltinDetailLevels || !hasBuiltinDetail(name)) return nullptr;
+    auto mesh = std::make_shared<Mesh>();
+    Builder b(*mesh, kDetails[level]);
+    if (name == "builtin/sphere")
+        buildSphere(b, 0.5f);
+    else if (name == "builtin/cylinder")
+        buildCylinder(b);
+    else
+        buildCapsule(b);
+    mesh->setAssetName(std::string(name));
+    return mesh;
+}
+
+int builtinSegments(int level) {
+    return level >= 0 && level < kBuiltinDetailLevels ? kDetails[level].segments : 0;
 }
 
 }  // namespace engine

@@ -17,4 +17,15 @@ namespace engine {
 // Every one has normals and uvs. nullptr for any other name.
 std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name);
 
+// The round shapes (sphere, cylinder, capsule) also come with fewer facets, for drawing them
+// where they are small on the screen: level 0 is the mesh above, each level after it coarser,
+// the same shape within its facets (same size, uvs and winding). nullptr for a level a shape
+// does not have (every level but 0 of the cube, plane and quad).
+constexpr int kBuiltinDetailLevels = 3;
+std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name, int level);
+// Whether `name` is a round shape with coarser levels.
+bool hasBuiltinDetail(std::string_view name);
+// Facets around the axis of a round shape at `level` (0 past the last level).
+int builtinSegments(int level);
+
 }  // namespace engine

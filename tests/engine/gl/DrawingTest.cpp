@@ -155,6 +155,38 @@ TEST_F(Drawing, TextIsDrawnInsideItsRect) {
     }
 }
 
+// An outlined text at rest draws its ring as one glyph under each letter, made once; a fading
+// one draws the letters moved round the ring's circle. Both look the same.
+TEST_F(Drawing, AnOutlinedTextsRingLooksTheSameDrawnEitherWay) {
+    Text& text = *scene.title->getComponent<Text>();
+    text.outline = 6.0f;
+    const Vec3 dark(text.outlineColor);
+    const auto shoot = [&](float alpha) {
+        text.color = Vec4(1.0f, 1.0f, 1.0f, alpha);
+        return window->render(*scene.engine);
+    };
+    const Picture oneRing = shoot(1.0f);
+    const Picture copies = shoot(0.998f);  // a hair short of opaque: drawn as the copies
+    save(oneRing, "text_ring");
+    const Rect r = scene.title->getComponent<RectTransform>()->screenRect();
+    const int ring = countNear(oneRing, r, dark, 0.2f).first;
+    EXPECT_GT(ring, 1500);
+    EXPECT_NEAR(ring, countNear(copies, r, dark, 0.2f).first, ring / 20);
+    // On the white panel the same but for the ring's soft edges, where the glyph filtered once
+    // and the copies filtered each on their own part a few shades apart.
+    const float k = float(oneRing.width) / kReferenceWidth;
+    int apart = 0;
+    float most = 0.0f;
+    for (int y = int(r.y * k); y < int((r.y + r.h) * k); ++y)
+        for (int x = int(r.x * k); x < int((r.x + r.w) * k); ++x) {
+            const float d = distance(pixel(oneRing, x, y), pixel(copies, x, y));
+            if (d > 0.2f) ++apart;
+            most = std::max(most, d);
+        }
+    EXPECT_LE(apart, ring / 10);
+    EXPECT_LT(most, 0.5f);
+}
+
 TEST_F(Drawing, CurvatureBendsTheHorizonDown) {
     scene.setCurvature(0.0f, scene.camera->position(), 0.0f);
     const Picture flat = window->render(*scene.engine);
@@ -471,6 +503,69 @@ TEST_F(Drawing, EachPartOfAMeshTakesItsOwnMaterialSlot) {
     const Picture one = window->render(*scene.engine);
     EXPECT_GT(countNear(one, kScreenRect, red, 0.15f).first, 200);
     EXPECT_EQ(countNear(one, kScreenRect, yellow, 0.1f).first, 0);
+}
+
+// Round shapes small on the screen go out with fewer triangles and look the same: the same
+// scene drawn with copies of the shapes under other names (which are always drawn as they are)
+// differs in a few pixels of the small ones' outlines only, and not at all where they are
+// large. A copy with its triangles changed is drawn as it is, even under the shape's name.
+TEST_F(Drawing, SmallRoundShapesAreDrawnWithFewerTrianglesAndLookTheSame) {
+    scene.box->setActive(false);
+    scene.water->setActive(false);  // its waves move on between pictures; the sky stays
+    const char* names[] = {"builtin/sphere", "builtin/capsule", "builtin/cylinder"};
+    std::vector<MeshRenderer*> renderers;
+    std::vector<std::shared_ptr<Mesh>> shapes;
+    for (int i = 0; i < 3; ++i)
+        for (float z : {6.0f, 100.0f, 220.0f}) {
+            GameObject& o = scene.engine->createObject(names[i]);
+            o.setPosition({(float(i) - 1.0f) * (z < 10.0f ? 2.2f : 6.0f), 1.2f, z});
+            auto& r = o.addComponent<MeshRenderer>();
+            r.mesh = makeBuiltinMesh(names[i]);
+            r.sharedMaterials = {scene.material("lit", {0.9f, 0.3f, 0.2f, 1.0f})};
+            renderers.push_back(&r);
+            shapes.push_back(r.mesh);
+        }
+    const auto drawWith = [&](const std::function<std::shared_ptr<Mesh>(const Mesh&)>& copy,
+                              long& triangles) {
+        for (std::size_t k = 0; k < renderers.size(); ++k)
+            renderers[k]->mesh = copy ? copy(*shapes[k]) : shapes[k];
+        const Picture img = window->render(*scene.engine);
+        triangles = window->renderer->worldTriangles();
+        return img;
+    };
+    const auto renamed = [](const Mesh& m) {
+        auto c = std::make_shared<Mesh>(m);
+        c->setAssetName("a copy");
+        return c;
+    };
+    long shapeTriangles = 0, copyTriangles = 0;
+    const Picture shown = drawWith(nullptr, shapeTriangles);
+    const Picture asIs = drawWith(renamed, copyTriangles);
+    save(shown, "round_shapes");
+    EXPECT_LT(shapeTriangles, copyTriangles * 3 / 4);
+    // The near row stands below the horizon: identical there. Far off, the coarser facets
+    // shade a little otherwise; only a few outline pixels change by more than a shade.
+    int nearChanged = 0, farOutline = 0;
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const float d = distance(pixel(shown, x, y), pixel(asIs, x, y));
+            if (y > shown.height * 3 / 8 && d > 0.0f) ++nearChanged;
+            if (d > 0.1f) ++farOutline;
+        }
+    EXPECT_EQ(nearChanged, 0);
+    EXPECT_LE(farOutline, 20);
+
+    // Half the triangles of each, under the shape's own name, and under another.
+    const auto cut = [](const Mesh& m) {
+        auto c = std::make_shared<Mesh>(m);
+        c->indices.resize(c->indices.size() / 6 * 3);
+        return c;
+    };
+    const auto cutRenamed = [&](const Mesh& m) { return renamed(*cut(m)); };
+    long cutTriangles = 0, cutCopyTriangles = 0;
+    drawWith(cut, cutTriangles);
+    drawWith(cutRenamed, cutCopyTriangles);
+    EXPECT_EQ(cutTriangles, cutCopyTriangles);
 }
 
 // Looks are data: a program the assets describe, fed by a material's own values.

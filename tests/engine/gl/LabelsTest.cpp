@@ -2,7 +2,10 @@
 // other, the player's never covered. A racer is a body (a rigidbody) with its label above it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestScene.h"
@@ -119,6 +122,68 @@ TEST_F(Labels, RacersAtTheEdgeAndInLineWithThePlayerAreAllReadable) {
         EXPECT_GE(inCrowd.top, 3) << r.text;
         EXPECT_LE(inCrowd.bottom, crowd.height - 4) << r.text;
     }
+}
+
+// A label's letters are ringed by a dark rim as wide as a sixteenth of the line or so: no letter
+// pixel meets the sky beside it, and the rim reaches no farther from the letters than that.
+TEST_F(Labels, EveryLetterIsRingedByADarkRimOfItsWidth) {
+    TestScene scene;
+    scene.panel->setActive(false);
+    scene.box->setActive(false);
+    GameObject& o = scene.engine->createObject("Label");
+    o.setPosition({0.0f, 5.0f, -4.0f});  // above the horizon: sky behind it
+    auto& t = o.addComponent<TextLabel>();
+    t.text = "Wave 8";
+    t.fontSize = 1.0f;
+    t.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Picture img = window->render(*scene.engine, 2);
+    std::string error;
+    EXPECT_TRUE(gl::writePng(img, screenshotPath("labels_rim"), error)) << error;
+    // Letter, rim, the sky as it is at the screen's left edge on the same row, or a blend.
+    enum Kind { Sky, Letter, Rim, Between };
+    const auto colorAt = [&](int x, int y) {
+        const auto* p = img.at(x, y);
+        return Vec3(p[0], p[1], p[2]) / 255.0f;
+    };
+    const auto kindAt = [&](int x, int y) {
+        const Vec3 c = colorAt(x, y);
+        if (glm::length(c - Vec3(1.0f)) < 0.15f) return Letter;
+        if (glm::length(c - Vec3(0.04f, 0.06f, 0.12f)) < 0.15f) return Rim;
+        if (glm::length(c - colorAt(2, y)) < 0.1f) return Sky;
+        return Between;
+    };
+    const Ink letters = inkOf(img, t.color, 0.15f);
+    ASSERT_GT(letters.count, 1000);
+    ASSERT_GT(letters.left, 10);
+    const int inkHeight = letters.bottom - letters.top + 1;
+    int rims = 0, bare = 0;
+    float reach = 0.0f;  // the farthest a rim pixel lies from the nearest letter pixel
+    const int look = inkHeight / 4;
+    for (int y = std::max(1, letters.top - look);
+         y < std::min(img.height - 1, letters.bottom + look); ++y)
+        for (int x = std::max(1, letters.left - look);
+             x < std::min(img.width - 1, letters.right + look); ++x) {
+            const Kind k = kindAt(x, y);
+            if (k == Letter) {
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                    if (kindAt(x + dx, y + dy) == Sky) ++bare;
+            } else if (k == Rim) {
+                ++rims;
+                float nearest = 1e9f;
+                for (int v = y - look; v <= y + look; ++v)
+                    for (int u = x - look; u <= x + look; ++u)
+                        if (u >= 0 && v >= 0 && u < img.width && v < img.height &&
+                            kindAt(u, v) == Letter)
+                            nearest = std::min(nearest, std::hypot(float(u - x), float(v - y)));
+                reach = std::max(reach, nearest);
+            }
+        }
+    EXPECT_EQ(bare, 0);
+    EXPECT_GT(rims, letters.count / 4);
+    // A cap's height is about five eighths of a line: the rim's 0.06 lines are about a tenth of
+    // it, with the letters' soft edges a pixel or two either way.
+    EXPECT_GE(reach, 0.06f * float(inkHeight));
+    EXPECT_LE(reach, 0.14f * float(inkHeight) + 2.0f);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Mesh bounds, built-in meshes, world bounds, particle playing and shader globals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderTypes.h"
@@ -29,6 +34,7 @@ TEST(MeshBounds, SpanThePositions) {
 struct BuiltinCase {
     const char* name;
     Vec3 min, max;
+    int level = 0;  // of detail: the round shapes' coarser meshes keep their size
 };
 
 class BuiltinMeshes : public testing::TestWithParam<BuiltinCase> {};
@@ -37,7 +43,7 @@ class BuiltinMeshes : public testing::TestWithParam<BuiltinCase> {};
 // normal (cross(b - a, c - a) agrees with the vertex normals).
 TEST_P(BuiltinMeshes, HaveTheirSizeAndFaceOutward) {
     const BuiltinCase& c = GetParam();
-    auto m = makeBuiltinMesh(c.name);
+    auto m = makeBuiltinMesh(c.name, c.level);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->assetName(), c.name);
     expectVec(m->bounds().min(), c.min);
@@ -63,10 +69,61 @@ INSTANTIATE_TEST_SUITE_P(
                     BuiltinCase{"builtin/quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
                     BuiltinCase{"builtin/sphere", Vec3(-0.5f), Vec3(0.5f)},
                     BuiltinCase{"builtin/cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
-                    BuiltinCase{"builtin/capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}}),
+                    BuiltinCase{"builtin/capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+                    BuiltinCase{"builtin/sphere", Vec3(-0.5f), Vec3(0.5f), 1},
+                    BuiltinCase{"builtin/sphere", Vec3(-0.5f), Vec3(0.5f), 2},
+                    BuiltinCase{"builtin/cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, 1},
+                    BuiltinCase{"builtin/cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, 2},
+                    BuiltinCase{"builtin/capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, 1},
+                    BuiltinCase{"builtin/capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, 2}),
     [](const testing::TestParamInfo<BuiltinCase>& i) {
-        return std::string(i.param.name).substr(8);
+        return std::string(i.param.name).substr(8) + "_level" + std::to_string(i.param.level);
     });
+
+// The coarser levels of a round shape: fewer triangles at each and every corner on the finest
+// level's surface; none for the flat shapes or past the end.
+TEST(BuiltinMeshDetail, CoarserLevelsLieOnTheSameSurface) {
+    // How far a point lies off each shape's surface (radius 0.5 round y; the capsule's caps
+    // are centred 0.5 above and below the middle, the cylinder's discs at y = +-1).
+    const auto sphere = [](const Vec3& p) { return std::abs(glm::length(p) - 0.5f); };
+    const auto capsule = [](const Vec3& p) {
+        const Vec3 axis(0.0f, std::clamp(p.y, -0.5f, 0.5f), 0.0f);
+        return std::abs(glm::length(p - axis) - 0.5f);
+    };
+    const auto cylinder = [](const Vec3& p) {
+        const float radial = glm::length(Vec2(p.x, p.z));
+        const float side = std::abs(radial - 0.5f), cap = std::abs(std::abs(p.y) - 1.0f);
+        return radial <= 0.5f + 1e-4f ? std::min(side, cap) : side + cap;
+    };
+    const std::pair<const char*, std::function<float(const Vec3&)>> shapes[] = {
+        {"builtin/sphere", sphere}, {"builtin/capsule", capsule}, {"builtin/cylinder", cylinder}};
+    for (const auto& [name, off] : shapes) {
+        EXPECT_TRUE(hasBuiltinDetail(name)) << name;
+        std::size_t finer = 0;
+        for (int level = 0; level < kBuiltinDetailLevels; ++level) {
+            auto m = makeBuiltinMesh(name, level);
+            ASSERT_TRUE(m) << name << " " << level;
+            EXPECT_EQ(m->assetName(), name);
+            if (level > 0) {
+                EXPECT_LT(m->indices.size(), finer) << name << " " << level;
+            }
+            finer = m->indices.size();
+            for (std::size_t i = 0; i < m->positions.size(); ++i)
+                ASSERT_LT(off(m->positions[i]), 1e-4f)
+                    << name << " level " << level << " vertex " << i;
+        }
+        EXPECT_EQ(makeBuiltinMesh(name, kBuiltinDetailLevels), nullptr) << name;
+        EXPECT_EQ(makeBuiltinMesh(name, -1), nullptr) << name;
+    }
+    for (const char* flat : {"builtin/cube", "builtin/plane", "builtin/quad"}) {
+        EXPECT_FALSE(hasBuiltinDetail(flat)) << flat;
+        EXPECT_TRUE(makeBuiltinMesh(flat, 0)) << flat;
+        EXPECT_EQ(makeBuiltinMesh(flat, 1), nullptr) << flat;
+    }
+    for (int level = 1; level < kBuiltinDetailLevels; ++level)
+        EXPECT_LT(builtinSegments(level), builtinSegments(level - 1));
+    EXPECT_EQ(builtinSegments(kBuiltinDetailLevels), 0);
+}
 
 TEST(BuiltinMeshesFacing, PlaneFacesUpAndQuadFacesBack) {
     auto plane = makeBuiltinMesh("builtin/plane");
