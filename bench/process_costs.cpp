@@ -128,19 +128,20 @@ std::vector<std::pair<std::string, std::string>> windowBinaries() {
     return out;
 }
 
-// Eight seconds of piloted play in a 540 x 960 window: the start screen, the count-down and
-// the first seconds of the race, so that every kind of thing has been drawn. The software
-// driver's peak falls in one of two modes 5 to 8 MiB apart, by the timing of its threads (the
-// higher one more often on a loaded machine), so the median is the figure to compare; the
-// smallest and the largest are reported beside it.
-void BM_WindowedPeak(benchmark::State& state) {
+// The peak of window runs with `runArgs`, each binary in turn. The software driver's peak can
+// fall in one of two modes 5 to 8 MiB apart, by the timing of its threads (the higher one more
+// often on a loaded machine), so the median is the figure to compare; the smallest and the
+// largest are reported beside it.
+void windowedPeaks(benchmark::State& state, const std::vector<std::string>& runArgs) {
     const auto binaries = windowBinaries();
     std::vector<std::vector<double>> peaks(binaries.size());
     for (auto _ : state) {
         for (std::size_t i = 0; i < binaries.size(); ++i) {
             bench::TempDir data;
-            const ChildRun r = runChild({binaries[i].first, "--autoplay", "--bench-frames", "480",
-                                         "--data-dir", data.path.string()});
+            std::vector<std::string> args{binaries[i].first};
+            args.insert(args.end(), runArgs.begin(), runArgs.end());
+            args.insert(args.end(), {"--data-dir", data.path.string()});
+            const ChildRun r = runChild(args);
             if (!r.ok) {
                 state.SkipWithError(("the child failed: " + binaries[i].first).c_str());
                 return;
@@ -156,7 +157,21 @@ void BM_WindowedPeak(benchmark::State& state) {
         state.counters[binaries[i].second + "peak_max_MiB"] = p.back();
     }
 }
+
+// Eight seconds of piloted play in a 540 x 960 window: the start screen, the count-down and
+// the first seconds of the race, so that every kind of thing has been drawn.
+void BM_WindowedPeak(benchmark::State& state) {
+    windowedPeaks(state, {"--autoplay", "--bench-frames", "480"});
+}
 BENCHMARK(BM_WindowedPeak)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Four seconds of game time at a fixed render scale, drawn as fast as the loop goes: it waits
+// neither for each frame (as a benchmark run and the scale's chooser do) nor for a display, so
+// whatever the drawing leaves queued shows in the peak.
+void BM_WindowedPeakUnpaced(benchmark::State& state) {
+    windowedPeaks(state, {"--autoplay", "--render-scale", "1", "--max-seconds", "4"});
+}
+BENCHMARK(BM_WindowedPeakUnpaced)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The steps of a window run's start, from its "start-up at steady ms" line, in milliseconds
 // after the fork; empty for a build that prints no such line.

@@ -174,10 +174,12 @@ row("start of the process to the end of the first frame (teardown included)",
     lambda b: f"{num(b, 'process', 'cold:0', 'process_ms'):.0f} ms (first frame {num(b, 'process', 'cold:0', 'first_frame_ms'):.0f} ms)",
     "≤ 150 ms", lambda v: met(num("new", "process", "cold:0", "process_ms") <= 150))
 row("windowed peak memory, median of 5, above the bare SDL + GL program's",
-    lambda b: f"{num(b, 'process', 'WindowedPeak', 'peak_MiB') - num(b, 'process', 'BareClearAndSwap', 'peak_MiB'):.1f} MiB "
-              f"({num(b, 'process', 'WindowedPeak', 'peak_MiB'):.1f} − {num(b, 'process', 'BareClearAndSwap', 'peak_MiB'):.1f})",
-    "≤ 35 MiB", lambda v: met(num("new", "process", "WindowedPeak", "peak_MiB")
+    lambda b: f"{num(b, 'process', 'WindowedPeak/', 'peak_MiB') - num(b, 'process', 'BareClearAndSwap', 'peak_MiB'):.1f} MiB "
+              f"({num(b, 'process', 'WindowedPeak/', 'peak_MiB'):.1f} − {num(b, 'process', 'BareClearAndSwap', 'peak_MiB'):.1f})",
+    "≤ 35 MiB", lambda v: met(num("new", "process", "WindowedPeak/", "peak_MiB")
                               - num("new", "process", "BareClearAndSwap", "peak_MiB") <= 35))
+row("  the same, at a fixed render scale with nothing pacing the loop, median of 3",
+    lambda b: f"{num(b, 'process', 'WindowedPeakUnpaced', 'peak_MiB') - num(b, 'process', 'BareClearAndSwap', 'peak_MiB'):.1f} MiB")
 def headless_peaks(b):
     p = [num(b, "process", f"HeadlessPeak/level:{n}", "peak_MiB") for n in range(1, 6)]
     return f"{min(p):.1f}–{max(p):.1f} MiB"

@@ -89,6 +89,10 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     if (auto* ui = engine.findModule<UiSystem>()) ui->setScreenHeight(referenceHeight(box));
     gatherScene(engine, mPoses, engine.time().deltaTime, mView);
     if (mClock) mClock->mark("gather");
+    // Nothing in a frame drawn into the window waits for the frame before it (a copy from the
+    // target does), and a software rasteriser queues dozens of frames, each with all its binned
+    // triangles in memory, when nothing else paces the loop: at most one frame stays in flight.
+    waitForLastFrame();
     if (direct)
         glViewport(box.x, windowY, box.w, box.h);
     else
@@ -112,6 +116,7 @@ void FrameRenderer::draw(Engine& engine, int drawableW, int drawableH) {
     if (mClock) mClock->mark("present");
     mUi.draw(engine, box.w, box.h, time, mGpu, mFonts);
     if (mClock) mClock->mark("interface");
+    if (direct) mLastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     for (const std::string& problem : mGpu.takeProblems()) engine.log().error(problem);
     glDepthMask(GL_TRUE);
     mGpu.collect();
@@ -147,6 +152,21 @@ std::array<std::uint8_t, 4> FrameRenderer::pixel(int x, int y, int drawableH) co
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, drawableH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+void FrameRenderer::waitForLastFrame() {
+    if (!mLastFrame) return;
+    auto* fence = static_cast<GLsync>(mLastFrame);
+    // Flushed, so that it is bound to arrive; the wait is in whole seconds, as long as any frame.
+    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000) ==
+           GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(fence);
+    mLastFrame = nullptr;
+}
+
+FrameRenderer::~FrameRenderer() {
+    if (mLastFrame) glDeleteSync(static_cast<GLsync>(mLastFrame));
 }
 
 void FrameRenderer::finish() const { glFinish(); }

@@ -41,6 +41,9 @@ public:
     // defaults) put in front of every shader; the program sources come from `shaders`.
     FrameRenderer(const ShaderLibrary& shaders, const std::string& shaderVersion,
                   int msaaSamples = 4);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
     // The shaders folder of the engine's assets.
     static std::filesystem::path shaderFolder(Engine& engine);
     // Antialiasing samples to use when none were asked for, by the GL_RENDERER string: none on
@@ -80,8 +83,11 @@ public:
 private:
     // Bits of depth of framebuffer 0, 0 when it has no depth buffer.
     static int windowDepthBits();
+    // Waits until the GPU has drawn the last frame that went straight into the window.
+    void waitForLastFrame();
     std::string mError;
     int mWindowDepthBits = 0;
+    void* mLastFrame = nullptr;  // GLsync: the end of the last frame drawn into the window
     int mSamples = 4;
     ShaderLibrary mShaders;
     GpuCache mGpu;
