@@ -38,13 +38,6 @@ TEST(HiddenFaces, OnlyClosedConsistentMeshesHideFaces) {
         {"sphere (seams and poles)", builtin("builtin/sphere"), HiddenFaces::Inward},
         {"capsule", builtin("builtin/capsule"), HiddenFaces::Inward},
         {"cylinder", builtin("builtin/cylinder"), HiddenFaces::Inward},
-        {"coarsest sphere", *makeBuiltinMesh("builtin/sphere", kBuiltinDetailLevels - 1),
-         HiddenFaces::Inward},
-        {"coarser capsule", *makeBuiltinMesh("builtin/capsule", 1), HiddenFaces::Inward},
-        {"coarsest capsule", *makeBuiltinMesh("builtin/capsule", kBuiltinDetailLevels - 1),
-         HiddenFaces::Inward},
-        {"coarsest cylinder", *makeBuiltinMesh("builtin/cylinder", kBuiltinDetailLevels - 1),
-         HiddenFaces::Inward},
         {"plane", builtin("builtin/plane"), HiddenFaces::None},
         {"quad", builtin("builtin/quad"), HiddenFaces::None},
         {"inside-out cube", reversed(builtin("builtin/cube")), HiddenFaces::Outward},
@@ -54,6 +47,14 @@ TEST(HiddenFaces, OnlyClosedConsistentMeshesHideFaces) {
         {"nothing", Mesh{}, HiddenFaces::None},
     };
     for (const Case& c : cases) EXPECT_EQ(hiddenFacesOf(c.mesh), c.expected) << c.what;
+}
+
+// The round shapes' coarser levels are as closed as their finest: drawn, they skip back faces.
+TEST(HiddenFaces, EveryLevelOfTheRoundShapesHidesItsInside) {
+    for (const char* name : {"builtin/sphere", "builtin/cylinder", "builtin/capsule"})
+        for (int level = 0; level < kBuiltinDetailLevels; ++level)
+            EXPECT_EQ(hiddenFacesOf(*makeBuiltinMesh(name, level)), HiddenFaces::Inward)
+                << name << " level " << level;
 }
 
 }  // namespace
