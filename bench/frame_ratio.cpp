@@ -157,6 +157,9 @@ void BM_RaceFrameOverEmpty(benchmark::State& state) {
         allocations += gAllocations.load() - before;
         window->swap();
     }
+    // Those frames were not waited for: a driver that queues them would leave their work to the
+    // first timed frame's wait.
+    glFinish();
     Spread race, nothing, bare;
     for (auto _ : state) {
         timeFrame(race, [&] {
@@ -223,6 +226,7 @@ void BM_RaceFrameParts(benchmark::State& state) {
     window->drawableSize(w, h);
     renderer.setRenderScale(float(state.range(1)) / 100.0f);
     for (int i = 0; i < 3; ++i) renderer.draw(*race.game, w, h);
+    glFinish();  // so that the first part booked does not wait for these
     gl::PassClock clock;
     renderer.setPassClock(&clock);
     Spread whole;
