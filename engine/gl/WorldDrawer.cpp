@@ -162,9 +162,9 @@ bool WorldDrawer::init(const ShaderLibrary& library, const std::string& version,
         return false;
     }
     mRound.clear();
-    for (const char* name : {"builtin/sphere", "builtin/cylinder", "builtin/capsule"}) {
+    for (const std::string_view name : kRoundBuiltins) {
         RoundShape& r = mRound.emplace_back();
-        r.name = name;
+        r.name = std::string(name);
         for (int level = 0; level < kBuiltinDetailLevels; ++level)
             r.levels[level] = makeBuiltinMesh(name, level);
         r.vertices = r.levels[0]->positions.size();

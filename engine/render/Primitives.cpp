@@ -1,6 +1,7 @@
 // Meshes built in code: the shapes scenes name as "builtin/cube", "builtin/plane" and so on.
 #include "engine/render/Primitives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -147,11 +148,10 @@ void buildCapsule(Builder& b) {
     });
 }
 
-}  // namespace
-
-std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name) {
+// Every built-in shape, its round ones at `detail`.
+std::shared_ptr<Mesh> build(std::string_view name, Detail detail) {
     auto mesh = std::make_shared<Mesh>();
-    Builder b(*mesh, kDetails[0]);
+    Builder b(*mesh, detail);
     if (name == "builtin/cube")
         buildCube(b);
     else if (name == "builtin/plane")
@@ -170,23 +170,18 @@ std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name) {
     return mesh;
 }
 
+}  // namespace
+
+std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name) { return build(name, kDetails[0]); }
+
 bool hasBuiltinDetail(std::string_view name) {
-    return name == "builtin/sphere" || name == "builtin/cylinder" || name == "builtin/capsule";
+    return std::find(kRoundBuiltins.begin(), kRoundBuiltins.end(), name) != kRoundBuiltins.end();
 }
 
 std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name, int level) {
     if (level == 0) return makeBuiltinMesh(name);
     if (level < 0 || level >= kBuiltinDetailLevels || !hasBuiltinDetail(name)) return nullptr;
-    auto mesh = std::make_shared<Mesh>();
-    Builder b(*mesh, kDetails[level]);
-    if (name == "builtin/sphere")
-        buildSphere(b, 0.5f);
-    else if (name == "builtin/cylinder")
-        buildCylinder(b);
-    else
-        buildCapsule(b);
-    mesh->setAssetName(std::string(name));
-    return mesh;
+    return build(name, kDetails[level]);
 }
 
 int builtinSegments(int level) {

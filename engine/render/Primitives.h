@@ -1,6 +1,7 @@
 // Meshes built in code: the shapes scenes name as "builtin/cube", "builtin/plane" and so on.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -23,6 +24,9 @@ std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name);
 // does not have (every level but 0 of the cube, plane and quad).
 constexpr int kBuiltinDetailLevels = 3;
 std::shared_ptr<Mesh> makeBuiltinMesh(std::string_view name, int level);
+// The round shapes, which have coarser levels.
+inline constexpr std::array<std::string_view, 3> kRoundBuiltins = {
+    "builtin/sphere", "builtin/cylinder", "builtin/capsule"};
 // Whether `name` is a round shape with coarser levels.
 bool hasBuiltinDetail(std::string_view name);
 // Facets around the axis of a round shape at `level` (0 past the last level).
